@@ -1,0 +1,26 @@
+#pragma once
+
+#include "utils/json_util.h"
+
+#include <QString>
+
+// A counseling case with its sessions. Reads the keys of both backend and desk records.
+class CounselingCaseModel {
+public:
+    qint64 id = 0;
+    qint64 studentId = 0;
+    QString studentName = QStringLiteral("Siswa");
+    QString studentClass = QStringLiteral("-");
+    QString caseTitle = QStringLiteral("Kasus Bimbingan");
+    QString category = QStringLiteral("Pribadi");
+    QString caseDescription;
+    QString status = QStringLiteral("open");
+    QString caseDate;
+    QString counselorName = QStringLiteral("Guru BK");
+    qint64 sessionsCount = 1;
+    Json sessions = Json::array(); // session record maps
+
+    // Never throws; missing keys, unreadable values or a record that is not an object give the defaults.
+    static CounselingCaseModel fromJson(const Json& record);
+    Json toJson() const;
+};

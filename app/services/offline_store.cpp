@@ -1,0 +1,633 @@
+#include "offline_store.h"
+
+#include "utils/clock.h"
+#include "utils/storage_paths.h"
+#include "utils/token_protector.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+
+#include <algorithm>
+#include <unordered_set>
+
+#ifndef TARVO_SCHOOL_EMAIL
+#define TARVO_SCHOOL_EMAIL "info@smpn3sorenda.example"
+#endif
+#ifndef TARVO_SCHOOL_WEBSITE
+#define TARVO_SCHOOL_WEBSITE "https://smpn3sorenda.example/"
+#endif
+
+namespace {
+
+// The collections every database holds, in the order a fresh database holds them (after last_synced_at).
+constexpr const char* kListKeys[] = {"cases",    "at_risk",  "referrals", "parent_calls",
+                                     "home_visits", "appointments", "assessments", "daily_journals",
+                                     "students", "classes",  "schedules"};
+
+std::string idText(const Json& id)
+{
+    if (auto t = json::textOf(id))
+        return *t;
+    return json::dump(id);
+}
+
+struct LoadOutcome {
+    enum Kind { Missing, Loaded, Unreadable } kind = Missing;
+    Json db;
+};
+
+LoadOutcome loadFile(const QString& path)
+{
+    LoadOutcome out;
+    QFile file(path);
+    if (!file.exists())
+        return out;
+    out.kind = LoadOutcome::Unreadable;
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return out;
+    Json parsed = json::parse(std::string_view(bytes.constData(), size_t(bytes.size())));
+    if (!parsed.is_object())
+        return out;
+    out.kind = LoadOutcome::Loaded;
+    out.db = std::move(parsed);
+    return out;
+}
+
+} // namespace
+
+OfflineStore& OfflineStore::instance()
+{
+    static OfflineStore* store = new OfflineStore();
+    return *store;
+}
+
+OfflineStore::OfflineStore(QString storageDir, QObject* parent)
+    : QObject(parent), _dir(std::move(storageDir)), _db(defaultDatabase())
+{
+}
+
+OfflineStore::~OfflineStore() = default;
+
+Json OfflineStore::defaultSchoolKop()
+{
+    Json kop = Json::object();
+    kop["school_name"] = "SMP NEGERI 3 SORENDA";
+    kop["kop_line1"] = "PEMERINTAH KABUPATEN KARUSEMBA";
+    kop["kop_line_1"] = "PEMERINTAH KABUPATEN KARUSEMBA";
+    kop["kop_line2"] = "DINAS PENDIDIKAN DAN KEBUDAYAAN";
+    kop["kop_line_2"] = "DINAS PENDIDIKAN DAN KEBUDAYAAN";
+    kop["headmaster_name"] = "Marta Lirenda, S.Pd.";
+    kop["headmaster_nip"] = "19771212200412";
+    kop["address"] = "Jl. Melati No. 5, Desa Sorenda, Kec. Sorenda, Kabupaten Karusemba";
+    kop["phone"] = "081200000000";
+    kop["email"] = TARVO_SCHOOL_EMAIL;
+    kop["website"] = TARVO_SCHOOL_WEBSITE;
+    kop["npsn"] = "40123456";
+    kop["village"] = "Sorenda";
+    kop["school_abbreviation"] = "SMPN3SRD";
+    return kop;
+}
+
+Json OfflineStore::defaultDatabase()
+{
+    Json db = Json::object();
+    db["last_synced_at"] = nullptr;
+    for (const char* key : kListKeys)
+        db[key] = Json::array();
+    db["school_kop"] = defaultSchoolKop();
+    db["letter_templates"] = Json::object();
+    db["pending_sync_queue"] = Json::array();
+    return db;
+}
+
+QString OfflineStore::_storageDir() const
+{
+    if (_dir.isEmpty())
+        return StoragePaths::storageDir();
+    if (!QFileInfo(_dir).isDir())
+        QDir().mkdir(_dir);
+    return _dir;
+}
+
+QString OfflineStore::_dbFile() const
+{
+    return _storageDir() + QStringLiteral("/local_database.json");
+}
+
+QString OfflineStore::_authFile() const
+{
+    return _storageDir() + QStringLiteral("/auth_session.json");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Loading and persisting
+
+QCoro::Task<void> OfflineStore::init()
+{
+    if (_isInitialized)
+        co_return;
+    QPointer<OfflineStore> self(this);
+    if (_initRunning) {
+        while (self && !_isInitialized)
+            co_await qCoro(this, &OfflineStore::writeAttempted);
+        co_return;
+    }
+    _initRunning = true;
+    const QString path = _dbFile();
+    QFuture<LoadOutcome> loading = QtConcurrent::run(loadFile, path);
+    LoadOutcome loaded = co_await loading;
+    if (!self)
+        co_return;
+
+    if (loaded.kind == LoadOutcome::Loaded) {
+        _db = std::move(loaded.db);
+        for (const char* key : kListKeys)
+            if (!_db.contains(key))
+                _db[key] = Json::array();
+        if (!_db.contains("school_kop"))
+            _db["school_kop"] = defaultSchoolKop();
+        if (!_db.contains("letter_templates"))
+            _db["letter_templates"] = Json::object();
+        if (!_db.contains("pending_sync_queue"))
+            _db["pending_sync_queue"] = Json::array();
+    } else if (loaded.kind == LoadOutcome::Unreadable) {
+        // Kept as it is until the first write, which first moves it aside.
+        _corruptSource = path;
+    }
+    _isInitialized = true;
+    _initRunning = false;
+    // Wakes callers of init() that arrived while loading.
+    emit writeAttempted();
+}
+
+bool OfflineStore::keepCorruptCopy()
+{
+    if (_corruptSource.isEmpty())
+        return true;
+    if (!QFile::exists(_corruptSource)) {
+        _corruptSource.clear();
+        return true;
+    }
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = _corruptSource + QStringLiteral(".corrupt-") + stamp;
+    for (int n = 2; QFile::exists(target); ++n)
+        target = _corruptSource + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
+    // Renaming needs no read access to the file; a copy is the fallback where renaming is refused.
+    if (QFile::rename(_corruptSource, target) || AtomicFile::copyAside(_corruptSource, target)) {
+        _corruptCopy = target;
+        _corruptSource.clear();
+        return true;
+    }
+    return false;
+}
+
+QCoro::Task<void> OfflineStore::_persistDb()
+{
+    QPointer<OfflineStore> self(this);
+    if (_initRunning) {
+        // A write now would replace the file before it was read.
+        while (self && _initRunning)
+            co_await qCoro(this, &OfflineStore::writeAttempted);
+        if (!self)
+            co_return;
+    }
+    const quint64 ticket = ++_requested;
+    if (!_writerActive)
+        runWriter();
+    while (self && _attempted < ticket)
+        co_await qCoro(this, &OfflineStore::writeAttempted);
+}
+
+QCoro::Task<void> OfflineStore::runWriter()
+{
+    QPointer<OfflineStore> self(this);
+    _writerActive = true;
+    while (_attempted < _requested) {
+        const quint64 covers = _requested;
+        if (!keepCorruptCopy()) {
+            // The unreadable file could not be kept aside: leave it, memory stays current.
+            _lastWrite = {false, QStringLiteral("cannot keep the unreadable database file aside")};
+        } else {
+            const std::string text = json::dump(_db);
+            const QByteArray bytes(text.data(), qsizetype(text.size()));
+            const AtomicFile::Options options{.ownerOnly = false, .fault = _fault};
+            // Named future: gcc 12 mishandles temporaries that live across a co_await.
+            QFuture<AtomicFile::Result> writing = QtConcurrent::run(&AtomicFile::write, _dbFile(), bytes, options);
+            _lastWrite = co_await writing;
+            if (!self)
+                co_return;
+        }
+        _attempted = covers;
+        emit writeAttempted();
+    }
+    _writerActive = false;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Reading
+
+Json OfflineStore::collection(const char* key) const
+{
+    Json out = Json::array();
+    auto it = _db.find(key);
+    if (it != _db.end())
+        json::forEachObject(*it, [&](const Json& e) { out.push_back(e); });
+    return out;
+}
+
+Json& OfflineStore::listForWrite(const char* key)
+{
+    Json& list = _db[key];
+    if (!list.is_array())
+        list = Json::array();
+    return list;
+}
+
+int OfflineStore::pendingCount() const
+{
+    auto it = _db.find("pending_sync_queue");
+    if (it == _db.end() || !it->is_array())
+        return 0;
+    return int(it->size());
+}
+
+std::optional<QString> OfflineStore::lastSyncedAt() const
+{
+    auto it = _db.find("last_synced_at");
+    if (it == _db.end())
+        return std::nullopt;
+    if (auto t = json::textOf(*it))
+        return json::qs(*t);
+    return std::nullopt;
+}
+
+Json OfflineStore::schoolKop() const
+{
+    Json kop = Json::object();
+    auto it = _db.find("school_kop");
+    if (it != _db.end() && it->is_object())
+        kop = *it;
+    if (kop.empty())
+        return defaultSchoolKop();
+    auto present = [&](const char* k) {
+        auto f = kop.find(k);
+        return f != kop.end() && !f->is_null();
+    };
+    if (!present("headmaster_name") && !present("kop_line1"))
+        return defaultSchoolKop();
+    const Json defaults = defaultSchoolKop();
+    for (auto d = defaults.begin(); d != defaults.end(); ++d)
+        if (!kop.contains(d.key()))
+            kop[d.key()] = d.value();
+    return kop;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Letter templates and the wipe
+
+std::optional<QString> OfflineStore::getLetterTemplate(const QString& key) const
+{
+    auto it = _db.find("letter_templates");
+    if (it == _db.end() || !it->is_object())
+        return std::nullopt;
+    auto entry = it->find(json::ss(key));
+    if (entry == it->end() || entry->is_null())
+        return std::nullopt;
+    if (entry->is_string())
+        return json::qs(entry->get<std::string>());
+    return json::qs(json::dump(*entry));
+}
+
+QCoro::Task<void> OfflineStore::saveLetterTemplate(QString key, QString text)
+{
+    Json& templates = _db["letter_templates"];
+    if (!templates.is_object())
+        templates = Json::object();
+    templates[json::ss(key)] = json::ss(text);
+    co_await _persistDb();
+}
+
+QCoro::Task<void> OfflineStore::resetLetterTemplate(QString key)
+{
+    Json& templates = _db["letter_templates"];
+    if (templates.is_object())
+        templates.erase(json::ss(key));
+    co_await _persistDb();
+}
+
+QCoro::Task<void> OfflineStore::clearAllLocalData(bool keepSession)
+{
+    QPointer<OfflineStore> self(this);
+    _db = defaultDatabase();
+    co_await _persistDb();
+    if (self && !keepSession)
+        co_await clearAuthSession();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Session file
+
+QCoro::Task<std::optional<Json>> OfflineStore::getAuthSession()
+{
+    QFile file(_authFile());
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        co_return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    Json session = json::parse(std::string_view(bytes.constData(), size_t(bytes.size())));
+    if (!session.is_object())
+        co_return std::nullopt;
+    auto token = session.find("token");
+    if (token != session.end() && token->is_string()) {
+        const QString stored = json::qs(token->get<std::string>());
+        const QString plain = co_await TokenProtector::unprotect(stored);
+        session["token"] = json::ss(plain);
+    }
+    co_return session;
+}
+
+QCoro::Task<void> OfflineStore::saveAuthSession(Json session)
+{
+    if (!session.is_object())
+        co_return;
+    QPointer<OfflineStore> self(this);
+    auto token = session.find("token");
+    if (token != session.end() && token->is_string()) {
+        const QString plain = json::qs(token->get<std::string>());
+        const auto sealed = co_await TokenProtector::protect(plain);
+        if (!self)
+            co_return;
+        // Without a way to seal it the token is not kept at all: the next start asks for a login.
+        session["token"] = sealed ? Json(json::ss(*sealed)) : Json(nullptr);
+    }
+    const std::string text = json::dump(session);
+    AtomicFile::write(_authFile(), QByteArray(text.data(), qsizetype(text.size())), {.ownerOnly = true});
+}
+
+QCoro::Task<void> OfflineStore::clearAuthSession()
+{
+    QFile::remove(_authFile());
+    co_return;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Local changes
+
+Json OfflineStore::makePendingItem(const std::string& entityType, Json payload)
+{
+    // Ids stay unique within a run: the millisecond part never repeats or goes backwards.
+    const qint64 ms = std::max(Clock::nowMillis(), _lastItemMillis + 1);
+    _lastItemMillis = ms;
+    Json item = Json::object();
+    item["id"] = "off_" + std::to_string(ms) + "_" + entityType;
+    item["entity_type"] = entityType;
+    item["payload"] = std::move(payload);
+    item["created_at"] = json::ss(Clock::localIsoMicros());
+    return item;
+}
+
+std::string OfflineStore::appendPending(const std::string& entityType, Json payload)
+{
+    Json item = makePendingItem(entityType, std::move(payload));
+    std::string id = item["id"].get<std::string>();
+    listForWrite("pending_sync_queue").push_back(std::move(item));
+    return id;
+}
+
+template <typename Pred> int OfflineStore::findIndex(const Json& list, Pred&& pred)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].is_object() && pred(list[i]))
+            return int(i);
+    return -1;
+}
+
+namespace {
+auto hasId(const Json& id)
+{
+    return [&id](const Json& record) {
+        auto it = record.find("id");
+        return it != record.end() && *it == id;
+    };
+}
+} // namespace
+
+QCoro::Task<std::optional<std::string>> OfflineStore::enqueuePending(std::string entityType, Json payload)
+{
+    std::string id = appendPending(entityType, std::move(payload));
+    co_await _persistDb();
+    co_return id;
+}
+
+QCoro::Task<std::optional<std::string>> OfflineStore::insertFirstAndQueue(const char* key, const char* entityType,
+                                                                          Json record)
+{
+    Json& list = listForWrite(key);
+    list.insert(list.begin(), record);
+    std::string id = appendPending(entityType, std::move(record));
+    co_await _persistDb();
+    co_return id;
+}
+
+QCoro::Task<std::optional<std::string>> OfflineStore::addLocalCase(Json caseRecord)
+{
+    return insertFirstAndQueue("cases", "case", std::move(caseRecord));
+}
+
+QCoro::Task<std::optional<std::string>> OfflineStore::addLocalParentCall(Json call)
+{
+    return insertFirstAndQueue("parent_calls", "parent_call", std::move(call));
+}
+
+QCoro::Task<std::optional<std::string>> OfflineStore::addLocalHomeVisit(Json visit)
+{
+    return insertFirstAndQueue("home_visits", "home_visit", std::move(visit));
+}
+
+QCoro::Task<std::optional<std::string>> OfflineStore::addLocalAssessment(Json assessment)
+{
+    return insertFirstAndQueue("assessments", "assessment", std::move(assessment));
+}
+
+QCoro::Task<std::optional<std::string>> OfflineStore::addLocalSession(Json caseId, Json session)
+{
+    Json& cases = listForWrite("cases");
+    const int idx = findIndex(cases, hasId(caseId));
+    if (idx >= 0) {
+        Json& record = cases[size_t(idx)];
+        Json sessions = record.contains("sessions") && record["sessions"].is_array() ? record["sessions"]
+                                                                                      : Json::array();
+        sessions.push_back(session);
+        record["sessions_count"] = sessions.size();
+        record["sessions"] = std::move(sessions);
+    }
+    Json payload = Json::object();
+    payload["case_id"] = caseId;
+    if (session.is_object())
+        for (auto it = session.begin(); it != session.end(); ++it)
+            payload[it.key()] = it.value();
+    std::string id = appendPending("session", std::move(payload));
+    co_await _persistDb();
+    co_return id;
+}
+
+QCoro::Task<std::optional<std::string>>
+OfflineStore::setFieldsAndQueue(const char* key, Json id,
+                                Json fields, const char* entityType, Json payload)
+{
+    Json& list = listForWrite(key);
+    const int idx = findIndex(list, hasId(id));
+    if (idx < 0)
+        co_return std::nullopt;
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        list[size_t(idx)][it.key()] = it.value();
+    std::string itemId = appendPending(entityType, std::move(payload));
+    co_await _persistDb();
+    co_return itemId;
+}
+
+QCoro::Task<std::optional<std::string>> OfflineStore::updateLocalCaseStatus(Json caseId, std::string status)
+{
+    Json payload = {{"case_id", caseId}, {"status", status}};
+    return setFieldsAndQueue("cases", caseId, Json{{"status", status}}, "case_status_update",
+                                         std::move(payload));
+}
+
+QCoro::Task<void> OfflineStore::deleteLocalCase(Json caseId)
+{
+    Json& cases = listForWrite("cases");
+    Json kept = Json::array();
+    for (auto& c : cases)
+        if (!(c.is_object() && hasId(caseId)(c)))
+            kept.push_back(std::move(c));
+    cases = std::move(kept);
+    co_await _persistDb();
+}
+
+QCoro::Task<std::optional<std::string>> OfflineStore::addLocalPoint(Json point)
+{
+    const Json record = point.is_object() ? point : Json::object();
+    const Json studentId = record.contains("student_id") ? record["student_id"] : Json(nullptr);
+    qint64 points = 10;
+    if (auto p = record.find("points"); p != record.end() && !p->is_null())
+        points = json::roundedNumber(*p).value_or(10);
+    std::string type = "violation";
+    if (auto t = record.find("type"); t != record.end() && t->is_string())
+        type = t->get<std::string>();
+    const bool violation = type == "violation";
+
+    Json& atRisk = listForWrite("at_risk");
+    const int idx = findIndex(atRisk, [&](const Json& row) {
+        auto it = row.find("student_id");
+        return it != row.end() && *it == studentId;
+    });
+    if (idx >= 0) {
+        Json& row = atRisk[size_t(idx)];
+        qint64 total = 0;
+        if (auto t = row.find("total_points"); t != row.end())
+            total = json::roundedNumber(*t).value_or(0);
+        row["total_points"] = violation ? total + points : total - points;
+    } else {
+        const Json& students = _db["students"];
+        Json student = Json::object();
+        if (students.is_array())
+            if (const int s = findIndex(students, hasId(studentId)); s >= 0)
+                student = students[size_t(s)];
+        Json row = Json::object();
+        row["student_id"] = studentId;
+        row["name"] = json::firstText(student, {"full_name", "name"}, "Siswa #" + idText(studentId));
+        row["class_name"] = json::firstText(student, {"class_name"}, "-");
+        row["total_points"] = violation ? points : 0;
+        atRisk.push_back(std::move(row));
+    }
+    std::string id = appendPending("point", std::move(point));
+    co_await _persistDb();
+    co_return id;
+}
+
+QCoro::Task<std::optional<std::string>> OfflineStore::updateLocalReferralStatus(Json referralId)
+{
+    Json payload = {{"referral_id", referralId}, {"status", "accepted"}};
+    return setFieldsAndQueue("referrals", referralId, Json{{"status", "accepted"}}, "referral_status",
+                                         std::move(payload));
+}
+
+QCoro::Task<std::optional<std::string>>
+OfflineStore::updateLocalAppointmentStatus(Json appointmentId, std::string status, std::string reply)
+{
+    Json payload = {{"appointment_id", appointmentId}, {"status", status}, {"reply", reply}};
+    return setFieldsAndQueue("appointments", appointmentId,
+                                         Json{{"status", status}, {"counselor_reply", reply}}, "appointment_status",
+                                         std::move(payload));
+}
+
+QCoro::Task<std::optional<std::string>> OfflineStore::updateLocalParentCallStatus(Json callId)
+{
+    Json payload = {{"call_id", callId}, {"status", "Selesai"}};
+    return setFieldsAndQueue("parent_calls", callId, Json{{"status", "Selesai"}}, "parent_call_status",
+                                         std::move(payload));
+}
+
+QCoro::Task<void> OfflineStore::clearPendingItems(std::vector<std::string> ids)
+{
+    const std::unordered_set<std::string> gone(ids.begin(), ids.end());
+    Json& queue = listForWrite("pending_sync_queue");
+    Json kept = Json::array();
+    for (auto& item : queue) {
+        const auto it = item.is_object() ? item.find("id") : item.end();
+        const bool drop = item.is_object() && it != item.end() && it->is_string()
+                          && gone.count(it->get<std::string>()) > 0;
+        if (!drop)
+            kept.push_back(std::move(item));
+    }
+    queue = std::move(kept);
+    co_await _persistDb();
+}
+
+QCoro::Task<void> OfflineStore::clearAllPending()
+{
+    _db["pending_sync_queue"] = Json::array();
+    co_await _persistDb();
+}
+
+QCoro::Task<void> OfflineStore::savePulledData(PulledData pulled)
+{
+    auto replace = [&](const char* key, std::optional<Json>& list) {
+        if (list)
+            _db[key] = std::move(*list);
+    };
+    auto replaceIfAny = [&](const char* key, std::optional<Json>& list) {
+        if (list && list->is_array() && !list->empty())
+            _db[key] = std::move(*list);
+    };
+    replace("cases", pulled.cases);
+    replace("at_risk", pulled.atRisk);
+    replace("referrals", pulled.referrals);
+    replace("parent_calls", pulled.parentCalls);
+    replace("home_visits", pulled.homeVisits);
+    replace("students", pulled.students);
+    replaceIfAny("appointments", pulled.appointments);
+    replaceIfAny("assessments", pulled.assessments);
+    replaceIfAny("classes", pulled.classes);
+    replaceIfAny("schedules", pulled.schedules);
+    if (pulled.schoolKop && pulled.schoolKop->is_object() && !pulled.schoolKop->empty())
+        _db["school_kop"] = std::move(*pulled.schoolKop);
+    if (pulled.letterTemplates && pulled.letterTemplates->is_object() && !pulled.letterTemplates->empty()) {
+        Json& templates = _db["letter_templates"];
+        if (!templates.is_object())
+            templates = Json::object();
+        for (auto it = pulled.letterTemplates->begin(); it != pulled.letterTemplates->end(); ++it)
+            templates[it.key()] = std::move(it.value());
+    }
+    _db["last_synced_at"] = json::ss(Clock::localIsoMicros());
+    co_await _persistDb();
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "utils/atomic_file.h"
+#include "utils/json_util.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <string>
+
+// What one pull from the backend brought; a collection left empty (nullopt) keeps its local content.
+struct PulledData {
+    std::optional<Json> appointments;
+    std::optional<Json> assessments;
+    std::optional<Json> atRisk;
+    std::optional<Json> cases;
+    std::optional<Json> classes;
+    std::optional<Json> homeVisits;
+    std::optional<Json> parentCalls;
+    std::optional<Json> referrals;
+    std::optional<Json> schedules;
+    std::optional<Json> students;
+    std::optional<Json> schoolKop;
+    std::optional<Json> letterTemplates;
+};
+
+// The local database: one JSON document held in memory and written back whole after every change,
+// plus the session file and the queue of changes waiting for upload.
+//
+// Every change is made in memory in one uninterrupted step and then persisted. Persists are serialised
+// and coalesced: while one write is under way, later requests wait and are served by one write of the
+// state current when it starts, so the file always ends with the latest state.
+class OfflineStore : public QObject {
+    Q_OBJECT
+public:
+    // The one store of the program.
+    static OfflineStore& instance();
+
+    // A store on its own folder; the program uses instance(), tests make their own.
+    explicit OfflineStore(QString storageDir = {}, QObject* parent = nullptr);
+    ~OfflineStore() override;
+
+    static Json defaultDatabase();
+    static Json defaultSchoolKop();
+
+    // --- database file ---
+    QCoro::Task<void> init();
+    QCoro::Task<void> _persistDb();
+    bool isInitialized() const { return _isInitialized; }
+    const Json& db() const { return _db; }
+
+    QString _storageDir() const;
+    QString _dbFile() const;
+    QString _authFile() const;
+
+    // --- read accessors (new lists; elements that are not objects are skipped) ---
+    Json cases() const { return collection("cases"); }
+    Json atRisk() const { return collection("at_risk"); }
+    Json referrals() const { return collection("referrals"); }
+    Json parentCalls() const { return collection("parent_calls"); }
+    Json homeVisits() const { return collection("home_visits"); }
+    Json appointments() const { return collection("appointments"); }
+    Json assessments() const { return collection("assessments"); }
+    Json dailyJournals() const { return collection("daily_journals"); }
+    Json students() const { return collection("students"); }
+    Json classes() const { return collection("classes"); }
+    Json schedules() const { return collection("schedules"); }
+    Json pendingQueue() const { return collection("pending_sync_queue"); }
+    int pendingCount() const;
+    std::optional<QString> lastSyncedAt() const;
+    Json schoolKop() const;
+
+    // --- letter templates ---
+    std::optional<QString> getLetterTemplate(const QString& key) const;
+    QCoro::Task<void> saveLetterTemplate(QString key, QString text);
+    QCoro::Task<void> resetLetterTemplate(QString key);
+
+    QCoro::Task<void> clearAllLocalData(bool keepSession);
+
+    // --- session file ---
+    QCoro::Task<std::optional<Json>> getAuthSession();
+    QCoro::Task<void> saveAuthSession(Json session);
+    QCoro::Task<void> clearAuthSession();
+
+    // --- local changes and the pending-sync queue; each gives the id of the item it queued ---
+    QCoro::Task<std::optional<std::string>> enqueuePending(std::string entityType, Json payload);
+    QCoro::Task<std::optional<std::string>> addLocalCase(Json caseRecord);
+    QCoro::Task<std::optional<std::string>> addLocalSession(Json caseId, Json session);
+    QCoro::Task<std::optional<std::string>> updateLocalCaseStatus(Json caseId, std::string status);
+    QCoro::Task<void> deleteLocalCase(Json caseId);
+    QCoro::Task<std::optional<std::string>> addLocalPoint(Json point);
+    QCoro::Task<std::optional<std::string>> updateLocalReferralStatus(Json referralId);
+    QCoro::Task<std::optional<std::string>> updateLocalAppointmentStatus(Json appointmentId, std::string status,
+                                                                         std::string reply);
+    QCoro::Task<std::optional<std::string>> addLocalParentCall(Json call);
+    QCoro::Task<std::optional<std::string>> updateLocalParentCallStatus(Json callId);
+    QCoro::Task<std::optional<std::string>> addLocalHomeVisit(Json visit);
+    QCoro::Task<std::optional<std::string>> addLocalAssessment(Json assessment);
+    QCoro::Task<void> clearPendingItems(std::vector<std::string> ids);
+    QCoro::Task<void> clearAllPending();
+    QCoro::Task<void> savePulledData(PulledData pulled);
+
+    // --- diagnostics and test seams ---
+    // The outcome of the latest write attempt (writes fail silently for callers).
+    const AtomicFile::Result& lastWriteResult() const { return _lastWrite; }
+    void setWriteFaultForTests(AtomicFile::Fault fault) { _fault = fault; }
+    // Where an unreadable database file was kept, if one was found at init.
+    QString corruptCopyPath() const { return _corruptCopy; }
+
+signals:
+    void writeAttempted();
+
+private:
+    Json collection(const char* key) const;
+    Json& listForWrite(const char* key);
+    Json makePendingItem(const std::string& entityType, Json payload);
+    // Appends an item to the queue in memory and gives its id.
+    std::string appendPending(const std::string& entityType, Json payload);
+    template <typename Pred> static int findIndex(const Json& list, Pred&& pred);
+    QCoro::Task<std::optional<std::string>> insertFirstAndQueue(const char* key, const char* entityType, Json record);
+    QCoro::Task<std::optional<std::string>> setFieldsAndQueue(const char* key, Json id,
+                                                              Json fields, const char* entityType, Json payload);
+    bool keepCorruptCopy();
+    QCoro::Task<void> runWriter();
+
+    QString _dir;
+    Json _db;
+    bool _isInitialized = false;
+    bool _initRunning = false;
+
+    // persist bookkeeping
+    quint64 _requested = 0; // persists asked for
+    quint64 _attempted = 0; // the newest request a finished write covered
+    bool _writerActive = false;
+    AtomicFile::Result _lastWrite{true, {}};
+    AtomicFile::Fault _fault = AtomicFile::Fault::None;
+    QString _corruptSource; // unreadable database still waiting to be copied aside
+    QString _corruptCopy;
+
+    qint64 _lastItemMillis = 0;
+};

@@ -1,0 +1,139 @@
+#include "json_util.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace json {
+
+std::string dump(const Json& value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Json parse(std::string_view text)
+{
+    return Json::parse(text.begin(), text.end(), nullptr, false);
+}
+
+const Json* lookup(const Json& record, std::string_view dottedKey)
+{
+    const Json* cur = &record;
+    while (true) {
+        if (!cur->is_object())
+            return nullptr;
+        const auto dot = dottedKey.find('.');
+        const std::string key(dottedKey.substr(0, dot));
+        auto it = cur->find(key);
+        if (it == cur->end())
+            return nullptr;
+        cur = &*it;
+        if (dot == std::string_view::npos)
+            return cur;
+        dottedKey.remove_prefix(dot + 1);
+    }
+}
+
+std::optional<std::string> textOf(const Json& value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_number() || value.is_boolean())
+        return dump(value);
+    return std::nullopt;
+}
+
+std::optional<std::string> firstTextOpt(const Json& record, std::initializer_list<std::string_view> keys)
+{
+    for (auto key : keys) {
+        if (const Json* v = lookup(record, key)) {
+            if (auto t = textOf(*v))
+                return t;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string firstText(const Json& record, std::initializer_list<std::string_view> keys,
+                      std::string_view fallback)
+{
+    if (auto t = firstTextOpt(record, keys))
+        return *t;
+    return std::string(fallback);
+}
+
+namespace {
+std::optional<qint64> parseDecimal(std::string_view s)
+{
+    qint64 out = 0;
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    if (s.empty())
+        return std::nullopt;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out, 10);
+    if (ec != std::errc() || ptr != s.data() + s.size())
+        return std::nullopt;
+    return out;
+}
+
+std::optional<qint64> fromReal(double d, bool round)
+{
+    if (!std::isfinite(d))
+        return std::nullopt;
+    if (round)
+        d = std::round(d); // halves away from zero
+    else if (d != std::trunc(d))
+        return std::nullopt;
+    if (d < double(std::numeric_limits<qint64>::min()) || d >= double(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return qint64(d);
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+} // namespace
+
+std::optional<qint64> wholeNumber(const Json& value)
+{
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned()) {
+            const auto u = value.get<std::uint64_t>();
+            if (u > std::uint64_t(std::numeric_limits<qint64>::max()))
+                return std::nullopt;
+            return qint64(u);
+        }
+        return value.get<qint64>();
+    }
+    if (value.is_number_float())
+        return fromReal(value.get<double>(), false);
+    if (value.is_string())
+        return parseDecimal(value.get_ref<const std::string&>());
+    if (value.is_boolean())
+        return std::nullopt;
+    return std::nullopt;
+}
+
+std::optional<qint64> roundedNumber(const Json& value)
+{
+    if (value.is_number_float())
+        return fromReal(value.get<double>(), true);
+    if (value.is_string()) {
+        const auto s = trimmed(value.get_ref<const std::string&>());
+        if (auto n = parseDecimal(s))
+            return n;
+        double d = 0;
+        auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+        if (s.empty() || ec != std::errc() || ptr != s.data() + s.size())
+            return std::nullopt;
+        return fromReal(d, true);
+    }
+    return wholeNumber(value);
+}
+
+} // namespace json

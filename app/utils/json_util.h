@@ -1,0 +1,56 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Every record, the database and every request body is an insertion-ordered JSON value.
+using Json = nlohmann::ordered_json;
+
+namespace json {
+
+inline QString qs(const std::string& s) { return QString::fromStdString(s); }
+inline std::string ss(const QString& s) { return s.toStdString(); }
+
+// Compact UTF-8 text; invalid UTF-8 inside strings is replaced rather than thrown on.
+std::string dump(const Json& value);
+// Parses text; a value of type discarded when the text is not JSON. Never throws.
+Json parse(std::string_view text);
+
+// The value under a key of an object; "student.name" reaches into the nested object "student".
+// Null when the record is not an object or a key on the way is missing.
+const Json* lookup(const Json& record, std::string_view dottedKey);
+
+// Text form of a scalar: strings as they are, numbers and booleans as JSON text.
+// Objects, lists and null have no text form.
+std::optional<std::string> textOf(const Json& value);
+
+// The first of the keys that holds a non-null value with a text form, else the fallback.
+std::string firstText(const Json& record, std::initializer_list<std::string_view> keys,
+                      std::string_view fallback);
+// Like firstText without a fallback: nullopt when none of the keys holds a text.
+std::optional<std::string> firstTextOpt(const Json& record, std::initializer_list<std::string_view> keys);
+
+// Whole number of a value: integers as they are, reals only when they hold a whole number, otherwise the
+// value's text form read as a decimal integer. nullopt when none of these gives a number.
+std::optional<qint64> wholeNumber(const Json& value);
+// Like wholeNumber, but also reads reals and numeric texts ("20", "20.0", " 7 ") rounding halves
+// away from zero.
+std::optional<qint64> roundedNumber(const Json& value);
+
+// The elements of a collection that are objects; a value that is not a list gives none.
+template <typename F> void forEachObject(const Json& list, F&& f)
+{
+    if (!list.is_array())
+        return;
+    for (const auto& e : list)
+        if (e.is_object())
+            f(e);
+}
+
+} // namespace json

@@ -1,0 +1,401 @@
+#include "services/offline_store.h"
+#include "test_support.h"
+#include "utils/clock.h"
+
+#include <QtTest>
+
+namespace {
+const std::vector<std::string> kFreshOrder = {
+    "last_synced_at", "cases",    "at_risk",  "referrals",  "parent_calls",     "home_visits",       "appointments",
+    "assessments",    "daily_journals", "students", "classes", "schedules", "school_kop", "letter_templates",
+    "pending_sync_queue"};
+
+Json j(const char* text)
+{
+    return json::parse(text);
+}
+} // namespace
+
+class TestOfflineStore : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    std::unique_ptr<OfflineStore> store;
+
+    QString dir() const { return tmp->path() + "/TarvoCounselor"; }
+    QString dbPath() const { return dir() + "/local_database.json"; }
+    Json onDisk() const { return readJson(dbPath()); }
+    void reopen()
+    {
+        store = std::make_unique<OfflineStore>(dir());
+        await(store->init());
+    }
+
+private slots:
+    void init()
+    {
+        tmp = std::make_unique<QTemporaryDir>();
+        Clock::fixAt(QDateTime(QDate(2025, 3, 7), QTime(9, 15, 2, 123)));
+        store = std::make_unique<OfflineStore>(dir());
+    }
+    void cleanup()
+    {
+        store.reset();
+        Clock::reset();
+    }
+
+    void firstRunCreatesFolderButWritesNothing()
+    {
+        await(store->init());
+        QVERIFY(QFileInfo(dir()).isDir());
+        QVERIFY(!QFile::exists(dbPath()));
+        QCOMPARE(keysOf(store->db()), kFreshOrder);
+        QCOMPARE(store->schoolKop(), OfflineStore::defaultSchoolKop());
+        QCOMPARE(store->cases().size(), size_t(0));
+    }
+
+    void freshFileKeyOrderAndCompactForm()
+    {
+        await(store->init());
+        await(store->clearAllPending());
+        const QByteArray bytes = readBytes(dbPath());
+        QVERIFY(!bytes.contains('\n'));
+        QVERIFY(bytes.startsWith(R"({"last_synced_at":null,"cases":[],"at_risk":[])"));
+        QCOMPARE(keysOf(onDisk()), kFreshOrder);
+        QCOMPARE(keysOf(onDisk()["school_kop"]),
+                 (std::vector<std::string>{"school_name", "kop_line1", "kop_line_1", "kop_line2", "kop_line_2",
+                                           "headmaster_name", "headmaster_nip", "address", "phone", "email",
+                                           "website", "npsn", "village", "school_abbreviation"}));
+    }
+
+    void partlyFilledFileGainsMissingKeysAfterItsOwn()
+    {
+        QDir().mkpath(dir());
+        writeBytes(dbPath(), R"({"extra":{"keep":1},"cases":[{"id":1}],"students":null})");
+        reopen();
+        const std::vector<std::string> expected = {
+            "extra",       "cases",          "students",   "at_risk",          "referrals",
+            "parent_calls", "home_visits",   "appointments", "assessments",    "daily_journals",
+            "classes",     "schedules",      "school_kop", "letter_templates", "pending_sync_queue"};
+        QCOMPARE(keysOf(store->db()), expected);
+        QVERIFY(store->db()["students"].is_null());
+        QCOMPARE(store->students(), Json::array());
+        await(store->_persistDb());
+        QCOMPARE(keysOf(onDisk()), expected);
+        QCOMPARE(onDisk()["extra"], j(R"({"keep":1})"));
+        QVERIFY(!store->lastSyncedAt().has_value());
+    }
+
+    void accessorsSkipWhatIsNotARecord()
+    {
+        QDir().mkpath(dir());
+        writeBytes(dbPath(), R"({"cases":[1,{"id":2},"x",null,{"id":3}],"students":{"id":1},)"
+                             R"("pending_sync_queue":null})");
+        reopen();
+        QCOMPARE(store->cases(), j(R"([{"id":2},{"id":3}])"));
+        QCOMPARE(store->students(), Json::array());
+        QCOMPARE(store->pendingCount(), 0);
+        // Reading changes nothing that is stored.
+        QCOMPARE(store->db()["cases"].size(), size_t(5));
+        QVERIFY(store->db()["students"].is_object());
+    }
+
+    void corruptFileIsKeptAsideBeforeTheFirstWrite_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("truncated") << QByteArray(R"({"cases":[{"id":1},)");
+        QTest::newRow("not an object") << QByteArray(R"([{"id":1}])");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("binary") << QByteArray("\x00\xff\xfe{", 4);
+    }
+    void corruptFileIsKeptAsideBeforeTheFirstWrite()
+    {
+        QFETCH(QByteArray, content);
+        QDir().mkpath(dir());
+        writeBytes(dbPath(), content);
+        reopen();
+        QCOMPARE(keysOf(store->db()), kFreshOrder);
+        QCOMPARE(readBytes(dbPath()), content); // untouched until a write
+        await(store->addLocalCase(j(R"({"id":5})")));
+        QVERIFY(!store->corruptCopyPath().isEmpty());
+        QCOMPARE(readBytes(store->corruptCopyPath()), content);
+        QVERIFY(store->corruptCopyPath().endsWith(".corrupt-20250307-091502"));
+        QCOMPARE(onDisk()["cases"], j(R"([{"id":5}])"));
+    }
+
+    void caseSessionStatusAndDelete()
+    {
+        await(store->init());
+        const auto caseItem = await(store->addLocalCase(j(R"({"id":1,"status":"open","sessions":[]})")));
+        await(store->addLocalCase(j(R"({"id":2,"status":"open"})")));
+        QCOMPARE(store->cases()[0]["id"], Json(2)); // newest first
+
+        const auto sessionItem =
+            await(store->addLocalSession(Json(1), j(R"({"id":9,"session_notes":"n","session_type":"individual",)"
+                                                    R"("counseling_date":"2025-03-07"})")));
+        QCOMPARE(store->cases()[1]["sessions_count"], Json(1));
+        QCOMPARE(store->cases()[1]["sessions"].size(), size_t(1));
+
+        // Ids compare by value and type: the text "1" is not the number 1.
+        QVERIFY(!await(store->updateLocalCaseStatus(Json("1"), "resolved")).has_value());
+        const auto statusItem = await(store->updateLocalCaseStatus(Json(1), "resolved"));
+        QVERIFY(statusItem.has_value());
+        QCOMPARE(store->cases()[1]["status"], Json("resolved"));
+
+        const Json queue = onDisk()["pending_sync_queue"];
+        QCOMPARE(queue.size(), size_t(4));
+        QCOMPARE(queue[0]["id"], Json(*caseItem));
+        QCOMPARE(queue[0]["id"], Json("off_" + std::to_string(Clock::nowMillis()) + "_case"));
+        QCOMPARE(keysOf(queue[0]), (std::vector<std::string>{"id", "entity_type", "payload", "created_at"}));
+        QCOMPARE(queue[0]["created_at"], Json("2025-03-07T09:15:02.123000"));
+        QCOMPARE(queue[2]["id"], Json(*sessionItem));
+        QCOMPARE(queue[2]["entity_type"], Json("session"));
+        QCOMPARE(json::dump(queue[2]["payload"]),
+                 std::string(R"({"case_id":1,"id":9,"session_notes":"n","session_type":"individual",)"
+                             R"("counseling_date":"2025-03-07"})"));
+        QCOMPARE(queue[3]["payload"], j(R"({"case_id":1,"status":"resolved"})"));
+        QCOMPARE(queue[3]["entity_type"], Json("case_status_update"));
+
+        // A session for a missing case is still queued; the cases stay as they were.
+        const Json before = store->cases();
+        QVERIFY(await(store->addLocalSession(Json(404), j(R"({"id":10})"))).has_value());
+        QCOMPARE(store->cases(), before);
+        QCOMPARE(store->pendingQueue().back()["payload"], j(R"({"case_id":404,"id":10})"));
+
+        await(store->addLocalCase(j(R"({"id":2,"status":"dup"})")));
+        await(store->deleteLocalCase(Json(2)));
+        QCOMPARE(onDisk()["cases"].size(), size_t(1));
+        QCOMPARE(store->pendingCount(), 6); // deleting queues nothing
+    }
+
+    void statusUpdatesOfOtherRecords()
+    {
+        await(store->init());
+        PulledData pulled;
+        pulled.referrals = j(R"([{"id":"r1","status":"pending"}])");
+        pulled.appointments = j(R"([{"id":7,"status":"diajukan"}])");
+        pulled.parentCalls = j(R"([{"id":3,"status":"Dijadwalkan"}])");
+        await(store->savePulledData(pulled));
+
+        QVERIFY(await(store->updateLocalReferralStatus(Json("r1"))).has_value());
+        QVERIFY(await(store->updateLocalAppointmentStatus(Json(7), "diterima", "Silakan datang")).has_value());
+        QVERIFY(await(store->updateLocalParentCallStatus(Json(3))).has_value());
+        QVERIFY(!await(store->updateLocalParentCallStatus(Json(4))).has_value());
+
+        const Json db = onDisk();
+        QCOMPARE(db["referrals"][0]["status"], Json("accepted"));
+        QCOMPARE(db["appointments"][0], j(R"({"id":7,"status":"diterima","counselor_reply":"Silakan datang"})"));
+        QCOMPARE(db["parent_calls"][0]["status"], Json("Selesai"));
+        const Json q = db["pending_sync_queue"];
+        QCOMPARE(q.size(), size_t(3));
+        QCOMPARE(json::dump(q[0]["payload"]), std::string(R"({"referral_id":"r1","status":"accepted"})"));
+        QCOMPARE(json::dump(q[1]["payload"]),
+                 std::string(R"({"appointment_id":7,"status":"diterima","reply":"Silakan datang"})"));
+        QCOMPARE(json::dump(q[2]["payload"]), std::string(R"({"call_id":3,"status":"Selesai"})"));
+        QCOMPARE(q[1]["entity_type"], Json("appointment_status"));
+    }
+
+    void newRecordsGoFirstAndAreQueuedWhole()
+    {
+        await(store->init());
+        const Json visit = j(R"({"id":1,"student_name":"Ani","class":"7A"})");
+        const Json call = j(R"({"id":2,"student_name":"Budi"})");
+        const Json test = j(R"({"id":3,"talent_area":"VISUAL"})");
+        await(store->addLocalHomeVisit(visit));
+        await(store->addLocalHomeVisit(j(R"({"id":4})")));
+        await(store->addLocalParentCall(call));
+        await(store->addLocalAssessment(test));
+        QCOMPARE(store->homeVisits()[1], visit);
+        QCOMPARE(store->parentCalls()[0], call);
+        QCOMPARE(store->assessments()[0], test);
+        const Json q = store->pendingQueue();
+        QCOMPARE(q[0]["entity_type"], Json("home_visit"));
+        QCOMPARE(q[0]["payload"], visit);
+        QCOMPARE(q[2]["entity_type"], Json("parent_call"));
+        QCOMPARE(q[3]["entity_type"], Json("assessment"));
+    }
+
+    void pointTotals_data()
+    {
+        QTest::addColumn<QString>("existingRow");
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<QString>("expectedRow");
+        const QString students = "";
+        QTest::newRow("first violation") << "" << R"({"student_id":1,"type":"violation","points":15})"
+                                         << R"({"student_id":1,"name":"Ani Lestari","class_name":"7A","total_points":15})";
+        QTest::newRow("first reward") << "" << R"({"student_id":1,"type":"reward","points":15})"
+                                      << R"({"student_id":1,"name":"Ani Lestari","class_name":"7A","total_points":0})";
+        QTest::newRow("reward on 20") << R"({"student_id":1,"name":"A","class_name":"7A","total_points":20})"
+                                      << R"({"student_id":1,"type":"reward","points":5})"
+                                      << R"({"student_id":1,"name":"A","class_name":"7A","total_points":15})";
+        QTest::newRow("reward below zero") << R"({"student_id":1,"total_points":3})"
+                                           << R"({"student_id":1,"type":"reward","points":5})"
+                                           << R"({"student_id":1,"total_points":-2})";
+        QTest::newRow("defaults: violation of 10") << R"({"student_id":1,"total_points":20})"
+                                                   << R"({"student_id":1})"
+                                                   << R"({"student_id":1,"total_points":30})";
+        QTest::newRow("numeric text and real") << R"({"student_id":1,"total_points":"20"})"
+                                               << R"({"student_id":1,"points":5.0})"
+                                               << R"({"student_id":1,"total_points":25})";
+        QTest::newRow("unreadable values") << R"({"student_id":1,"total_points":{"x":1}})"
+                                           << R"({"student_id":1,"points":"banyak"})"
+                                           << R"({"student_id":1,"total_points":10})";
+        QTest::newRow("unknown student") << "" << R"({"student_id":99,"type":"violation","points":5})"
+                                         << R"({"student_id":99,"name":"Siswa #99","class_name":"-","total_points":5})";
+        QTest::newRow("text id is another student") << "" << R"({"student_id":"1","points":5})"
+                                                    << R"({"student_id":"1","name":"Siswa #1","class_name":"-","total_points":5})";
+        QTest::newRow("name fallback") << "" << R"({"student_id":2,"points":5})"
+                                       << R"({"student_id":2,"name":"Budi","class_name":"-","total_points":5})";
+    }
+    void pointTotals()
+    {
+        QFETCH(QString, existingRow);
+        QFETCH(QString, point);
+        QFETCH(QString, expectedRow);
+        await(store->init());
+        PulledData pulled;
+        pulled.students = j(R"([{"id":1,"full_name":"Ani Lestari","class_name":"7A"},{"id":2,"name":"Budi"}])");
+        pulled.atRisk = Json::array();
+        if (!existingRow.isEmpty())
+            pulled.atRisk->push_back(json::parse(existingRow.toStdString()));
+        await(store->savePulledData(pulled));
+
+        const Json p = json::parse(point.toStdString());
+        const auto id = await(store->addLocalPoint(p));
+        const Json rows = onDisk()["at_risk"];
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(json::dump(rows[0]), json::dump(json::parse(expectedRow.toStdString())));
+        const Json item = onDisk()["pending_sync_queue"][0];
+        QCOMPARE(item["id"], Json(*id));
+        QCOMPARE(item["entity_type"], Json("point"));
+        QCOMPARE(item["payload"], p);
+    }
+
+    void pointForNonObjectDoesNotCrash()
+    {
+        await(store->init());
+        QVERIFY(await(store->addLocalPoint(Json("junk"))).has_value());
+        QCOMPARE(store->atRisk().size(), size_t(1));
+    }
+
+    void itemIdsStayUniqueWithinOneMillisecond()
+    {
+        await(store->init());
+        const auto a = await(store->enqueuePending("point", j(R"({"n":1})")));
+        const auto b = await(store->enqueuePending("point", j(R"({"n":2})")));
+        QVERIFY(*a != *b);
+        const qint64 now = Clock::nowMillis();
+        QCOMPARE(*a, "off_" + std::to_string(now) + "_point");
+        QCOMPARE(*b, "off_" + std::to_string(now + 1) + "_point");
+        await(store->clearPendingItems({*a}));
+        QCOMPARE(store->pendingCount(), 1);
+        QCOMPARE(store->pendingQueue()[0]["payload"], j(R"({"n":2})"));
+        await(store->clearAllPending());
+        QCOMPARE(onDisk()["pending_sync_queue"], Json::array());
+    }
+
+    void savePulledDataReplaceOrKeep()
+    {
+        await(store->init());
+        PulledData seed;
+        for (auto* list : {&seed.cases, &seed.atRisk, &seed.referrals, &seed.parentCalls, &seed.homeVisits,
+                           &seed.students, &seed.appointments, &seed.assessments, &seed.classes, &seed.schedules})
+            *list = j(R"([{"id":"local"}])");
+        seed.letterTemplates = j(R"({"surat_panggilan":"A","buku_saku":"B"})");
+        seed.schoolKop = j(R"({"school_name":"X","headmaster_name":"H","extra":1})");
+        await(store->savePulledData(seed));
+        await(store->enqueuePending("case", Json::object()));
+
+        PulledData pull;
+        for (auto* list : {&pull.cases, &pull.atRisk, &pull.referrals, &pull.parentCalls, &pull.homeVisits,
+                           &pull.students, &pull.appointments, &pull.assessments, &pull.classes, &pull.schedules})
+            *list = Json::array();
+        pull.schoolKop = Json::object();
+        pull.letterTemplates = j(R"({"buku_saku":"B2","rekap_semester":"C"})");
+        Clock::fixAt(QDateTime(QDate(2025, 3, 8), QTime(10, 0, 0, 5)));
+        await(store->savePulledData(pull));
+
+        const Json db = onDisk();
+        for (const char* replaced : {"cases", "at_risk", "referrals", "parent_calls", "home_visits", "students"})
+            QVERIFY2(db[replaced].empty(), replaced);
+        for (const char* kept : {"appointments", "assessments", "classes", "schedules"})
+            QVERIFY2(db[kept] == j(R"([{"id":"local"}])"), kept);
+        QCOMPARE(db["school_kop"], j(R"({"school_name":"X","headmaster_name":"H","extra":1})"));
+        QCOMPARE(json::dump(db["letter_templates"]),
+                 std::string(R"({"surat_panggilan":"A","buku_saku":"B2","rekap_semester":"C"})"));
+        QCOMPARE(db["last_synced_at"], Json("2025-03-08T10:00:00.005000"));
+        QCOMPARE(db["pending_sync_queue"].size(), size_t(1));
+
+        // Collections left out keep their content; a given letterhead replaces the stored one whole.
+        PulledData partial;
+        partial.classes = j(R"([{"name":"7A"}])");
+        partial.schoolKop = j(R"({"school_name":"Y"})");
+        await(store->savePulledData(partial));
+        QCOMPARE(onDisk()["classes"], j(R"([{"name":"7A"}])"));
+        QCOMPARE(onDisk()["appointments"], j(R"([{"id":"local"}])"));
+        QCOMPARE(onDisk()["school_kop"], j(R"({"school_name":"Y"})"));
+    }
+
+    void schoolKopAsPrinted_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("headmaster");
+        QTest::addColumn<QString>("schoolName");
+        QTest::newRow("empty") << "{}" << "Marta Lirenda, S.Pd." << "SMP NEGERI 3 SORENDA";
+        QTest::newRow("not an object") << "[1]" << "Marta Lirenda, S.Pd." << "SMP NEGERI 3 SORENDA";
+        QTest::newRow("only school name") << R"({"school_name":"SMP 1"})" << "Marta Lirenda, S.Pd."
+                                          << "SMP NEGERI 3 SORENDA";
+        QTest::newRow("only headmaster") << R"({"headmaster_name":"Budi, S.Pd."})" << "Budi, S.Pd."
+                                         << "SMP NEGERI 3 SORENDA";
+        QTest::newRow("null headmaster, kop line") << R"({"headmaster_name":null,"kop_line1":"P"})" << ""
+                                                   << "SMP NEGERI 3 SORENDA";
+    }
+    void schoolKopAsPrinted()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, headmaster);
+        QFETCH(QString, schoolName);
+        QDir().mkpath(dir());
+        writeBytes(dbPath(), QByteArray(R"({"school_kop":)") + stored.toUtf8() + "}");
+        reopen();
+        const Json kop = store->schoolKop();
+        if (headmaster.isEmpty())
+            QVERIFY(kop["headmaster_name"].is_null()); // present nulls stay null
+        else
+            QCOMPARE(kop["headmaster_name"], Json(headmaster.toStdString()));
+        QCOMPARE(kop["school_name"], Json(schoolName.toStdString()));
+        QCOMPARE(kop.size(), OfflineStore::defaultSchoolKop().size());
+        QCOMPARE(json::dump(store->db()["school_kop"]), stored.toStdString()); // the stored record is unchanged
+    }
+
+    void letterTemplates()
+    {
+        await(store->init());
+        QVERIFY(!store->getLetterTemplate("surat_panggilan").has_value());
+        await(store->saveLetterTemplate("surat_panggilan", "{\"body\":\"x\"}"));
+        QCOMPARE(*store->getLetterTemplate("surat_panggilan"), QString("{\"body\":\"x\"}"));
+        QCOMPARE(onDisk()["letter_templates"]["surat_panggilan"], Json("{\"body\":\"x\"}"));
+
+        const QByteArray before = readBytes(dbPath());
+        QFile::remove(dbPath());
+        await(store->resetLetterTemplate("buku_saku")); // nothing saved under it: the file is still written
+        QCOMPARE(readBytes(dbPath()), before);
+        await(store->resetLetterTemplate("surat_panggilan"));
+        QVERIFY(!store->getLetterTemplate("surat_panggilan").has_value());
+    }
+
+    void clearAllLocalDataKeepsOrDropsTheSession()
+    {
+        await(store->init());
+        await(store->addLocalCase(j(R"({"id":1})")));
+        writeBytes(dir() + "/auth_session.json", R"({"token":"t"})");
+        await(store->clearAllLocalData(true));
+        QVERIFY(QFile::exists(dir() + "/auth_session.json"));
+        QCOMPARE(onDisk(), OfflineStore::defaultDatabase());
+        await(store->clearAllLocalData(false));
+        QVERIFY(!QFile::exists(dir() + "/auth_session.json"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOfflineStore)
+#include "test_offline_store.moc"
