@@ -35,7 +35,9 @@ Result writeOnce(const QString& path, const QByteArray& data, const Options& opt
     file.setDirectWriteFallback(false);
     if (options.fault == Fault::Open)
         return {false, QStringLiteral("cannot open a temporary file beside %1").arg(path)};
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a short write (disk full, file size limit) is seen here: through the buffer,
+    // Qt 6.4 reports a partly written file as committed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {false, file.errorString()};
     if (options.ownerOnly)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
