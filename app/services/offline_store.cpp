@@ -14,6 +14,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
 
 #ifndef TARVO_SCHOOL_EMAIL
@@ -42,24 +43,26 @@ struct LoadOutcome {
     Json db;
 };
 
-LoadOutcome loadFile(const QString& path)
+// Shared, so that handing the result from the loading thread does not copy the whole database.
+std::shared_ptr<LoadOutcome> loadFile(const QString& path)
 {
-    LoadOutcome out;
+    auto result = std::make_shared<LoadOutcome>();
+    LoadOutcome& out = *result;
     QFile file(path);
     if (!file.exists())
-        return out;
+        return result;
     out.kind = LoadOutcome::Unreadable;
     if (!file.open(QIODevice::ReadOnly))
-        return out;
+        return result;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return out;
+        return result;
     Json parsed = json::parse(std::string_view(bytes.constData(), size_t(bytes.size())));
     if (!parsed.is_object())
-        return out;
+        return result;
     out.kind = LoadOutcome::Loaded;
     out.db = std::move(parsed);
-    return out;
+    return result;
 }
 
 } // namespace
@@ -143,8 +146,9 @@ QCoro::Task<void> OfflineStore::init()
     }
     _initRunning = true;
     const QString path = _dbFile();
-    QFuture<LoadOutcome> loading = QtConcurrent::run(loadFile, path);
-    LoadOutcome loaded = co_await loading;
+    QFuture<std::shared_ptr<LoadOutcome>> loading = QtConcurrent::run(loadFile, path);
+    const std::shared_ptr<LoadOutcome> outcome = co_await loading;
+    LoadOutcome& loaded = *outcome;
     if (!self)
         co_return;
 

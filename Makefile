@@ -1,0 +1,50 @@
+# Tarvo Counselor: set-up, build, test and benchmarks on Debian 12.
+JOBS  ?= $(shell nproc)
+DEBUG  = build
+RELEASE = build-release
+FUZZ   = build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps test run bench fuzz format clean
+
+all: test
+
+deps:
+	@bash scripts/setup-deps
+
+$(DEBUG)/build.ninja:
+	cmake -S . -B $(DEBUG) -G Ninja -DCMAKE_BUILD_TYPE=Debug
+
+$(RELEASE)/build.ninja:
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVO_BUILD_TESTS=OFF
+
+# Installs what is missing, builds and runs every test suite.
+test: deps $(DEBUG)/build.ninja
+	cmake --build $(DEBUG) -j $(JOBS)
+	cd $(DEBUG) && ctest --output-on-failure -j $(JOBS)
+
+# Installs what is missing, builds in Release and starts the reference backend and the program.
+run: deps $(RELEASE)/build.ninja
+	cmake --build $(RELEASE) -j $(JOBS)
+	@bash scripts/run-program $(RELEASE)
+
+bench: deps $(RELEASE)/build.ninja
+	cmake --build $(RELEASE) -j $(JOBS)
+	@for b in $(RELEASE)/bench/*_bench; do echo "== $$(basename $$b)"; $$b || exit 1; done
+
+# libFuzzer targets built with clang and AddressSanitizer, each run for FUZZ_SECONDS.
+fuzz: deps
+	cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DTARVO_FUZZ=ON \
+	  -DTARVO_BUILD_TESTS=OFF -DTARVO_BUILD_BENCH=OFF -DTARVO_BUILD_DEVSERVER=OFF \
+	  "-DCMAKE_CXX_FLAGS=-fsanitize=address,fuzzer-no-link -O1 -g"
+	cmake --build $(FUZZ) -j $(JOBS)
+	mkdir -p $(FUZZ)/corpus/store
+	cp -n tests/fuzz/seeds/* $(FUZZ)/corpus/store/ 2>/dev/null || true
+	QT_QPA_PLATFORM=offscreen $(FUZZ)/tests/fuzz/fuzz_store -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
+	  $(FUZZ)/corpus/store
+
+format:
+	find app bench devserver host tests -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(DEBUG) $(RELEASE) $(FUZZ)

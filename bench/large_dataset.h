@@ -1,0 +1,16 @@
+#pragma once
+
+#include "services/offline_store.h"
+#include "utils/json_util.h"
+
+// A realistic large school: 2,000 students, 1,000 cases with 3 sessions each, 500 at-risk rows,
+// 300 referrals, 300 appointments, 200 parent calls, 200 home visits, 500 assessments, 400 schedule rows.
+namespace LargeDataset {
+
+// The collections as the backend's pull would send them.
+PulledData pull(unsigned seed = 7);
+
+// A whole local database holding that pull (plus a few queued changes).
+Json database(unsigned seed = 7);
+
+} // namespace LargeDataset
