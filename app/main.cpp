@@ -1,8 +1,31 @@
-#include <QtGlobal>
+#include "services/api_service.h"
+#include "services/offline_store.h"
+#include "tarvo_counselor_app.h"
+#include "utils/window_utils.h"
 
-// Entry of the app library. The window host and the application root arrive with the program window;
-// until then the library carries the logic only.
-extern "C" Q_DECL_EXPORT int tarvo_app_version()
+#include <QApplication>
+#include <QVBoxLayout>
+#include <QWidget>
+
+// Entry of the app library, called by the host with its top-level window and the command-line arguments
+// (which the program does not read). Returns 0 when the content is in place.
+extern "C" Q_DECL_EXPORT int tarvo_app_main(QWidget* window, int argc, char** argv)
 {
-    return 1;
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    if (!window || !qApp)
+        return 1;
+    WindowUtils::setWindowTitle();
+    TarvoCounselorApp::applyTheme();
+
+    // The one service of the run; disposed when the window goes.
+    auto* api = new ApiService(OfflineStore::instance(), window);
+    QObject::connect(window, &QObject::destroyed, [] {});
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, api, &ApiService::dispose);
+
+    auto* root = new TarvoCounselorApp(*api, window);
+    auto* layout = window->layout() ? window->layout() : new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(root);
+    return 0;
 }

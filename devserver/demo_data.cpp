@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <set>
 
@@ -24,7 +26,10 @@ public:
     int below(int n) { return int(m_gen() % std::uint32_t(n)); }
     int between(int lo, int hi) { return lo + below(hi - lo + 1); }
     bool chance(int percent) { return below(100) < percent; }
-    template <typename C> const auto& pick(const C& items) { return items[std::size_t(below(int(items.size())))]; }
+    template <typename C> const auto& pick(const C& items)
+    {
+        return items[std::size_t(below(int(items.size())))];
+    }
     std::string digits(int count)
     {
         std::string s;
@@ -39,24 +44,27 @@ private:
 
 using Names = std::vector<const char*>;
 
-const Names kMaleFirst = {"Ahmad", "Andi", "Arif", "Bagus", "Bayu", "Budi", "Dimas", "Dani", "Eko", "Fajar",
-                          "Farhan", "Galih", "Gilang", "Hendra", "Ilham", "Irfan", "Joko", "Kevin", "Lukman",
-                          "Muhammad", "Naufal", "Putra", "Rafi", "Rizky", "Satria", "Teguh", "Wahyu", "Yoga",
-                          "Yusuf", "Zaki", "Aldi", "Bima", "Raka", "Reza", "Fikri", "Yohanes", "Stefanus"};
-const Names kFemaleFirst = {"Aisyah", "Ayu", "Bunga", "Citra", "Dewi", "Dinda", "Eka", "Fitri", "Gita",
-                            "Indah", "Intan", "Kartika", "Laras", "Maya", "Nabila", "Nadia", "Nur", "Putri",
-                            "Rani", "Ratna", "Salsabila", "Sari", "Siti", "Tiara", "Wulan", "Yuni", "Zahra",
-                            "Anisa", "Amelia", "Keisha", "Nayla", "Alya", "Maria", "Yosefina"};
-const Names kMaleLast = {"Pratama", "Saputra", "Wijaya", "Hidayat", "Nugroho", "Setiawan", "Kurniawan",
-                         "Santoso", "Ramadhan", "Firmansyah", "Gunawan", "Kusuma", "Siregar", "Harahap",
-                         "Tanjung", "Manurung", "Ndapa", "Bata", "Lewa", "Prasetyo"};
-const Names kFemaleLast = {"Lestari", "Wulandari", "Rahmawati", "Permata", "Anggraini", "Maharani", "Puspita",
-                           "Safitri", "Utami", "Kusuma", "Pertiwi", "Handayani", "Ndapa", "Lewa", "Oktaviani",
-                           "Febriani", "Purnamasari", "Ayuningtyas"};
-const Names kStreets = {"Melati", "Kenanga", "Flamboyan", "Cempaka", "Anggrek", "Mawar", "Teratai", "Nangka",
-                        "Pattimura", "Diponegoro", "Sudirman", "Ahmad Yani", "Pelabuhan", "Pasar Lama", "Merdeka"};
-const Names kVillages = {"Desa Sorenda", "Desa Lirang", "Desa Tamboru", "Kelurahan Wae Kelo", "Desa Manggarupa",
-                         "Desa Kalimaru"};
+const Names kMaleFirst = {"Ahmad",  "Andi",  "Arif",   "Bagus",    "Bayu",    "Budi",   "Dimas", "Dani",
+                          "Eko",    "Fajar", "Farhan", "Galih",    "Gilang",  "Hendra", "Ilham", "Irfan",
+                          "Joko",   "Kevin", "Lukman", "Muhammad", "Naufal",  "Putra",  "Rafi",  "Rizky",
+                          "Satria", "Teguh", "Wahyu",  "Yoga",     "Yusuf",   "Zaki",   "Aldi",  "Bima",
+                          "Raka",   "Reza",  "Fikri",  "Yohanes",  "Stefanus"};
+const Names kFemaleFirst = {"Aisyah", "Ayu",    "Bunga", "Citra", "Dewi",    "Dinda",   "Eka",
+                            "Fitri",  "Gita",   "Indah", "Intan", "Kartika", "Laras",   "Maya",
+                            "Nabila", "Nadia",  "Nur",   "Putri", "Rani",    "Ratna",   "Salsabila",
+                            "Sari",   "Siti",   "Tiara", "Wulan", "Yuni",    "Zahra",   "Anisa",
+                            "Amelia", "Keisha", "Nayla", "Alya",  "Maria",   "Yosefina"};
+const Names kMaleLast = {"Pratama", "Saputra",  "Wijaya",     "Hidayat", "Nugroho", "Setiawan", "Kurniawan",
+                         "Santoso", "Ramadhan", "Firmansyah", "Gunawan", "Kusuma",  "Siregar",  "Harahap",
+                         "Tanjung", "Manurung", "Ndapa",      "Bata",    "Lewa",    "Prasetyo"};
+const Names kFemaleLast = {"Lestari", "Wulandari", "Rahmawati", "Permata",  "Anggraini",   "Maharani",
+                           "Puspita", "Safitri",   "Utami",     "Kusuma",   "Pertiwi",     "Handayani",
+                           "Ndapa",   "Lewa",      "Oktaviani", "Febriani", "Purnamasari", "Ayuningtyas"};
+const Names kStreets = {"Melati",   "Kenanga",    "Flamboyan", "Cempaka",    "Anggrek",
+                        "Mawar",    "Teratai",    "Nangka",    "Pattimura",  "Diponegoro",
+                        "Sudirman", "Ahmad Yani", "Pelabuhan", "Pasar Lama", "Merdeka"};
+const Names kVillages = {"Desa Sorenda",       "Desa Lirang",     "Desa Tamboru",
+                         "Kelurahan Wae Kelo", "Desa Manggarupa", "Desa Kalimaru"};
 const Names kPhonePrefixes = {"0812", "0813", "0821", "0822", "0852", "0853", "0877", "0878", "0817", "0895"};
 
 struct Subject {
@@ -88,8 +96,8 @@ const std::vector<Subject>& subjects()
 const std::vector<std::pair<int, int>>& weeklyBlocks()
 {
     static const std::vector<std::pair<int, int>> blocks = {
-        {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {0, 2}, {1, 2}, {2, 2}, {6, 2}, {7, 2}, {3, 2},
-        {4, 2}, {8, 2}, {9, 2}, {0, 1}, {1, 1}, {2, 1}, {5, 1}, {10, 1}, {11, 1}};
+        {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {0, 2}, {1, 2}, {2, 2},  {6, 2}, {7, 2},
+        {3, 2}, {4, 2}, {8, 2}, {9, 2}, {0, 1}, {1, 1}, {2, 1}, {5, 1}, {10, 1}, {11, 1}};
     return blocks;
 }
 
@@ -110,20 +118,67 @@ struct Day {
 const std::vector<Day>& weekDays()
 {
     static const std::vector<Day> days = {
-        {1, "Senin", "Upacara Bendera", {"07:00", "07:45"}, "Seluruh siswa berseragam lengkap dengan topi dan dasi",
-         {{"07:45", "08:25"}, {"08:25", "09:05"}, {"09:05", "09:45"}, {"10:05", "10:45"}, {"10:45", "11:25"},
-          {"11:25", "12:05"}, {"12:05", "12:45"}}},
-        {2, "Selasa", nullptr, {}, nullptr,
-         {{"07:00", "07:40"}, {"07:40", "08:20"}, {"08:20", "09:00"}, {"09:00", "09:40"}, {"10:00", "10:40"},
-          {"10:40", "11:20"}, {"11:20", "12:00"}, {"12:00", "12:40"}}},
-        {3, "Rabu", nullptr, {}, nullptr,
-         {{"07:00", "07:40"}, {"07:40", "08:20"}, {"08:20", "09:00"}, {"09:00", "09:40"}, {"10:00", "10:40"},
-          {"10:40", "11:20"}, {"11:20", "12:00"}, {"12:00", "12:40"}}},
-        {4, "Kamis", nullptr, {}, nullptr,
-         {{"07:00", "07:40"}, {"07:40", "08:20"}, {"08:20", "09:00"}, {"09:00", "09:40"}, {"10:00", "10:40"},
-          {"10:40", "11:20"}, {"11:20", "12:00"}, {"12:00", "12:40"}}},
-        {5, "Jumat", "Apel Pagi & Jumat Bersih", {"07:00", "07:30"}, "Apel pagi dilanjutkan kerja bakti kelas",
-         {{"07:30", "08:10"}, {"08:10", "08:50"}, {"08:50", "09:30"}, {"09:30", "10:10"}, {"10:10", "10:50"}}},
+        {1,
+         "Senin",
+         "Upacara Bendera",
+         {"07:00", "07:45"},
+         "Seluruh siswa berseragam lengkap dengan topi dan dasi",
+         {{"07:45", "08:25"},
+          {"08:25", "09:05"},
+          {"09:05", "09:45"},
+          {"10:05", "10:45"},
+          {"10:45", "11:25"},
+          {"11:25", "12:05"},
+          {"12:05", "12:45"}}},
+        {2,
+         "Selasa",
+         nullptr,
+         {},
+         nullptr,
+         {{"07:00", "07:40"},
+          {"07:40", "08:20"},
+          {"08:20", "09:00"},
+          {"09:00", "09:40"},
+          {"10:00", "10:40"},
+          {"10:40", "11:20"},
+          {"11:20", "12:00"},
+          {"12:00", "12:40"}}},
+        {3,
+         "Rabu",
+         nullptr,
+         {},
+         nullptr,
+         {{"07:00", "07:40"},
+          {"07:40", "08:20"},
+          {"08:20", "09:00"},
+          {"09:00", "09:40"},
+          {"10:00", "10:40"},
+          {"10:40", "11:20"},
+          {"11:20", "12:00"},
+          {"12:00", "12:40"}}},
+        {4,
+         "Kamis",
+         nullptr,
+         {},
+         nullptr,
+         {{"07:00", "07:40"},
+          {"07:40", "08:20"},
+          {"08:20", "09:00"},
+          {"09:00", "09:40"},
+          {"10:00", "10:40"},
+          {"10:40", "11:20"},
+          {"11:20", "12:00"},
+          {"12:00", "12:40"}}},
+        {5,
+         "Jumat",
+         "Apel Pagi & Jumat Bersih",
+         {"07:00", "07:30"},
+         "Apel pagi dilanjutkan kerja bakti kelas",
+         {{"07:30", "08:10"},
+          {"08:10", "08:50"},
+          {"08:50", "09:30"},
+          {"09:30", "10:10"},
+          {"10:10", "10:50"}}},
     };
     return days;
 }
@@ -140,13 +195,19 @@ struct Student {
     bool male;
 };
 
-QString isoDate(const QDate& d) { return d.toString(Qt::ISODate); }
+QString isoDate(const QDate& d)
+{
+    return d.toString(Qt::ISODate);
+}
 QString isoDateTime(const QDate& d, int hour, int minute)
 {
-    return QDateTime(d, QTime(hour, minute), QTimeZone::UTC).toString(Qt::ISODate);
+    return QDateTime(d, QTime(hour, minute), Qt::UTC).toString(Qt::ISODate);
 }
 
-std::string firstNameOf(const std::string& fullName) { return fullName.substr(0, fullName.find(' ')); }
+std::string firstNameOf(const std::string& fullName)
+{
+    return fullName.substr(0, fullName.find(' '));
+}
 
 // Students, classes ---------------------------------------------------------------------------------
 
@@ -182,27 +243,30 @@ void buildStudents(Rng& rng, Json& students, Json& classes, std::vector<Student>
             for (const auto& [name, male] : roster) {
                 const int id = nextId++;
                 char nis[16];
-                std::snprintf(nis, sizeof nis, "%02d%02d%03d", entryYear % 100, (entryYear + 1) % 100, serial++);
+                std::snprintf(nis, sizeof nis, "%02d%02d%03d", entryYear % 100, (entryYear + 1) % 100,
+                              serial++);
                 const bool shortGender = id % 9 == 4; // older records still say L / P
                 const char* gender = shortGender ? (male ? "L" : "P") : (male ? "male" : "female");
-                std::string phone = id % 25 == 7 ? "-" : std::string(rng.pick(kPhonePrefixes)) + rng.digits(8);
-                std::string address = "Jl. " + std::string(rng.pick(kStreets)) + " No. " +
-                                      std::to_string(rng.between(1, 120)) + ", RT 00" +
-                                      std::to_string(rng.between(1, 9)) + "/RW 00" + std::to_string(rng.between(1, 5)) +
-                                      ", " + rng.pick(kVillages) + ", Kec. Sorenda";
+                std::string phone =
+                    id % 25 == 7 ? "-" : std::string(rng.pick(kPhonePrefixes)) + rng.digits(8);
+                std::string address =
+                    "Jl. " + std::string(rng.pick(kStreets)) + " No. " + std::to_string(rng.between(1, 120)) +
+                    ", RT 00" + std::to_string(rng.between(1, 9)) + "/RW 00" +
+                    std::to_string(rng.between(1, 5)) + ", " + rng.pick(kVillages) + ", Kec. Sorenda";
                 const std::string parent = std::string(rng.pick(kMaleFirst)) + " " + rng.pick(kMaleLast);
-                students.push_back(Json{{"id", id},
-                                        {"nis", std::string(nis)},
-                                        {"nisn", "0" + std::to_string(birthYear % 100) + rng.digits(7)},
-                                        {"full_name", name},
-                                        {"gender", gender},
-                                        {"class_name", className},
-                                        {"class_id", classId},
-                                        {"parent_phone", phone},
-                                        {"address", address},
-                                        {"parent_name", parent},
-                                        {"birth_date", devjson::ss(isoDate(QDate(birthYear, rng.between(1, 12),
-                                                                                 rng.between(1, 28))))}});
+                students.push_back(
+                    Json{{"id", id},
+                         {"nis", std::string(nis)},
+                         {"nisn", "0" + std::to_string(birthYear % 100) + rng.digits(7)},
+                         {"full_name", name},
+                         {"gender", gender},
+                         {"class_name", className},
+                         {"class_id", classId},
+                         {"parent_phone", phone},
+                         {"address", address},
+                         {"parent_name", parent},
+                         {"birth_date",
+                          devjson::ss(isoDate(QDate(birthYear, rng.between(1, 12), rng.between(1, 28))))}});
                 index.push_back(Student{id, name, className, male});
             }
             classes.push_back(Json{{"id", classId},
@@ -280,28 +344,47 @@ struct CaseTemplate {
 };
 
 const std::vector<CaseTemplate> kCaseTemplates = {
-    {"Belajar", "Malas mengerjakan tugas", "%s sudah lima kali tidak mengumpulkan tugas Matematika dan IPA. Wali kelas melaporkan %s sering terlihat lesu di kelas."},
-    {"Belajar", "Nilai menurun drastis semester ini", "Rata-rata nilai %s turun dari 82 menjadi 65 sejak awal semester; orang tua belum mengetahui penyebabnya."},
-    {"Belajar", "Sering tidur di kelas", "Guru mapel melaporkan %s tertidur pada jam pertama hampir setiap hari. Diduga kurang tidur karena bermain gawai hingga larut malam."},
-    {"Kedisiplinan", "Sering terlambat datang ke sekolah", "%s tercatat terlambat lebih dari 15 menit sebanyak 8 kali dalam sebulan terakhir."},
-    {"Kedisiplinan", "Membolos jam pelajaran", "%s meninggalkan kelas setelah jam istirahat tanpa izin dan ditemukan di warung dekat sekolah."},
-    {"Kedisiplinan", "Membawa HP tanpa izin saat jam pelajaran", "Gawai milik %s disita guru piket karena digunakan bermain gim saat pelajaran berlangsung."},
-    {"Sosial", "Berkelahi dengan teman sekelas", "Terjadi perkelahian antara %s dan teman sekelas saat jam istirahat, dipicu saling ejek di media sosial."},
-    {"Sosial", "Dugaan perundungan (bullying) verbal", "%s dilaporkan menerima ejekan berulang dari sekelompok teman; korban enggan masuk sekolah."},
-    {"Sosial", "Menarik diri dari pergaulan", "%s lebih sering menyendiri saat istirahat dan tidak mau bergabung dalam kerja kelompok."},
-    {"Pribadi", "Cemas menghadapi ujian", "%s mengeluh sakit perut dan sulit tidur setiap menjelang ulangan; prestasi sebenarnya cukup baik."},
-    {"Pribadi", "Masalah keluarga (orang tua berpisah)", "Sejak orang tua berpisah, %s tinggal bersama nenek dan tampak murung serta mudah tersinggung."},
-    {"Pribadi", "Kurang percaya diri tampil di depan kelas", "%s menolak presentasi di depan kelas dan menangis ketika ditunjuk guru."},
-    {"Karir", "Bingung memilih SMA atau SMK", "%s belum dapat memutuskan antara SMA dan SMK Teknik; nilai rapor merata di semua mapel."},
-    {"Karir", "Cita-cita berbeda dengan harapan orang tua", "%s ingin menjadi desainer grafis, sementara orang tua berharap %s masuk sekolah kedinasan."},
-    {"Karir", "Bingung memilih jurusan lanjutan", "%s meminta bantuan memetakan minat karena ragu memilih jurusan IPA atau IPS di SMA."},
+    {"Belajar", "Malas mengerjakan tugas",
+     "%s sudah lima kali tidak mengumpulkan tugas Matematika dan IPA. Wali kelas melaporkan %s sering "
+     "terlihat lesu di kelas."},
+    {"Belajar", "Nilai menurun drastis semester ini",
+     "Rata-rata nilai %s turun dari 82 menjadi 65 sejak awal semester; orang tua belum mengetahui "
+     "penyebabnya."},
+    {"Belajar", "Sering tidur di kelas",
+     "Guru mapel melaporkan %s tertidur pada jam pertama hampir setiap hari. Diduga kurang tidur karena "
+     "bermain gawai hingga larut malam."},
+    {"Kedisiplinan", "Sering terlambat datang ke sekolah",
+     "%s tercatat terlambat lebih dari 15 menit sebanyak 8 kali dalam sebulan terakhir."},
+    {"Kedisiplinan", "Membolos jam pelajaran",
+     "%s meninggalkan kelas setelah jam istirahat tanpa izin dan ditemukan di warung dekat sekolah."},
+    {"Kedisiplinan", "Membawa HP tanpa izin saat jam pelajaran",
+     "Gawai milik %s disita guru piket karena digunakan bermain gim saat pelajaran berlangsung."},
+    {"Sosial", "Berkelahi dengan teman sekelas",
+     "Terjadi perkelahian antara %s dan teman sekelas saat jam istirahat, dipicu saling ejek di media "
+     "sosial."},
+    {"Sosial", "Dugaan perundungan (bullying) verbal",
+     "%s dilaporkan menerima ejekan berulang dari sekelompok teman; korban enggan masuk sekolah."},
+    {"Sosial", "Menarik diri dari pergaulan",
+     "%s lebih sering menyendiri saat istirahat dan tidak mau bergabung dalam kerja kelompok."},
+    {"Pribadi", "Cemas menghadapi ujian",
+     "%s mengeluh sakit perut dan sulit tidur setiap menjelang ulangan; prestasi sebenarnya cukup baik."},
+    {"Pribadi", "Masalah keluarga (orang tua berpisah)",
+     "Sejak orang tua berpisah, %s tinggal bersama nenek dan tampak murung serta mudah tersinggung."},
+    {"Pribadi", "Kurang percaya diri tampil di depan kelas",
+     "%s menolak presentasi di depan kelas dan menangis ketika ditunjuk guru."},
+    {"Karir", "Bingung memilih SMA atau SMK",
+     "%s belum dapat memutuskan antara SMA dan SMK Teknik; nilai rapor merata di semua mapel."},
+    {"Karir", "Cita-cita berbeda dengan harapan orang tua",
+     "%s ingin menjadi desainer grafis, sementara orang tua berharap %s masuk sekolah kedinasan."},
+    {"Karir", "Bingung memilih jurusan lanjutan",
+     "%s meminta bantuan memetakan minat karena ragu memilih jurusan IPA atau IPS di SMA."},
 };
 
-const std::vector<const char*> kCaseStatuses = {"open", "in_progress", "panggilan_ortu", "home_visit", "resolved",
-                                                "selesai"};
+const std::vector<const char*> kCaseStatuses = {"open",       "in_progress", "panggilan_ortu",
+                                                "home_visit", "resolved",    "selesai"};
 
-const std::vector<const char*> kSessionTypes = {"Konseling Individual", "Konseling Kelompok", "Bimbingan Klasikal",
-                                                "Konsultasi Wali Siswa"};
+const std::vector<const char*> kSessionTypes = {"Konseling Individual", "Konseling Kelompok",
+                                                "Bimbingan Klasikal", "Konsultasi Wali Siswa"};
 
 const std::vector<const char*> kSessionNotes = {
     "Siswa terbuka menceritakan kesulitannya. Disepakati target kecil untuk satu minggu ke depan.",
@@ -337,14 +420,16 @@ void buildCases(Rng& rng, const QDate& today, const std::vector<Student>& studen
         const char* status = kCaseStatuses[std::size_t(i) % kCaseStatuses.size()];
         const QDate caseDate = today.addDays(-(kCases - i) * 4 - rng.below(3));
         const bool closed = std::string(status) == "resolved" || std::string(status) == "selesai";
-        const int sessionCount = std::string(status) == "open" ? 0 : (closed ? rng.between(2, 4) : rng.between(1, 3));
+        const int sessionCount =
+            std::string(status) == "open" ? 0 : (closed ? rng.between(2, 4) : rng.between(1, 3));
         Json sessions = Json::array();
         for (int k = 0; k < sessionCount; ++k) {
             const QDate when = caseDate.addDays(2 + k * 5);
-            sessions.push_back(Json{{"id", nextSessionId++},
-                                    {"session_notes", rng.pick(kSessionNotes)},
-                                    {"session_type", k == 0 ? "Konseling Individual" : rng.pick(kSessionTypes)},
-                                    {"counseling_date", devjson::ss(isoDate(std::min(when, today)))}});
+            sessions.push_back(
+                Json{{"id", nextSessionId++},
+                     {"session_notes", rng.pick(kSessionNotes)},
+                     {"session_type", k == 0 ? "Konseling Individual" : rng.pick(kSessionTypes)},
+                     {"counseling_date", devjson::ss(isoDate(std::min(when, today)))}});
         }
         cases.push_back(Json{{"id", i + 1},
                              {"student_id", s.id},
@@ -368,8 +453,8 @@ void buildCases(Rng& rng, const QDate& today, const std::vector<Student>& studen
 
 // At-risk rows, referrals, parent calls, home visits, appointments -------------------------------------
 
-void buildAtRisk(Rng& rng, const std::vector<Student>& students, const std::vector<const Student*>& caseStudents,
-                 Json& atRisk)
+void buildAtRisk(Rng& rng, const std::vector<Student>& students,
+                 const std::vector<const Student*>& caseStudents, Json& atRisk)
 {
     std::vector<const Student*> chosen;
     std::set<int> seen;
@@ -419,7 +504,8 @@ void buildReferrals(Rng& rng, const QDate& today, const std::vector<Student>& st
         int teacherId = 30 + i % 6;
         if (r.homeroom) {
             const int classIndex = (s.className[0] - '7') * 3 + (s.className[1] - 'A');
-            referrer = std::string(kHomeroomTeachers[std::size_t(classIndex)]) + " (Wali Kelas " + s.className + ")";
+            referrer =
+                std::string(kHomeroomTeachers[std::size_t(classIndex)]) + " (Wali Kelas " + s.className + ")";
         } else {
             const Subject& subj = subjects()[std::size_t(i % 7)];
             referrer = std::string(subj.teachers[0]) + " (Guru Mapel " + subj.name + ")";
@@ -439,7 +525,7 @@ void buildReferrals(Rng& rng, const QDate& today, const std::vector<Student>& st
     }
 }
 
-void buildParentCalls(Rng& rng, const QDate& today, const std::vector<const Student*>& caseStudents,
+void buildParentCalls(const QDate& today, const std::vector<const Student*>& caseStudents,
                       const Json& students, Json& calls)
 {
     static const std::vector<const char*> reasons = {
@@ -451,24 +537,26 @@ void buildParentCalls(Rng& rng, const QDate& today, const std::vector<const Stud
     for (int i = 0; i < 10; ++i) {
         const Student* s = caseStudents[std::size_t(i * 3 + 1) % caseStudents.size()];
         const QDate date = today.addDays(i < 4 ? i * 2 + 1 : -(i * 6));
-        calls.push_back(Json{{"id", i + 1},
-                             {"student_id", s->id},
-                             {"student_name", s->name},
-                             {"class", s->className},
-                             {"call_number", "SP-" + std::to_string(100 + i) + "/BK/" + std::to_string(date.year())},
-                             {"call_date", devjson::ss(isoDate(date))},
-                             {"reason", reasons[std::size_t(i) % reasons.size()]},
-                             {"status", i < 4 ? "Dijadwalkan" : "Selesai"},
-                             {"parent_name", students[std::size_t(s->id - 1)]["parent_name"]}});
-        (void)rng;
+        calls.push_back(
+            Json{{"id", i + 1},
+                 {"student_id", s->id},
+                 {"student_name", s->name},
+                 {"class", s->className},
+                 {"call_number", "SP-" + std::to_string(100 + i) + "/BK/" + std::to_string(date.year())},
+                 {"call_date", devjson::ss(isoDate(date))},
+                 {"reason", reasons[std::size_t(i) % reasons.size()]},
+                 {"status", i < 4 ? "Dijadwalkan" : "Selesai"},
+                 {"parent_name", students[std::size_t(s->id - 1)]["parent_name"]}});
     }
 }
 
 void buildHomeVisits(const QDate& today, const std::vector<const Student*>& caseStudents, Json& visits)
 {
     static const std::vector<const char*> findings = {
-        "Siswa tinggal bersama nenek; orang tua bekerja di luar daerah. Kebutuhan belajar cukup terpenuhi, namun pengawasan malam kurang.",
-        "Rumah jauh dari sekolah (7 km) dan siswa berjalan kaki; keterlambatan bukan karena malas. Disarankan bantuan transportasi desa.",
+        "Siswa tinggal bersama nenek; orang tua bekerja di luar daerah. Kebutuhan belajar cukup terpenuhi, "
+        "namun pengawasan malam kurang.",
+        "Rumah jauh dari sekolah (7 km) dan siswa berjalan kaki; keterlambatan bukan karena malas. "
+        "Disarankan bantuan transportasi desa.",
         "Orang tua kooperatif dan bersedia membatasi penggunaan gawai setelah pukul 21.00.",
         "Siswa membantu orang tua berjualan di pasar hingga malam; disepakati jadwal belajar pagi.",
         "Kondisi keluarga sedang berduka; siswa membutuhkan pendampingan emosional lanjutan.",
@@ -501,10 +589,11 @@ void buildAppointments(Rng& rng, const QDate& today, const std::vector<Student>&
         {"curhat_pribadi", "Saya sering cemas dan susah tidur menjelang ujian."},
         {"belajar", "Ingin konsultasi jadwal belajar karena sering lupa tugas."},
     };
-    static const std::vector<const char*> slots = {"Istirahat", "Istirahat Kedua", "Pulang Sekolah", "Jam Kosong"};
-    static const std::vector<const char*> statuses = {"pending", "pending", "confirmed", "pending", "selesai",
-                                                      "disetujui", "pending", "rejected", "confirmed", "selesai",
-                                                      "pending", "confirmed"};
+    static const std::vector<const char*> timeSlots = {"Istirahat", "Istirahat Kedua", "Pulang Sekolah",
+                                                       "Jam Kosong"};
+    static const std::vector<const char*> statuses = {"pending",   "pending",   "confirmed", "pending",
+                                                      "selesai",   "disetujui", "pending",   "rejected",
+                                                      "confirmed", "selesai",   "pending",   "confirmed"};
     for (int i = 0; i < 12; ++i) {
         const Student& s = students[std::size_t(rng.below(int(students.size())))];
         const Request& r = requests[std::size_t(i) % requests.size()];
@@ -516,25 +605,30 @@ void buildAppointments(Rng& rng, const QDate& today, const std::vector<Student>&
             reply = "Mohon maaf, Ibu ada rapat pada jam tersebut. Silakan ajukan hari lain.";
         else if (status == "selesai")
             reply = "Sesi sudah dilaksanakan. Terima kasih sudah berani bercerita.";
-        const QDate preferred = status == "selesai" ? today.addDays(-(i + 3)) : today.addDays(i % 4 == 0 ? 0 : i % 6);
-        appointments.push_back(Json{{"id", i + 1},
-                                    {"student_id", s.id},
-                                    {"student_name", s.name},
-                                    {"student_class", s.className},
-                                    {"preferred_date", devjson::ss(isoDate(preferred))},
-                                    {"preferred_time_slot", rng.pick(slots)},
-                                    {"topic_category", r.topic},
-                                    {"brief_message", r.message},
-                                    {"is_anonymous", i % 4 == 1},
-                                    {"status", status},
-                                    {"counselor_reply", reply},
-                                    {"created_at", devjson::ss(isoDateTime(today.addDays(-(i + 1)), 10, 5))}});
+        const QDate preferred =
+            status == "selesai" ? today.addDays(-(i + 3)) : today.addDays(i % 4 == 0 ? 0 : i % 6);
+        appointments.push_back(
+            Json{{"id", i + 1},
+                 {"student_id", s.id},
+                 {"student_name", s.name},
+                 {"student_class", s.className},
+                 {"preferred_date", devjson::ss(isoDate(preferred))},
+                 {"preferred_time_slot", rng.pick(timeSlots)},
+                 {"topic_category", r.topic},
+                 {"brief_message", r.message},
+                 {"is_anonymous", i % 4 == 1},
+                 {"status", status},
+                 {"counselor_reply", reply},
+                 {"created_at", devjson::ss(isoDateTime(today.addDays(-(i + 1)), 10, 5))}});
     }
 }
 
 // Assessments: the same scoring as the desk's questionnaires, on seeded answers.
 
-int percentOf(int part, int whole) { return whole <= 0 ? 0 : int(std::lround(double(part) / whole * 100.0)); }
+int percentOf(int part, int whole)
+{
+    return whole <= 0 ? 0 : int(std::lround(double(part) / whole * 100.0));
+}
 
 Json vakAssessment(Rng& rng, int id, const Student& s, const QDate& date)
 {
@@ -543,18 +637,24 @@ Json vakAssessment(Rng& rng, int id, const Student& s, const QDate& date)
         sums[item / 3] += rng.between(1, 4);
     const int total = sums[0] + sums[1] + sums[2];
     int best = 0;
-    if (sums[1] > sums[best]) best = 1;
-    if (sums[2] > sums[best]) best = 2;
+    if (sums[1] > sums[best])
+        best = 1;
+    if (sums[2] > sums[best])
+        best = 2;
     static const char* names[] = {"Visual", "Auditori", "Kinestetik"};
     static const char* strategies[] = {
-        "Strategi Belajar: Maksimalkan penggunaan diagram, mind mapping visual, kode warna/stabilo pada catatan, dan media video pembelajaran.",
-        "Strategi Belajar: Prioritaskan penjelasan lisan guru, rekaman audio materi, diskusi kelompok interaktif, dan membaca rangkuman secara bersuara.",
-        "Strategi Belajar: Maksimalkan praktikum langsung, simulasi gerak, pembuatan proyek miniatur/alat peraga, dan sediakan jeda peregangan gerak berkala."};
+        "Strategi Belajar: Maksimalkan penggunaan diagram, mind mapping visual, kode warna/stabilo pada "
+        "catatan, dan media video pembelajaran.",
+        "Strategi Belajar: Prioritaskan penjelasan lisan guru, rekaman audio materi, diskusi kelompok "
+        "interaktif, dan membaca rangkuman secara bersuara.",
+        "Strategi Belajar: Maksimalkan praktikum langsung, simulasi gerak, pembuatan proyek miniatur/alat "
+        "peraga, dan sediakan jeda peregangan gerak berkala."};
     return Json{{"id", id},
                 {"student_id", s.id},
                 {"student_name", s.name},
                 {"student_class", s.className},
-                {"talent_area", std::string(names[best]) + " (Dominan - " + std::to_string(percentOf(sums[best], total)) + "%)"},
+                {"talent_area", std::string(names[best]) + " (Dominan - " +
+                                    std::to_string(percentOf(sums[best], total)) + "%)"},
                 {"strength_level", percentOf(sums[best], 12)},
                 {"interest_level", percentOf(total, 36)},
                 {"recommendations", strategies[best]},
@@ -570,12 +670,24 @@ Json riasecAssessment(Rng& rng, int id, const Student& s, const QDate& date)
         const char* rec;
     };
     static const Type types[] = {
-        {'R', "Realistic (Teknik & Mekanik)", "): Cocok memilih SMK Jurusan Teknik Otomotif, Mekatronika, Teknik Mesin, atau Teknik Bangunan. Prospek: Teknisi Industri, Mekanik Alat Berat, Ahli Konstruksi."},
-        {'I', "Investigative (Sains & Riset)", "): Cocok memilih SMA Jurusan MIPA / IPA, Sains Biomedis, atau Teknik Informatika. Prospek: Peneliti Ilmiah, Data Analyst, Pengembang Perangkat Lunak, Dokter."},
-        {'A', "Artistic (Kreatif & Seni)", "): Cocok memilih SMK DKV, Animasi, Seni Desain Grafis, Arsitektur, atau Sastra. Prospek: Graphic Designer, Animator, Content Creator, Kurator Seni."},
-        {'S', "Social (Edukasi & Pelayanan)", "): Cocok memilih SMA Jurusan IPS, Ilmu Pendidikan/Keguruan, Psikologi, atau Keperawatan. Prospek: Guru, Konselor BK, Tenaga Medis, Pekerja Sosial."},
-        {'E', "Enterprising (Bisnis & Kepemimpinan)", "): Cocok memilih SMA IPS / SMK Bisnis Manajemen, Pemasaran, atau Hukum. Prospek: Entrepreneur, Manajer Pemasaran, Public Relations, Pengacara."},
-        {'C', "Conventional (Data & Administrasi)", "): Cocok memilih SMK Akuntansi Keuangan, Administrasi Perkantoran, atau Sistem Informasi Bisnis. Prospek: Auditor, Akuntan, Pegawai Bank, Administrator."},
+        {'R', "Realistic (Teknik & Mekanik)",
+         "): Cocok memilih SMK Jurusan Teknik Otomotif, Mekatronika, Teknik Mesin, atau Teknik Bangunan. "
+         "Prospek: Teknisi Industri, Mekanik Alat Berat, Ahli Konstruksi."},
+        {'I', "Investigative (Sains & Riset)",
+         "): Cocok memilih SMA Jurusan MIPA / IPA, Sains Biomedis, atau Teknik Informatika. Prospek: "
+         "Peneliti Ilmiah, Data Analyst, Pengembang Perangkat Lunak, Dokter."},
+        {'A', "Artistic (Kreatif & Seni)",
+         "): Cocok memilih SMK DKV, Animasi, Seni Desain Grafis, Arsitektur, atau Sastra. Prospek: Graphic "
+         "Designer, Animator, Content Creator, Kurator Seni."},
+        {'S', "Social (Edukasi & Pelayanan)",
+         "): Cocok memilih SMA Jurusan IPS, Ilmu Pendidikan/Keguruan, Psikologi, atau Keperawatan. Prospek: "
+         "Guru, Konselor BK, Tenaga Medis, Pekerja Sosial."},
+        {'E', "Enterprising (Bisnis & Kepemimpinan)",
+         "): Cocok memilih SMA IPS / SMK Bisnis Manajemen, Pemasaran, atau Hukum. Prospek: Entrepreneur, "
+         "Manajer Pemasaran, Public Relations, Pengacara."},
+        {'C', "Conventional (Data & Administrasi)",
+         "): Cocok memilih SMK Akuntansi Keuangan, Administrasi Perkantoran, atau Sistem Informasi Bisnis. "
+         "Prospek: Auditor, Akuntan, Pegawai Bank, Administrator."},
     };
     std::array<int, 6> scores{};
     int total = 0;
@@ -585,7 +697,8 @@ Json riasecAssessment(Rng& rng, int id, const Student& s, const QDate& date)
         total += answer;
     }
     std::array<int, 6> order = {0, 1, 2, 3, 4, 5};
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return scores[std::size_t(a)] > scores[std::size_t(b)]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return scores[std::size_t(a)] > scores[std::size_t(b)]; });
     std::string code;
     for (int k = 0; k < 3; ++k)
         code += types[order[std::size_t(k)]].code;
@@ -610,7 +723,8 @@ void buildAssessments(Rng& rng, const QDate& today, const std::vector<Student>& 
         const std::size_t base = riasec ? 204 : 0; // grade 9 starts at index 204
         const Student& s = students[base + std::size_t(rng.below(riasec ? 102 : 204))];
         const QDate date = today.addDays(-(i * 2 + 1));
-        assessments.push_back(riasec ? riasecAssessment(rng, i + 1, s, date) : vakAssessment(rng, i + 1, s, date));
+        assessments.push_back(riasec ? riasecAssessment(rng, i + 1, s, date)
+                                     : vakAssessment(rng, i + 1, s, date));
     }
 }
 
@@ -649,7 +763,8 @@ Json schoolKop()
 }
 
 Json templateRecord(const std::string& number, const char* heading, const char* opening, const char* day,
-                    const char* time, const char* place, const char* purpose, const char* closing, double fontSize)
+                    const char* time, const char* place, const char* purpose, const char* closing,
+                    double fontSize)
 {
     return Json{{"nomor_surat", number}, {"judul_surat", heading}, {"pembuka", opening},
                 {"hari_tanggal", day},   {"waktu", time},          {"tempat", place},
@@ -672,14 +787,16 @@ Json letterTemplates(const QDate& today)
         11.0));
     map["berita_acara"] = devjson::dump(templateRecord(
         "421.5 / 008 / BA-BK / SMPN3SRD / " + year, "BERITA ACARA WAWANCARA KONSELING INDIVIDUAL",
-        "Siswa menyampaikan permasalahan yang sedang dihadapi di sekolah maupun di rumah.", "{{hari_tanggal}}",
-        "Wawancara berlangsung kondusif; siswa kooperatif dan terbuka.", "Ruang BK", "",
+        "Siswa menyampaikan permasalahan yang sedang dihadapi di sekolah maupun di rumah.",
+        "{{hari_tanggal}}", "Wawancara berlangsung kondusif; siswa kooperatif dan terbuka.", "Ruang BK", "",
         "Siswa sepakat menjalankan rencana tindak lanjut dan akan dipantau selama dua minggu.", 11.0));
     map["kontrak_perilaku"] = devjson::dump(templateRecord(
         "421.5 / 005 / KP-BK / SMPN3SRD / " + year, "SURAT PERNYATAAN & KONTRAK PERILAKU SISWA",
-        "Hadir tepat waktu setiap hari\nMengumpulkan tugas sesuai jadwal\nBersikap sopan kepada guru dan teman",
+        "Hadir tepat waktu setiap hari\nMengumpulkan tugas sesuai jadwal\nBersikap sopan kepada guru dan "
+        "teman",
         "14 hari", "", "", "",
-        "Apabila melanggar, siswa bersedia orang tuanya dipanggil ke sekolah dan mengikuti pembinaan lanjutan.",
+        "Apabila melanggar, siswa bersedia orang tuanya dipanggil ke sekolah dan mengikuti pembinaan "
+        "lanjutan.",
         11.0));
     return map;
 }
@@ -704,7 +821,7 @@ DemoData build(const QDate& today)
     buildCases(rng, today, index, cases, caseStudents);
     buildAtRisk(rng, index, caseStudents, atRisk);
     buildReferrals(rng, today, index, referrals);
-    buildParentCalls(rng, today, caseStudents, students, parentCalls);
+    buildParentCalls(today, caseStudents, students, parentCalls);
     buildHomeVisits(today, caseStudents, homeVisits);
     buildAppointments(rng, today, index, appointments);
     buildAssessments(rng, today, index, assessments);
@@ -729,7 +846,10 @@ AccountProfile profileOf(AccountSlot slot)
     return slot == AccountSlot::Counselor ? AccountProfile{slot, 12, true} : AccountProfile{slot, 27, false};
 }
 
-const char* slotName(AccountSlot slot) { return slot == AccountSlot::Counselor ? "counselor" : "teacher"; }
+const char* slotName(AccountSlot slot)
+{
+    return slot == AccountSlot::Counselor ? "counselor" : "teacher";
+}
 
 QString emailFor(const QString& username)
 {

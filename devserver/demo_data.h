@@ -20,9 +20,9 @@ inline constexpr auto kCounselorNip = "198603152010012015";
 // The collections of a pull, in the order the pull answers them.
 inline const std::vector<std::string>& collectionNames()
 {
-    static const std::vector<std::string> names = {"cases",        "at_risk",     "referrals", "parent_calls",
-                                                   "home_visits",  "appointments", "assessments", "students",
-                                                   "classes",      "schedules"};
+    static const std::vector<std::string> names = {
+        "cases",        "at_risk",     "referrals", "parent_calls", "home_visits",
+        "appointments", "assessments", "students",  "classes",      "schedules"};
     return names;
 }
 
@@ -33,9 +33,9 @@ inline const char* keyFieldOf(const std::string& collection)
 }
 
 struct DemoData {
-    Json school;          // the school record handed out at log-in
-    Json schoolKop;       // the letterhead record
-    Json letterTemplates; // document key -> JSON text of a template record
+    Json school;                                           // the school record handed out at log-in
+    Json schoolKop;                                        // the letterhead record
+    Json letterTemplates;                                  // document key -> JSON text of a template record
     std::vector<std::pair<std::string, Json>> collections; // name -> list of records, pull order
 };
 

@@ -30,8 +30,14 @@ inline Json parse(const QByteArray& text)
     return Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
 }
 
-inline QString qs(const std::string& s) { return QString::fromStdString(s); }
-inline std::string ss(const QString& s) { return s.toStdString(); }
+inline QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+inline std::string ss(const QString& s)
+{
+    return s.toStdString();
+}
 
 // A non-empty text, or a whole number: the forms an id may take. Ids are compared by their
 // JSON text, so the number 5 and the text "5" stay different ids.
@@ -40,6 +46,9 @@ inline bool isIdValue(const Json& v)
     return (v.is_string() && !v.get_ref<const std::string&>().empty()) || v.is_number_integer();
 }
 
-inline std::string idKey(const Json& v) { return dump(v); }
+inline std::string idKey(const Json& v)
+{
+    return dump(v);
+}
 
 } // namespace devjson

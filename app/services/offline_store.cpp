@@ -264,6 +264,14 @@ int OfflineStore::pendingCount() const
     return int(it->size());
 }
 
+int OfflineStore::studentCount() const
+{
+    int n = 0;
+    if (auto it = _db.find("students"); it != _db.end())
+        json::forEachObject(*it, [&](const Json&) { ++n; });
+    return n;
+}
+
 std::optional<QString> OfflineStore::lastSyncedAt() const
 {
     auto it = _db.find("last_synced_at");

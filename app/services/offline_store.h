@@ -70,6 +70,8 @@ public:
     Json schedules() const { return collection("schedules"); }
     Json pendingQueue() const { return collection("pending_sync_queue"); }
     int pendingCount() const;
+    // Number of student records, without copying them.
+    int studentCount() const;
     std::optional<QString> lastSyncedAt() const;
     Json schoolKop() const;
 

@@ -1,0 +1,513 @@
+#include "main_counselor_window.h"
+
+#include "services/api_service.h"
+#include "views/ribbon_home_view.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/icons.h"
+#include "widgets/office_ribbon_bar.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kStatusBarHeight = 26;
+
+QFrame* statusRule(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedSize(1, 14);
+    line->setStyleSheet(QStringLiteral("background: #CBD5E1;"));
+    return line;
+}
+
+QString localApiHint()
+{
+    return QString::fromLatin1(ApiService::kOnlineApiUrl) + QStringLiteral(" atau ") +
+           QString::fromLatin1(ApiService::kLocalApiUrl);
+}
+} // namespace
+
+MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWidget(parent), _api(api)
+{
+    setObjectName(QStringLiteral("mainCounselorWindow"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#mainCounselorWindow { background: %1; }").arg(Theme::page.name()));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    _ribbon = new OfficeRibbonBar(api, this);
+    layout->addWidget(_ribbon);
+
+    _views = new QStackedWidget(this);
+    _views->setObjectName(QStringLiteral("workArea"));
+    _home = new RibbonHomeView(api, this);
+    _views->addWidget(_home);
+    // The views of the other tabs are added as they are built; until then their area stays empty.
+    for (int i = 1; i < 7; ++i) {
+        auto* empty = new QWidget(_views);
+        empty->setObjectName(QStringLiteral("emptyView%1").arg(i));
+        _views->addWidget(empty);
+    }
+    layout->addWidget(_views, 1);
+    layout->addWidget(buildStatusBar());
+
+    _notice = new NoticeBar(this);
+    _notice->setBottomMargin(kStatusBarHeight);
+
+    // Ribbon commands.
+    auto* r = _ribbon;
+    connect(r, &OfficeRibbonBar::tabChanged, this, &MainCounselorWindow::_onTabChanged);
+    connect(r, &OfficeRibbonBar::sync, this, [this] { _handleSync(); });
+    connect(r, &OfficeRibbonBar::refreshRequested, this, &MainCounselorWindow::_onRefresh);
+    connect(r, &OfficeRibbonBar::logout, this, &MainCounselorWindow::_handleLogout);
+    connect(r, &OfficeRibbonBar::clearLocalDatabase, this, &MainCounselorWindow::_handleClearLocalDatabase);
+    connect(r, &OfficeRibbonBar::quickSave, this, &MainCounselorWindow::_handleQuickSave);
+    connect(r, &OfficeRibbonBar::undo, this, &MainCounselorWindow::_handleUndo);
+    connect(r, &OfficeRibbonBar::redo, this, &MainCounselorWindow::_handleRedo);
+    connect(r, &OfficeRibbonBar::newCase, this, [this] { _handleNewCase(); });
+    connect(r, &OfficeRibbonBar::newSession, this, &MainCounselorWindow::_handleNewSession);
+    connect(r, &OfficeRibbonBar::newViolation, this, [this] { _handleNewViolation(); });
+    connect(r, &OfficeRibbonBar::newReward, this, [this] { _handleNewReward(); });
+    connect(r, &OfficeRibbonBar::newParentCall, this, [this] { _handleNewParentCall(); });
+    connect(r, &OfficeRibbonBar::newHomeVisit, this, [this] { _handleNewHomeVisit(); });
+    connect(r, &OfficeRibbonBar::printDocument, this, &MainCounselorWindow::_handlePrintDocument);
+    connect(r, &OfficeRibbonBar::caseCategoryFilter, this, [this](const QString& t) {
+        showTabThen<CasesViewHandle>(2, _casesView, [t](CasesViewHandle& v) { v.filterByCategory(t); });
+    });
+    connect(r, &OfficeRibbonBar::caseStatusFilter, this, [this](const QString& t) {
+        showTabThen<CasesViewHandle>(2, _casesView, [t](CasesViewHandle& v) { v.filterByStatus(t); });
+    });
+    connect(r, &OfficeRibbonBar::ruleCategoryFilter, this, [this](const QString& t) {
+        showTabThen<DisciplineViewHandle>(3, _disciplineView, [t](DisciplineViewHandle& v) { v.filterRuleCategory(t); });
+    });
+    connect(r, &OfficeRibbonBar::sanctionStageFilter, this, [this](int points) {
+        showTabThen<DisciplineViewHandle>(3, _disciplineView,
+                                          [points](DisciplineViewHandle& v) { v.filterBySanctionStage(points); });
+    });
+    connect(r, &OfficeRibbonBar::referralRoleFilter, this, [this](const QString& t) {
+        showTabThen<InterventionsViewHandle>(4, _interventionsView,
+                                             [t](InterventionsViewHandle& v) { v.filterReferralRole(t); });
+    });
+    connect(r, &OfficeRibbonBar::acceptReferral, this, [this] {
+        showTabThen<InterventionsViewHandle>(4, _interventionsView,
+                                             [](InterventionsViewHandle& v) { v.acceptFirstPendingReferral(); });
+    });
+    connect(r, &OfficeRibbonBar::documentTemplate, this, [this](const QString& key) {
+        showTabThen<ReportsViewHandle>(6, _reportsView, [key](ReportsViewHandle& v) { v.setTemplate(key); });
+    });
+    connect(r, &OfficeRibbonBar::exportPdf, this, [this] {
+        showTabThen<ReportsViewHandle>(6, _reportsView, [](ReportsViewHandle& v) { v.triggerExportPdf(); });
+    });
+    connect(r, &OfficeRibbonBar::exportCsv, this, [this] {
+        showTabThen<ReportsViewHandle>(6, _reportsView, [](ReportsViewHandle& v) { v.triggerExportExcelCsv(); });
+    });
+    connect(r, &OfficeRibbonBar::showStudents, this, [this] {
+        showTabThen<SchoolDataViewHandle>(1, _schoolDataView,
+                                          [](SchoolDataViewHandle& v) { v.switchSubView(QStringLiteral("students")); });
+    });
+    connect(r, &OfficeRibbonBar::showSchedules, this, [this] {
+        showTabThen<SchoolDataViewHandle>(1, _schoolDataView,
+                                          [](SchoolDataViewHandle& v) { v.switchSubView(QStringLiteral("schedules")); });
+    });
+    connect(r, &OfficeRibbonBar::classFilter, this, [this](const QString& c) {
+        showTabThen<SchoolDataViewHandle>(1, _schoolDataView, [c](SchoolDataViewHandle& v) { v.filterClass(c); });
+    });
+    connect(r, &OfficeRibbonBar::openAssessmentForm, this, [this] {
+        showTabThen<CareerAssessmentViewHandle>(5, _careerView,
+                                                [](CareerAssessmentViewHandle& v) { v.openDiagnosticFormDialog(); });
+    });
+    const std::pair<void (OfficeRibbonBar::*)(), int> subTabs[] = {{&OfficeRibbonBar::showVak, 0},
+                                                                   {&OfficeRibbonBar::showRiasec, 1},
+                                                                   {&OfficeRibbonBar::showTracerStudy, 2},
+                                                                   {&OfficeRibbonBar::showCareerCounseling, 3}};
+    for (const auto& [signal, index] : subTabs) {
+        const int sub = index;
+        connect(r, signal, this, [this, sub] {
+            showTabThen<CareerAssessmentViewHandle>(5, _careerView,
+                                                    [sub](CareerAssessmentViewHandle& v) { v.switchSubTab(sub); });
+        });
+    }
+
+    // Home view callbacks.
+    connect(_home, &RibbonHomeView::newCaseRequested, this, [this] { _handleNewCase(); });
+    connect(_home, &RibbonHomeView::newViolationRequested, this, [this] { _handleNewViolation(); });
+    connect(_home, &RibbonHomeView::navigate, this, &MainCounselorWindow::_onNavigate);
+
+    // Shortcuts work wherever the focus is inside the window.
+    auto shortcut = [this](const char* keys, std::function<void()> action) {
+        auto* s = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, std::move(action));
+    };
+    shortcut("Ctrl+S", [this] { _handleSync(); });
+    shortcut("Ctrl+N", [this] { _handleNewCase(); });
+    shortcut("Ctrl+P", [this] { _handlePrintDocument(); });
+
+    connect(&api, &ApiService::changed, this, &MainCounselorWindow::redraw);
+    redraw();
+}
+
+QWidget* MainCounselorWindow::viewAt(int index) const
+{
+    return _views->widget(index);
+}
+
+QWidget* MainCounselorWindow::buildStatusBar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("statusBar"));
+    bar->setFixedHeight(kStatusBarHeight);
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    bar->setStyleSheet(QStringLiteral("#statusBar { background: #F1F5F9; border-top: 1px solid %1; }"
+                                      "#statusBar QLabel { color: #334155; font-size: 11px; }")
+                           .arg(Theme::lightGrey.name()));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(10, 0, 10, 0);
+    row->setSpacing(8);
+
+    _onlineIcon = new QLabel(bar);
+    _onlineText = new QLabel(bar);
+    _onlineText->setObjectName(QStringLiteral("statusOnline"));
+    row->addWidget(_onlineIcon);
+    row->addWidget(_onlineText);
+    _pendingSeparator = statusRule(bar);
+    row->addWidget(_pendingSeparator);
+    _pendingBadge = new QLabel(bar);
+    _pendingBadge->setObjectName(QStringLiteral("statusPending"));
+    _pendingBadge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 1px 8px;"
+                                                " font-size: 10px; font-weight: 700;")
+                                     .arg(Theme::amber.name()));
+    row->addWidget(_pendingBadge);
+    row->addWidget(statusRule(bar));
+    _serverText = new QLabel(bar);
+    _serverText->setObjectName(QStringLiteral("statusServer"));
+    row->addWidget(_serverText);
+    row->addWidget(statusRule(bar));
+    auto* link = new QPushButton(Icons::icon(QStringLiteral("settings"), Theme::purple, 14),
+                                 QStringLiteral("Status Sinkronisasi && Server"), bar);
+    link->setObjectName(QStringLiteral("statusSettingsLink"));
+    link->setCursor(Qt::PointingHandCursor);
+    link->setFlat(true);
+    link->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; text-decoration: underline;"
+                                       " font-size: 11px; padding: 0; background: transparent; }")
+                            .arg(Theme::purple.name()));
+    connect(link, &QPushButton::clicked, this, &MainCounselorWindow::_openSettingsDialog);
+    row->addWidget(link);
+    row->addStretch(1);
+    row->addWidget(new QLabel(QStringLiteral("Tarvo Counselor Desktop v1.0.3 (Windows)"), bar));
+    row->addWidget(statusRule(bar));
+    auto* zoomIcon = new QLabel(bar);
+    zoomIcon->setPixmap(Icons::pixmap(QStringLiteral("zoom_in"), Theme::grey, 14));
+    row->addWidget(zoomIcon);
+    row->addWidget(new QLabel(QStringLiteral("100%"), bar));
+    return bar;
+}
+
+void MainCounselorWindow::redraw()
+{
+    const bool online = _api.isOnline();
+    _onlineIcon->setPixmap(online ? Icons::pixmap(QStringLiteral("cloud_done"), Theme::green, 15)
+                                  : Icons::pixmap(QStringLiteral("cloud_off"), Theme::amber, 15));
+    _onlineText->setText(online ? QStringLiteral("Online (Terhubung Cloud)") : QStringLiteral("Offline (Database Lokal PC)"));
+    _onlineText->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg((online ? Theme::green : Theme::darkAmber).name()));
+    const int pending = _api.pendingCount();
+    _pendingBadge->setVisible(pending > 0);
+    _pendingSeparator->setVisible(pending > 0);
+    _pendingBadge->setText(QString::number(pending) + QStringLiteral(" transaksi belum diunggah"));
+    _serverText->setText(QStringLiteral("Server: ") + _api.apiUrl());
+    _ribbon->setSelectedTab(_selectedTab);
+    _ribbon->refresh();
+    _home->refresh();
+}
+
+void MainCounselorWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void MainCounselorWindow::showNotice(const QString& text, NoticeBar::Kind kind, int durationMs, bool spinner)
+{
+    _notice->showNotice(text, kind, durationMs, spinner);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Commands
+
+void MainCounselorWindow::_onTabChanged(int index)
+{
+    if (index < 0 || index >= _views->count())
+        return;
+    _selectedTab = index;
+    _views->setCurrentIndex(index);
+    _ribbon->setSelectedTab(index);
+    emit tabSwitched(index);
+}
+
+template <typename Handle>
+void MainCounselorWindow::showTabThen(int tab, Handle* const& handle, std::function<void(Handle&)> op)
+{
+    _onTabChanged(tab);
+    // After the next frame, so the view is visible when its dialog opens or its filter changes.
+    QTimer::singleShot(0, this, [&handle, op = std::move(op)] {
+        if (handle)
+            op(*handle);
+    });
+}
+
+QCoro::Task<void> MainCounselorWindow::_handleSync()
+{
+    QPointer<MainCounselorWindow> self(this);
+    showNotice(QStringLiteral("Sedang melakukan sinkronisasi dua arah dengan server..."), NoticeBar::Kind::Neutral, 2000,
+               true);
+    const SyncResult result = co_await _api.syncData();
+    if (!self)
+        co_return;
+    _refreshAllViews();
+    showNotice(result.message, result.success ? NoticeBar::Kind::Success : NoticeBar::Kind::Failure, 3000);
+}
+
+void MainCounselorWindow::_handleQuickSave()
+{
+    showNotice(QStringLiteral("Menyimpan perubahan ke basis data lokal..."), NoticeBar::Kind::Neutral, 1000);
+    _handleSync();
+}
+
+void MainCounselorWindow::_handleUndo()
+{
+    showNotice(QStringLiteral("Tidak ada riwayat pembatalan (Undo)."), NoticeBar::Kind::Neutral, 1000);
+}
+
+void MainCounselorWindow::_handleRedo()
+{
+    showNotice(QStringLiteral("Tidak ada riwayat pengulangan (Redo)."), NoticeBar::Kind::Neutral, 1000);
+}
+
+void MainCounselorWindow::_onRefresh()
+{
+    _refreshAllViews();
+    redraw();
+    showNotice(QStringLiteral("Tampilan data disegarkan."), NoticeBar::Kind::Neutral, 1000);
+}
+
+void MainCounselorWindow::_refreshAllViews()
+{
+    if (_casesView)
+        _casesView->refreshCases();
+    if (_disciplineView)
+        _disciplineView->refreshData();
+    if (_interventionsView)
+        _interventionsView->refreshReferrals();
+    if (_schoolDataView)
+        _schoolDataView->refreshData();
+}
+
+void MainCounselorWindow::_handleNewCase(const StudentRef& student)
+{
+    showTabThen<CasesViewHandle>(2, _casesView, [student](CasesViewHandle& v) { v.openNewCaseDialog(student); });
+}
+
+void MainCounselorWindow::_handleNewSession()
+{
+    _onTabChanged(2);
+    showNotice(QStringLiteral("Pilih salah satu kasus lalu klik aksi Rekam Sesi"), NoticeBar::Kind::Neutral, 4000);
+}
+
+void MainCounselorWindow::_handleNewViolation(const StudentRef& student)
+{
+    showTabThen<DisciplineViewHandle>(3, _disciplineView,
+                                      [student](DisciplineViewHandle& v) { v.openRecordPointDialog(false, student); });
+}
+
+void MainCounselorWindow::_handleNewReward(const StudentRef& student)
+{
+    showTabThen<DisciplineViewHandle>(3, _disciplineView,
+                                      [student](DisciplineViewHandle& v) { v.openRecordPointDialog(true, student); });
+}
+
+void MainCounselorWindow::_handleNewParentCall(const StudentRef& student)
+{
+    showTabThen<InterventionsViewHandle>(4, _interventionsView,
+                                         [student](InterventionsViewHandle& v) { v.openNewParentCallDialog(student); });
+}
+
+void MainCounselorWindow::_handleNewHomeVisit(const StudentRef& student)
+{
+    showTabThen<InterventionsViewHandle>(4, _interventionsView,
+                                         [student](InterventionsViewHandle& v) { v.openNewHomeVisitDialog(student); });
+}
+
+void MainCounselorWindow::_handlePrintDocument()
+{
+    showTabThen<ReportsViewHandle>(6, _reportsView, [](ReportsViewHandle& v) { v.triggerPrint(); });
+}
+
+void MainCounselorWindow::_onNavigate(int tab, const QVariant& parameter)
+{
+    if (tab == 2 && (parameter.typeId() == QMetaType::LongLong || parameter.typeId() == QMetaType::Int)) {
+        const qint64 id = parameter.toLongLong();
+        showTabThen<CasesViewHandle>(2, _casesView, [id](CasesViewHandle& v) { v.selectCaseById(id); });
+    } else if (tab == 3 && parameter.typeId() == QMetaType::QString) {
+        showTabThen<DisciplineViewHandle>(3, _disciplineView, [](DisciplineViewHandle& v) { v.filterBySanctionStage(0); });
+    } else {
+        _onTabChanged(tab);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Dialogs
+
+void MainCounselorWindow::_handleLogout()
+{
+    ConfirmDialog::Spec spec;
+    spec.objectName = QStringLiteral("logoutDialog");
+    spec.titleIcon = QStringLiteral("logout");
+    spec.titleIconColor = Theme::red;
+    spec.title = QStringLiteral("Konfirmasi Keluar");
+    spec.lines = {QStringLiteral("Apakah Anda yakin ingin keluar dari aplikasi Tarvo Counselor?"),
+                  QStringLiteral("Data yang tersimpan di lokal komputer tetap aman.")};
+    spec.confirmText = QStringLiteral("Keluar");
+    spec.confirmColor = Theme::red;
+    ApiService* api = &_api;
+    ConfirmDialog::ask(spec, [api] { api->logout(); }, this);
+}
+
+void MainCounselorWindow::_handleClearLocalDatabase()
+{
+    ConfirmDialog::Spec spec;
+    spec.objectName = QStringLiteral("clearDatabaseDialog");
+    spec.titleIcon = QStringLiteral("cleaning_services");
+    spec.titleIconColor = Theme::red;
+    spec.title = QStringLiteral("Bersihkan Database Lokal");
+    spec.lines = {QStringLiteral("Tindakan ini akan mengosongkan seluruh data lokal pada komputer ini:"),
+                  QStringLiteral("• Data Siswa, Kelas, & Jadwal Mapel"),
+                  QStringLiteral("• Data Kasus Konseling & Catatan Sesi"),
+                  QStringLiteral("• Data Poin Pelanggaran & Penghargaan"),
+                  QStringLiteral("• Data Rujukan, Panggilan Ortu, & Kunjungan Rumah"),
+                  QStringLiteral("• Data Asesmen Diagnostik & Jurnal Harian"),
+                  QString(),
+                  QStringLiteral("Sesi login Anda tetap dipertahankan sehingga Anda dapat langsung menguji coba penarikan "
+                                 "data baru dari server online (%1).")
+                      .arg(QString::fromLatin1(ApiService::kOnlineApiUrl)),
+                  QString(),
+                  QStringLiteral("Apakah Anda yakin ingin membersihkan data lokal sekarang?")};
+    spec.confirmText = QStringLiteral("Ya, Bersihkan Database Lokal");
+    spec.confirmIcon = QStringLiteral("delete");
+    spec.confirmColor = Theme::red;
+    ConfirmDialog::ask(spec, [this] { clearDatabase(); }, this);
+}
+
+QCoro::Task<void> MainCounselorWindow::clearDatabase()
+{
+    QPointer<MainCounselorWindow> self(this);
+    co_await _api.clearLocalDatabase(true);
+    if (!self)
+        co_return;
+    _refreshAllViews();
+    showNotice(QStringLiteral("Database lokal berhasil dibersihkan (0 data). Siap untuk uji coba tarik data dari server "
+                              "online."),
+               NoticeBar::Kind::Success, 4000);
+}
+
+void MainCounselorWindow::_openSettingsDialog()
+{
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("settingsDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(QStringLiteral("Pengaturan Koneksi Tarvo Counselor"));
+    dialog->setStyleSheet(DialogStyle::dialogSheet());
+    dialog->setMinimumWidth(560);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 18);
+    layout->setSpacing(12);
+
+    auto* titleRow = new QHBoxLayout();
+    auto* icon = new QLabel(dialog);
+    icon->setPixmap(Icons::pixmap(QStringLiteral("settings"), Theme::purple, 24));
+    auto* title = new QLabel(QStringLiteral("Pengaturan Koneksi Tarvo Counselor"), dialog);
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
+    titleRow->addWidget(icon);
+    titleRow->addWidget(title, 1);
+    layout->addLayout(titleRow);
+
+    auto* address = new QLineEdit(_api.apiUrl(), dialog);
+    address->setObjectName(QStringLiteral("settingsAddress"));
+    address->setPlaceholderText(localApiHint());
+    address->setMinimumHeight(34);
+
+    auto* captionRow = new QHBoxLayout();
+    auto* caption = new QLabel(QStringLiteral("Alamat URL Backend Tarvo (SaaS):"), dialog);
+    caption->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    captionRow->addWidget(caption, 1);
+    const std::pair<QString, QString> presets[] = {
+        {QStringLiteral("(a) Online"), QString::fromLatin1(ApiService::kOnlineApiUrl)},
+        {QStringLiteral("(b) Offline"), QString::fromLatin1(ApiService::kLocalApiUrl)}};
+    int n = 0;
+    for (const auto& [label, url] : presets) {
+        auto* chip = new QPushButton(label, dialog);
+        chip->setObjectName(QStringLiteral("settingsPreset%1").arg(n++));
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setStyleSheet(QStringLiteral("QPushButton { background: #F3E8FF; color: %1; border: 1px solid #E9D5FF;"
+                                           " border-radius: 12px; padding: 3px 10px; font-size: 11px; font-weight: 600; }"
+                                           "QPushButton:hover { background: #E9D5FF; }")
+                                .arg(Theme::purple.name()));
+        const QString target = url;
+        connect(chip, &QPushButton::clicked, address, [address, target] { address->setText(target); });
+        captionRow->addWidget(chip);
+    }
+    layout->addLayout(captionRow);
+    layout->addWidget(address);
+
+    auto* info = new QLabel(dialog);
+    info->setObjectName(QStringLiteral("settingsInfo"));
+    QStringList lines = {QStringLiteral("Akun Konselor: ") + _api.counselorName(),
+                         QStringLiteral("Sekolah: ") + _api.schoolName()};
+    if (const auto last = _api.lastSyncedAt())
+        lines.append(QStringLiteral("Terakhir Sinkron: ") + *last);
+    info->setText(lines.join(QLatin1Char('\n')));
+    info->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 6px; padding: 10px;"
+                                       " color: #334155;")
+                            .arg(Theme::page.name(), Theme::lightGrey.name()));
+    layout->addWidget(info);
+
+    auto* buttons = new QHBoxLayout();
+    auto* clear = new QPushButton(Icons::icon(QStringLiteral("cleaning_services"), Theme::red, 16),
+                                  QStringLiteral("Bersihkan DB Lokal"), dialog);
+    clear->setObjectName(QStringLiteral("settingsClear"));
+    clear->setStyleSheet(DialogStyle::outlinedButton(Theme::red));
+    auto* close = new QPushButton(QStringLiteral("Tutup"), dialog);
+    close->setObjectName(QStringLiteral("settingsClose"));
+    close->setStyleSheet(DialogStyle::textButton());
+    auto* save = new QPushButton(Icons::icon(QStringLiteral("cloud_sync"), Qt::white, 16),
+                                 QStringLiteral("Simpan & Sinkronkan"), dialog);
+    save->setObjectName(QStringLiteral("settingsSave"));
+    save->setStyleSheet(DialogStyle::filledButton(Theme::purple));
+    buttons->addWidget(clear);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+
+    connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(clear, &QPushButton::clicked, this, [this, dialog] {
+        dialog->reject();
+        _handleClearLocalDatabase();
+    });
+    connect(save, &QPushButton::clicked, this, [this, dialog, address] {
+        _api.setApiUrl(address->text());
+        dialog->accept();
+        _handleSync();
+    });
+    dialog->open();
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "views/view_handles.h"
+#include "widgets/notice_bar.h"
+
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class ApiService;
+class OfficeRibbonBar;
+class QLabel;
+class QStackedWidget;
+class QDialog;
+class RibbonHomeView;
+
+// The workspace shown while a counselor is logged in: ribbon, the seven tab views, status bar, shortcuts,
+// notices and the commands of the ribbon.
+class MainCounselorWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainCounselorWindow(ApiService& api, QWidget* parent = nullptr);
+
+    int selectedTab() const { return _selectedTab; }
+    NoticeBar* noticeBar() const { return _notice; }
+    OfficeRibbonBar* ribbon() const { return _ribbon; }
+    QWidget* viewAt(int index) const;
+
+    // Commands of the ribbon, the shortcuts and the views.
+    void _onTabChanged(int index);
+    QCoro::Task<void> _handleSync();
+    void _handleQuickSave();
+    void _handleUndo();
+    void _handleRedo();
+    void _onRefresh();
+    void _handleLogout();
+    void _handleClearLocalDatabase();
+    void _handleNewCase(const StudentRef& student = {});
+    void _handleNewSession();
+    void _handleNewViolation(const StudentRef& student = {});
+    void _handleNewReward(const StudentRef& student = {});
+    void _handleNewParentCall(const StudentRef& student = {});
+    void _handleNewHomeVisit(const StudentRef& student = {});
+    void _handlePrintDocument();
+    void _onNavigate(int tab, const QVariant& parameter = {});
+    void _openSettingsDialog();
+    void _refreshAllViews();
+
+    // Transient notice at the bottom of the window.
+    void showNotice(const QString& text, NoticeBar::Kind kind, int durationMs, bool spinner = false);
+
+    // The views of tabs 1-6 register their handles as they are built.
+    void setSchoolDataView(SchoolDataViewHandle* view) { _schoolDataView = view; }
+    void setCasesView(CasesViewHandle* view) { _casesView = view; }
+    void setDisciplineView(DisciplineViewHandle* view) { _disciplineView = view; }
+    void setInterventionsView(InterventionsViewHandle* view) { _interventionsView = view; }
+    void setCareerAssessmentView(CareerAssessmentViewHandle* view) { _careerView = view; }
+    void setReportsView(ReportsViewHandle* view) { _reportsView = view; }
+
+signals:
+    void tabSwitched(int index);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildStatusBar();
+    void redraw();
+    // Selects a tab, then after the next frame calls the operation on the tab's view (when it exists).
+    template <typename Handle> void showTabThen(int tab, Handle* const& handle, std::function<void(Handle&)> op);
+    QCoro::Task<void> clearDatabase();
+
+    ApiService& _api;
+    int _selectedTab = 0;
+    OfficeRibbonBar* _ribbon = nullptr;
+    QStackedWidget* _views = nullptr;
+    RibbonHomeView* _home = nullptr;
+    NoticeBar* _notice = nullptr;
+    QLabel* _onlineIcon = nullptr;
+    QLabel* _onlineText = nullptr;
+    QLabel* _pendingBadge = nullptr;
+    QWidget* _pendingSeparator = nullptr;
+    QLabel* _serverText = nullptr;
+
+    SchoolDataViewHandle* _schoolDataView = nullptr;
+    CasesViewHandle* _casesView = nullptr;
+    DisciplineViewHandle* _disciplineView = nullptr;
+    InterventionsViewHandle* _interventionsView = nullptr;
+    CareerAssessmentViewHandle* _careerView = nullptr;
+    ReportsViewHandle* _reportsView = nullptr;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "services/document_model.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+// Lays a document (document_model.h) out on a paint device: a PDF writer, a printer or an image.
+// Every document is drawn with the bundled Liberation Sans (app/assets/fonts), so a page looks the same on
+// every machine. Needs a QGuiApplication (fonts).
+namespace doc {
+
+// The family of the bundled document font; registers the font files with the font database on first use.
+QString documentFontFamily();
+
+// Draws the one page of the document. `pageRect` is the whole sheet (A4 in the document's orientation) in
+// the painter's current coordinates; the page margins are measured inside it and text is scaled with it, so
+// the same call serves a PDF writer, a printer's paper rectangle and a thumbnail image.
+// With a QPrinter: printer.setFullPage(true), set the printer's page layout from document.page, then
+// render(document, painter, printer.paperRect(QPrinter::DevicePixel)) on a painter begun on the printer.
+// Returns false and draws nothing when the document carries an error or the painter is not active;
+// `error` then receives the reason.
+bool render(const Document& document, QPainter& painter, const QRectF& pageRect, QString* error = nullptr);
+
+struct PdfResult {
+    QByteArray bytes;
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Serialises the document as a one-page A4 PDF in its orientation, with its margins and its title in the
+// metadata. On failure `bytes` is empty and `error` says why.
+PdfResult toPdf(const Document& document);
+
+// The page on a white image at the given resolution (dots per inch).
+QImage toImage(const Document& document, qreal dpi);
+
+} // namespace doc

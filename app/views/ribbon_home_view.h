@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QVariant>
+#include <QWidget>
+
+class ApiService;
+class JsonListModel;
+class QLabel;
+class QListView;
+class QStackedWidget;
+class MetricCard;
+
+// The "Beranda" tab: greeting, five figures as clickable cards, the at-risk students and the latest cases.
+// It keeps no data: refresh() re-reads everything from the service.
+class RibbonHomeView : public QWidget {
+    Q_OBJECT
+public:
+    explicit RibbonHomeView(ApiService& api, QWidget* parent = nullptr);
+
+    void refresh();
+
+signals:
+    void newCaseRequested();
+    void newViolationRequested();
+    void navigate(int tab, const QVariant& parameter);
+
+private:
+    QWidget* buildBanner();
+    QWidget* buildPanel(const QString& objectName, const QString& icon, const QColor& iconColor, const QString& title,
+                        QWidget* action, QListView* list, QLabel* empty, QStackedWidget*& stack);
+
+    ApiService& _api;
+    QLabel* _title = nullptr;
+    QLabel* _subtitle = nullptr;
+    MetricCard* _students = nullptr;
+    MetricCard* _activeCases = nullptr;
+    MetricCard* _atRisk = nullptr;
+    MetricCard* _referrals = nullptr;
+    MetricCard* _pending = nullptr;
+    JsonListModel* _atRiskModel = nullptr;
+    JsonListModel* _casesModel = nullptr;
+    QStackedWidget* _atRiskStack = nullptr;
+    QStackedWidget* _casesStack = nullptr;
+};
+
+// A figure on a card: icon tile, large number, label and a forward arrow; the whole card is clickable.
+class MetricCard : public QWidget {
+    Q_OBJECT
+public:
+    MetricCard(const QString& objectName, const QString& icon, const QString& label, QWidget* parent);
+    void setFigure(qint64 value, const QColor& color);
+    QString figureText() const;
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QString _icon;
+    QString _label;
+    qint64 _value = 0;
+    QColor _color;
+    bool _hover = false;
+};

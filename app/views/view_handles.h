@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The operations the main window calls on the views of the ribbon tabs. A view implements its interface;
+// the window keeps one handle per view and calls through it after switching to the view's tab.
+
+struct StudentRef {
+    QString studentName;
+    QString studentClass;
+    std::optional<qint64> studentId;
+};
+
+class SchoolDataViewHandle {
+public:
+    virtual ~SchoolDataViewHandle() = default;
+    virtual void switchSubView(const QString& which) = 0; // "students" or "schedules"
+    virtual void filterClass(const QString& className) = 0;
+    virtual void refreshData() = 0;
+};
+
+class CasesViewHandle {
+public:
+    virtual ~CasesViewHandle() = default;
+    virtual void openNewCaseDialog(const StudentRef& student) = 0;
+    virtual void filterByCategory(const QString& category) = 0;
+    virtual void filterByStatus(const QString& status) = 0;
+    virtual void selectCaseById(qint64 caseId) = 0;
+    virtual void refreshCases() = 0;
+};
+
+class DisciplineViewHandle {
+public:
+    virtual ~DisciplineViewHandle() = default;
+    virtual void openRecordPointDialog(bool reward, const StudentRef& student) = 0;
+    virtual void filterRuleCategory(const QString& category) = 0;
+    virtual void filterBySanctionStage(int points) = 0;
+    virtual void refreshData() = 0;
+};
+
+class InterventionsViewHandle {
+public:
+    virtual ~InterventionsViewHandle() = default;
+    virtual void openNewParentCallDialog(const StudentRef& student) = 0;
+    virtual void openNewHomeVisitDialog(const StudentRef& student) = 0;
+    virtual void filterReferralRole(const QString& role) = 0;
+    virtual void acceptFirstPendingReferral() = 0;
+    virtual void refreshReferrals() = 0;
+};
+
+class CareerAssessmentViewHandle {
+public:
+    virtual ~CareerAssessmentViewHandle() = default;
+    virtual void openDiagnosticFormDialog() = 0;
+    virtual void switchSubTab(int index) = 0;
+};
+
+class ReportsViewHandle {
+public:
+    virtual ~ReportsViewHandle() = default;
+    virtual void setTemplate(const QString& key) = 0;
+    virtual void triggerPrint() = 0;
+    virtual void triggerExportPdf() = 0;
+    virtual void triggerExportExcelCsv() = 0;
+};

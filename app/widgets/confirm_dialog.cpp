@@ -1,0 +1,102 @@
+#include "confirm_dialog.h"
+
+#include "widgets/icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace DialogStyle {
+
+QString filledButton(const QColor& color)
+{
+    return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                          " padding: 8px 16px; font-weight: 600; }"
+                          "QPushButton:hover { background: %2; }")
+        .arg(color.name(), color.darker(115).name());
+}
+
+QString outlinedButton(const QColor& color)
+{
+    return QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %1; border-radius: 6px;"
+                          " padding: 7px 14px; font-weight: 600; }"
+                          "QPushButton:hover { background: %2; }")
+        .arg(color.name(), color.lighter(190).name());
+}
+
+QString textButton()
+{
+    return QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 8px 14px;"
+                          " font-weight: 600; }"
+                          "QPushButton:hover { background: #F1F5F9; border-radius: 6px; }")
+        .arg(Theme::grey.name());
+}
+
+QString dialogSheet()
+{
+    return QStringLiteral("QDialog { background: white; } QLabel { color: %1; }").arg(Theme::text.name());
+}
+
+} // namespace DialogStyle
+
+ConfirmDialog::ConfirmDialog(const Spec& spec, std::function<void()> onConfirm, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(spec.objectName);
+    setWindowTitle(spec.title);
+    setStyleSheet(DialogStyle::dialogSheet());
+    setMinimumWidth(460);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 18);
+    layout->setSpacing(14);
+
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setSpacing(10);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(Icons::pixmap(spec.titleIcon, spec.titleIconColor, 24));
+    auto* title = new QLabel(spec.title, this);
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
+    titleRow->addWidget(icon);
+    titleRow->addWidget(title, 1);
+    layout->addLayout(titleRow);
+
+    auto* body = new QLabel(spec.lines.join(QLatin1Char('\n')), this);
+    body->setObjectName(QStringLiteral("dialogBody"));
+    body->setWordWrap(true);
+    body->setMaximumWidth(520);
+    body->setStyleSheet(QStringLiteral("font-size: 13px; line-height: 140%;"));
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(body);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    _cancel = new QPushButton(spec.cancelText, this);
+    _cancel->setObjectName(QStringLiteral("dialogCancel"));
+    _cancel->setStyleSheet(DialogStyle::textButton());
+    _confirm = new QPushButton(spec.confirmText, this);
+    _confirm->setObjectName(QStringLiteral("dialogConfirm"));
+    _confirm->setStyleSheet(DialogStyle::filledButton(spec.confirmColor));
+    if (!spec.confirmIcon.isEmpty())
+        _confirm->setIcon(Icons::icon(spec.confirmIcon, Qt::white, 16));
+    _confirm->setDefault(true);
+    buttons->addWidget(_cancel);
+    buttons->addWidget(_confirm);
+    layout->addLayout(buttons);
+
+    connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_confirm, &QPushButton::clicked, this, [this, onConfirm = std::move(onConfirm)] {
+        accept();
+        if (onConfirm)
+            onConfirm();
+    });
+}
+
+ConfirmDialog* ConfirmDialog::ask(const Spec& spec, std::function<void()> onConfirm, QWidget* parent)
+{
+    auto* dialog = new ConfirmDialog(spec, std::move(onConfirm), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    return dialog;
+}

@@ -1,0 +1,521 @@
+#include "office_ribbon_bar.h"
+
+#include "services/api_service.h"
+#include "widgets/brand.h"
+#include "widgets/icons.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kTitleHeight = 38;
+constexpr int kTabHeight = 32;
+constexpr int kBodyHeight = 92;
+
+// Ampersands in button texts are shown as they are, not taken as keyboard mnemonics.
+QString literal(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// A large ribbon button: icon above a label of at most two lines, cut with an ellipsis.
+class LargeRibbonButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    QString label;
+    QSize sizeHint() const override { return {68, 66}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool hover = underMouse();
+        if (isDown() || hover) {
+            p.setPen(QColor(0xE9, 0xD5, 0xFF));
+            p.setBrush(isDown() ? QColor(0xE9, 0xD5, 0xFF) : QColor(0xF3, 0xE8, 0xFF));
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        }
+        const QPixmap pm = icon().pixmap(iconSize(), devicePixelRatioF());
+        p.drawPixmap(QPointF((width() - iconSize().width()) / 2.0, 5), pm);
+        QFont f = font();
+        f.setPixelSize(10);
+        p.setFont(f);
+        p.setPen(Theme::text);
+        const QFontMetrics fm(f);
+        const int maxWidth = width() - 4;
+        // Explicit line breaks first; otherwise wrap at word boundaries into at most two lines.
+        QStringList lines = label.split(QLatin1Char('\n'));
+        if (lines.size() == 1) {
+            const QStringList words = label.split(QLatin1Char(' '));
+            QString first;
+            int i = 0;
+            for (; i < words.size(); ++i) {
+                const QString candidate = first.isEmpty() ? words[i] : first + QLatin1Char(' ') + words[i];
+                if (!first.isEmpty() && fm.horizontalAdvance(candidate) > maxWidth)
+                    break;
+                first = candidate;
+            }
+            lines = {first};
+            if (i < words.size())
+                lines.append(QStringList(words.mid(i)).join(QLatin1Char(' ')));
+        }
+        int y = 5 + iconSize().height() + 3;
+        for (int n = 0; n < qMin(2, int(lines.size())); ++n) {
+            const QString text = fm.elidedText(lines[n], Qt::ElideRight, maxWidth);
+            p.drawText(QRect(2, y, maxWidth, fm.height()), Qt::AlignHCenter | Qt::AlignTop, text);
+            y += fm.height();
+        }
+    }
+};
+
+QFrame* divider(QWidget* parent, const QString& color)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedWidth(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(color));
+    return line;
+}
+} // namespace
+
+QStringList OfficeRibbonBar::tabLabels()
+{
+    return {QStringLiteral("Beranda"),       QStringLiteral("Data Sekolah"),    QStringLiteral("Kasus & Sesi"),
+            QStringLiteral("Kedisiplinan & Poin"), QStringLiteral("Rujukan & SP"), QStringLiteral("Asesmen & Karir"),
+            QStringLiteral("Laporan & Cetak")};
+}
+
+OfficeRibbonBar::OfficeRibbonBar(ApiService& api, QWidget* parent) : QWidget(parent), _api(api)
+{
+    setObjectName(QStringLiteral("officeRibbonBar"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildTitleStrip());
+    layout->addWidget(buildTabStrip());
+    layout->addWidget(buildBody());
+    setFixedHeight(kTitleHeight + kTabHeight + kBodyHeight + 1);
+    setSelectedTab(0);
+    refresh();
+}
+
+QToolButton* OfficeRibbonBar::titleButton(const QString& objectName, const QString& icon, const QString& tooltip)
+{
+    auto* b = new QToolButton(this);
+    b->setObjectName(objectName);
+    b->setIcon(Icons::icon(icon, Qt::white, 18));
+    b->setIconSize(QSize(18, 18));
+    b->setToolTip(tooltip);
+    b->setAutoRaise(true);
+    b->setFixedSize(28, 28);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 4px; background: transparent; }"
+                                    "QToolButton:hover { background: rgba(255,255,255,0.16); }"));
+    return b;
+}
+
+QWidget* OfficeRibbonBar::buildTitleStrip()
+{
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("ribbonTitleStrip"));
+    strip->setFixedHeight(kTitleHeight);
+    strip->setAttribute(Qt::WA_StyledBackground, true);
+    strip->setStyleSheet(QStringLiteral("#ribbonTitleStrip { background: %1; } QLabel { color: white; }")
+                             .arg(Theme::darkPurple.name()));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(10, 0, 8, 0);
+    row->setSpacing(6);
+
+    auto* logo = new QLabel(strip);
+    logo->setFixedSize(22, 22);
+    logo->setPixmap(Brand::logoOrShield(22, Qt::white));
+    row->addWidget(logo);
+    auto* name = new QLabel(QStringLiteral("Tarvo Counselor"), strip);
+    name->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 13px;"));
+    row->addWidget(name);
+    row->addSpacing(4);
+    row->addWidget(divider(strip, QStringLiteral("rgba(255,255,255,0.35)")));
+    row->addSpacing(2);
+
+    auto* save = titleButton(QStringLiteral("titleQuickSave"), QStringLiteral("save"), QStringLiteral("Simpan Cepat (Ctrl+S)"));
+    auto* undo = titleButton(QStringLiteral("titleUndo"), QStringLiteral("undo"), QStringLiteral("Undo (Batal Perubahan Terakhir)"));
+    auto* redo = titleButton(QStringLiteral("titleRedo"), QStringLiteral("redo"), QStringLiteral("Redo (Ulangi Perubahan)"));
+    _syncTitle = titleButton(QStringLiteral("titleSync"), QStringLiteral("cloud_sync"), QStringLiteral("Sinkronisasi Dua Arah API"));
+    connect(save, &QToolButton::clicked, this, &OfficeRibbonBar::quickSave);
+    connect(undo, &QToolButton::clicked, this, &OfficeRibbonBar::undo);
+    connect(redo, &QToolButton::clicked, this, &OfficeRibbonBar::redo);
+    connect(_syncTitle, &QToolButton::clicked, this, &OfficeRibbonBar::sync);
+    for (auto* b : {save, undo, redo, _syncTitle})
+        row->addWidget(b);
+    _syncBadge = new QLabel(_syncTitle);
+    _syncBadge->setObjectName(QStringLiteral("titleSyncBadge"));
+    _syncBadge->setAlignment(Qt::AlignCenter);
+    _syncBadge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 7px; font-size: 9px;"
+                                             " font-weight: 700; padding: 0 3px;")
+                                  .arg(Theme::amber.name()));
+    _syncBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    row->addStretch(1);
+    _schoolLabel = new QLabel(strip);
+    _schoolLabel->setObjectName(QStringLiteral("titleSchool"));
+    _schoolLabel->setStyleSheet(QStringLiteral("font-size: 12px; color: rgba(255,255,255,0.92);"));
+    row->addWidget(_schoolLabel);
+    row->addStretch(1);
+
+    _statusPill = new QLabel(strip);
+    _statusPill->setObjectName(QStringLiteral("titleStatusPill"));
+    _statusPill->setFixedHeight(18);
+    row->addWidget(_statusPill);
+    row->addSpacing(8);
+    auto* avatar = new QLabel(strip);
+    avatar->setPixmap(Icons::pixmap(QStringLiteral("account_circle"), Qt::white, 22));
+    row->addWidget(avatar);
+    _counselorLabel = new QLabel(strip);
+    _counselorLabel->setObjectName(QStringLiteral("titleCounselor"));
+    _counselorLabel->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600;"));
+    row->addWidget(_counselorLabel);
+    auto* logoutButton = titleButton(QStringLiteral("titleLogout"), QStringLiteral("logout"), QStringLiteral("Keluar Akun (Logout)"));
+    connect(logoutButton, &QToolButton::clicked, this, &OfficeRibbonBar::logout);
+    row->addWidget(logoutButton);
+    return strip;
+}
+
+QWidget* OfficeRibbonBar::buildTabStrip()
+{
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("ribbonTabStrip"));
+    strip->setFixedHeight(kTabHeight);
+    strip->setAttribute(Qt::WA_StyledBackground, true);
+    strip->setStyleSheet(QStringLiteral("#ribbonTabStrip { background: %1; }").arg(Theme::purple.name()));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(8, 4, 8, 0);
+    row->setSpacing(2);
+    const QStringList labels = tabLabels();
+    for (int i = 0; i < labels.size(); ++i) {
+        auto* tab = new QToolButton(strip);
+        tab->setObjectName(QStringLiteral("ribbonTab%1").arg(i));
+        tab->setText(literal(labels[i]));
+        tab->setCursor(Qt::PointingHandCursor);
+        tab->setFixedHeight(kTabHeight - 4);
+        connect(tab, &QToolButton::clicked, this, [this, i] { emit tabChanged(i); });
+        _tabs.append(tab);
+        row->addWidget(tab);
+    }
+    row->addStretch(1);
+    return strip;
+}
+
+QToolButton* OfficeRibbonBar::large(const QString& objectName, const QString& label, const QString& icon,
+                                    const QColor& color)
+{
+    auto* b = new LargeRibbonButton(this);
+    b->setObjectName(objectName);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setIcon(Icons::icon(icon, color, 26));
+    b->setIconSize(QSize(26, 26));
+    b->label = label;
+    b->setText(literal(label));
+    b->setAttribute(Qt::WA_Hover);
+    b->setFixedSize(68, 66);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoRaise(true);
+    b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid transparent; border-radius: 4px; padding: 2px;"
+                                    " font-size: 11px; color: %1; }"
+                                    "QToolButton:hover { background: #F3E8FF; border-color: #E9D5FF; }"
+                                    "QToolButton:pressed { background: #E9D5FF; }")
+                         .arg(Theme::text.name()));
+    return b;
+}
+
+QToolButton* OfficeRibbonBar::small(const QString& objectName, const QString& label, const QString& icon)
+{
+    auto* b = new QToolButton(this);
+    b->setObjectName(objectName);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setIcon(Icons::icon(icon, Theme::purple, 14));
+    b->setIconSize(QSize(14, 14));
+    b->setText(literal(label));
+    b->setFixedHeight(20);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoRaise(true);
+    b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid transparent; border-radius: 3px; padding: 0 4px;"
+                                    " font-size: 11px; color: %1; text-align: left; }"
+                                    "QToolButton:hover { background: #F3E8FF; border-color: #E9D5FF; }")
+                         .arg(Theme::text.name()));
+    return b;
+}
+
+QWidget* OfficeRibbonBar::group(const QString& caption, const QList<QWidget*>& buttons)
+{
+    auto* g = new QWidget(this);
+    auto* col = new QVBoxLayout(g);
+    col->setContentsMargins(6, 4, 6, 2);
+    col->setSpacing(0);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(2);
+    // Small buttons stack in columns of three, as in an office ribbon.
+    QVBoxLayout* stack = nullptr;
+    for (QWidget* b : buttons) {
+        auto* tb = qobject_cast<QToolButton*>(b);
+        if (tb && tb->toolButtonStyle() == Qt::ToolButtonTextBesideIcon) {
+            if (!stack || stack->count() == 3) {
+                stack = new QVBoxLayout();
+                stack->setSpacing(1);
+                row->addLayout(stack);
+            }
+            stack->addWidget(b, 0, Qt::AlignLeft);
+        } else {
+            stack = nullptr;
+            row->addWidget(b, 0, Qt::AlignTop);
+        }
+    }
+    if (stack)
+        stack->addStretch(1);
+    col->addLayout(row, 1);
+    auto* label = new QLabel(caption, g);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(Theme::grey.name()));
+    col->addWidget(label);
+    return g;
+}
+
+QWidget* OfficeRibbonBar::page(const QList<QWidget*>& groups)
+{
+    auto* p = new QWidget(this);
+    auto* row = new QHBoxLayout(p);
+    row->setContentsMargins(6, 0, 6, 0);
+    row->setSpacing(0);
+    for (int i = 0; i < groups.size(); ++i) {
+        if (i > 0)
+            row->addWidget(divider(p, Theme::lightGrey.name()));
+        row->addWidget(groups[i]);
+    }
+    row->addStretch(1);
+    return p;
+}
+
+QWidget* OfficeRibbonBar::buildBody()
+{
+    _body = new QStackedWidget(this);
+    _body->setObjectName(QStringLiteral("ribbonBody"));
+    _body->setFixedHeight(kBodyHeight + 1);
+    _body->setAttribute(Qt::WA_StyledBackground, true);
+    _body->setStyleSheet(QStringLiteral("#ribbonBody { background: white; border-bottom: 1px solid %1; }")
+                             .arg(Theme::lightGrey.name()));
+    const QColor purple = Theme::purple;
+    auto on = [this](QToolButton* b, auto signal) {
+        connect(b, &QToolButton::clicked, this, signal);
+        return b;
+    };
+    auto onText = [this](QToolButton* b, void (OfficeRibbonBar::*signal)(const QString&), const QString& value) {
+        connect(b, &QToolButton::clicked, this, [this, signal, value] { emit(this->*signal)(value); });
+        return b;
+    };
+
+    // Tab 0: Beranda
+    _syncLarge = on(large(QStringLiteral("ribbonSync"), QStringLiteral("Sinkronkan"), QStringLiteral("cloud_sync"), purple),
+                    &OfficeRibbonBar::sync);
+    _body->addWidget(page({
+        group(QStringLiteral("Offline Sync & Database"),
+              {_syncLarge,
+               on(large(QStringLiteral("ribbonRefresh"), QStringLiteral("Segarkan"), QStringLiteral("refresh"), purple),
+                  &OfficeRibbonBar::refreshRequested),
+               on(large(QStringLiteral("ribbonClearDb"), QStringLiteral("Bersihkan DB"), QStringLiteral("cleaning_services"),
+                        Theme::red),
+                  &OfficeRibbonBar::clearLocalDatabase)}),
+        group(QStringLiteral("Tindakan Cepat BK"),
+              {on(large(QStringLiteral("ribbonNewCase"), QStringLiteral("Catat Kasus"), QStringLiteral("note_add"), purple),
+                  &OfficeRibbonBar::newCase),
+               on(large(QStringLiteral("ribbonNewSession"), QStringLiteral("Sesi Konseling"), QStringLiteral("forum"), purple),
+                  &OfficeRibbonBar::newSession),
+               on(large(QStringLiteral("ribbonNewViolation"), QStringLiteral("Input Pelanggaran"), QStringLiteral("warning"),
+                        Theme::amber),
+                  &OfficeRibbonBar::newViolation)}),
+        group(QStringLiteral("Dokumentasi"),
+              {on(large(QStringLiteral("ribbonPrint"), QStringLiteral("Cetak Laporan"), QStringLiteral("print"), purple),
+                  &OfficeRibbonBar::printDocument)}),
+    }));
+
+    // Tab 1: Data Sekolah
+    _body->addWidget(page({
+        group(QStringLiteral("Master Sekolah"),
+              {on(large(QStringLiteral("ribbonStudents"), QStringLiteral("Data Siswa"), QStringLiteral("groups"), purple),
+                  &OfficeRibbonBar::showStudents),
+               on(large(QStringLiteral("ribbonSchedules"), QStringLiteral("Jadwal Mapel"), QStringLiteral("calendar_month"),
+                        purple),
+                  &OfficeRibbonBar::showSchedules)}),
+        group(QStringLiteral("Filter Cepat Rombel"),
+              {onText(small(QStringLiteral("ribbonClassAll"), QStringLiteral("Semua Kelas"), QStringLiteral("select_all")),
+                      &OfficeRibbonBar::classFilter, QStringLiteral("Semua")),
+               onText(small(QStringLiteral("ribbonClass7"), QStringLiteral("Kelas 7 (A, B, C)"), QStringLiteral("class")),
+                      &OfficeRibbonBar::classFilter, QStringLiteral("7A")),
+               onText(small(QStringLiteral("ribbonClass8"), QStringLiteral("Kelas 8 (A, B, C)"), QStringLiteral("class")),
+                      &OfficeRibbonBar::classFilter, QStringLiteral("8A")),
+               onText(small(QStringLiteral("ribbonClass9"), QStringLiteral("Kelas 9 (A, B, C)"), QStringLiteral("class")),
+                      &OfficeRibbonBar::classFilter, QStringLiteral("9A"))}),
+        group(QStringLiteral("Sinkronisasi & Database"),
+              {on(large(QStringLiteral("ribbonPull"), QStringLiteral("Tarik Server"), QStringLiteral("cloud_download"),
+                        Theme::green),
+                  &OfficeRibbonBar::sync),
+               on(large(QStringLiteral("ribbonClearDb1"), QStringLiteral("Bersihkan DB"), QStringLiteral("cleaning_services"),
+                        Theme::red),
+                  &OfficeRibbonBar::clearLocalDatabase)}),
+    }));
+
+    // Tab 2: Kasus & Sesi
+    _body->addWidget(page({
+        group(QStringLiteral("Kasus Baru"),
+              {on(large(QStringLiteral("ribbonCasesNew"), QStringLiteral("Kasus Baru"), QStringLiteral("note_add"), purple),
+                  &OfficeRibbonBar::newCase),
+               on(large(QStringLiteral("ribbonCasesSession"), QStringLiteral("Rekam Sesi"), QStringLiteral("forum"), purple),
+                  &OfficeRibbonBar::newSession)}),
+        group(QStringLiteral("Klasifikasi Konseling"),
+              {onText(small(QStringLiteral("ribbonCatPribadi"), QStringLiteral("Konseling Individual"), QStringLiteral("person")),
+                      &OfficeRibbonBar::caseCategoryFilter, QStringLiteral("Pribadi")),
+               onText(small(QStringLiteral("ribbonCatSosial"), QStringLiteral("Konseling Kelompok"), QStringLiteral("groups")),
+                      &OfficeRibbonBar::caseCategoryFilter, QStringLiteral("Sosial")),
+               onText(small(QStringLiteral("ribbonCatKarir"), QStringLiteral("Bimbingan Karir & Studi"), QStringLiteral("work")),
+                      &OfficeRibbonBar::caseCategoryFilter, QStringLiteral("Karir"))}),
+        group(QStringLiteral("Status Kasus"),
+              {onText(small(QStringLiteral("ribbonStatusOpen"), QStringLiteral("Kasus Baru (Open)"), QStringLiteral("fiber_new")),
+                      &OfficeRibbonBar::caseStatusFilter, QStringLiteral("Open")),
+               onText(small(QStringLiteral("ribbonStatusRunning"), QStringLiteral("Sedang Berjalan"), QStringLiteral("pending")),
+                      &OfficeRibbonBar::caseStatusFilter, QStringLiteral("Berjalan")),
+               onText(small(QStringLiteral("ribbonStatusDone"), QStringLiteral("Selesai / Terbimbing"), QStringLiteral("task_alt")),
+                      &OfficeRibbonBar::caseStatusFilter, QStringLiteral("Selesai"))}),
+    }));
+
+    // Tab 3: Kedisiplinan & Poin
+    auto* sp1 = small(QStringLiteral("ribbonSp1"), QStringLiteral("SP 1 (>=30 Poin)"), QStringLiteral("looks_one"));
+    auto* sp2 = small(QStringLiteral("ribbonSp2"), QStringLiteral("SP 2 (>=50 Poin)"), QStringLiteral("looks_two"));
+    auto* sp3 = small(QStringLiteral("ribbonSp3"), QStringLiteral("SP 3 / Skorsing (>=75)"), QStringLiteral("looks_3"));
+    connect(sp1, &QToolButton::clicked, this, [this] { emit sanctionStageFilter(30); });
+    connect(sp2, &QToolButton::clicked, this, [this] { emit sanctionStageFilter(50); });
+    connect(sp3, &QToolButton::clicked, this, [this] { emit sanctionStageFilter(75); });
+    _body->addWidget(page({
+        group(QStringLiteral("Pencatatan Poin"),
+              {on(large(QStringLiteral("ribbonViolation"), QStringLiteral("Pelanggaran"), QStringLiteral("gavel"), Theme::red),
+                  &OfficeRibbonBar::newViolation),
+               on(large(QStringLiteral("ribbonReward"), QStringLiteral("Reward Prestasi"), QStringLiteral("military_tech"),
+                        Theme::green),
+                  &OfficeRibbonBar::newReward)}),
+        group(QStringLiteral("Kategori Pelanggaran"),
+              {onText(small(QStringLiteral("ribbonRuleKelakuan"), QStringLiteral("Kelakuan & Etika"), QStringLiteral("psychology")),
+                      &OfficeRibbonBar::ruleCategoryFilter, QStringLiteral("Kelakuan")),
+               onText(small(QStringLiteral("ribbonRuleKerajinan"), QStringLiteral("Kerajinan & Kehadiran"),
+                            QStringLiteral("schedule")),
+                      &OfficeRibbonBar::ruleCategoryFilter, QStringLiteral("Kerajinan")),
+               onText(small(QStringLiteral("ribbonRuleKerapian"), QStringLiteral("Kerapian Seragam"), QStringLiteral("checkroom")),
+                      &OfficeRibbonBar::ruleCategoryFilter, QStringLiteral("Kerapian"))}),
+        group(QStringLiteral("Monitoring Tahapan"), {sp1, sp2, sp3}),
+    }));
+
+    // Tab 4: Rujukan & SP
+    _body->addWidget(page({
+        group(QStringLiteral("Tindakan Lanjutan"),
+              {on(large(QStringLiteral("ribbonParentCall"), QStringLiteral("Surat Panggilan"), QStringLiteral("mail"),
+                        Theme::darkAmber),
+                  &OfficeRibbonBar::newParentCall),
+               on(large(QStringLiteral("ribbonHomeVisit"), QStringLiteral("Home Visit"), QStringLiteral("home"), purple),
+                  &OfficeRibbonBar::newHomeVisit)}),
+        group(QStringLiteral("Rujukan Masuk"),
+              {onText(small(QStringLiteral("ribbonRefMapel"), QStringLiteral("Rujukan Guru Mapel"), QStringLiteral("school")),
+                      &OfficeRibbonBar::referralRoleFilter, QStringLiteral("Guru Mapel")),
+               onText(small(QStringLiteral("ribbonRefWali"), QStringLiteral("Rujukan Wali Kelas"), QStringLiteral("supervisor_account")),
+                      &OfficeRibbonBar::referralRoleFilter, QStringLiteral("Wali Kelas")),
+               on(small(QStringLiteral("ribbonRefAccept"), QStringLiteral("Terima & Disposisi"), QStringLiteral("how_to_reg")),
+                  &OfficeRibbonBar::acceptReferral)}),
+    }));
+
+    // Tab 5: Asesmen & Karir
+    _body->addWidget(page({
+        group(QStringLiteral("Asesmen Diagnostik"),
+              {on(large(QStringLiteral("ribbonAssessmentForm"), QStringLiteral("Input Asesmen\nOtomatis"),
+                        QStringLiteral("assignment"), purple),
+                  &OfficeRibbonBar::openAssessmentForm),
+               on(large(QStringLiteral("ribbonVak"), QStringLiteral("Gaya Belajar\n(VAK)"), QStringLiteral("visibility"), purple),
+                  &OfficeRibbonBar::showVak),
+               on(large(QStringLiteral("ribbonRiasec"), QStringLiteral("Minat Karir\n(RIASEC)"), QStringLiteral("explore"), purple),
+                  &OfficeRibbonBar::showRiasec)}),
+        group(QStringLiteral("Orientasi Lulusan"),
+              {on(large(QStringLiteral("ribbonTracer"), QStringLiteral("Tracer Studi\n(BMW)"), QStringLiteral("travel_explore"),
+                        purple),
+                  &OfficeRibbonBar::showTracerStudy),
+               on(large(QStringLiteral("ribbonCareerAi"), QStringLiteral("Konseling Karir\nAI"), QStringLiteral("psychology"),
+                        purple),
+                  &OfficeRibbonBar::showCareerCounseling)}),
+    }));
+
+    // Tab 6: Laporan & Cetak
+    _body->addWidget(page({
+        group(QStringLiteral("Format Dokumen"),
+              {onText(large(QStringLiteral("ribbonDocBukuSaku"), QStringLiteral("Buku Saku Poin"), QStringLiteral("menu_book"),
+                            purple),
+                      &OfficeRibbonBar::documentTemplate, QStringLiteral("buku_saku")),
+               onText(large(QStringLiteral("ribbonDocPanggilan"), QStringLiteral("Surat Panggilan"), QStringLiteral("mail"),
+                            purple),
+                      &OfficeRibbonBar::documentTemplate, QStringLiteral("surat_panggilan")),
+               onText(large(QStringLiteral("ribbonDocJurnal"), QStringLiteral("Jurnal ABKIN"), QStringLiteral("event_note"),
+                            purple),
+                      &OfficeRibbonBar::documentTemplate, QStringLiteral("jurnal_abkin")),
+               onText(large(QStringLiteral("ribbonDocInduk"), QStringLiteral("Buku Induk BK"), QStringLiteral("library_books"),
+                            purple),
+                      &OfficeRibbonBar::documentTemplate, QStringLiteral("buku_induk"))}),
+        group(QStringLiteral("Ekspor Berkas"),
+              {on(small(QStringLiteral("ribbonExportPdf"), QStringLiteral("Simpan Format PDF"), QStringLiteral("picture_as_pdf")),
+                  &OfficeRibbonBar::exportPdf),
+               on(small(QStringLiteral("ribbonExportCsv"), QStringLiteral("Ekspor Excel / CSV"), QStringLiteral("table_view")),
+                  &OfficeRibbonBar::exportCsv)}),
+    }));
+    return _body;
+}
+
+void OfficeRibbonBar::setSelectedTab(int index)
+{
+    _selected = index;
+    for (int i = 0; i < _tabs.size(); ++i) {
+        const bool selected = i == index;
+        _tabs[i]->setStyleSheet(
+            selected ? QStringLiteral("QToolButton { background: white; color: %1; font-weight: 700; font-size: 12px;"
+                                      " border: none; border-top-left-radius: 5px; border-top-right-radius: 5px;"
+                                      " padding: 0 14px; }")
+                           .arg(Theme::darkPurple.name())
+                     : QStringLiteral("QToolButton { background: transparent; color: rgba(255,255,255,0.82);"
+                                      " font-size: 12px; border: none; padding: 0 14px; }"
+                                      "QToolButton:hover { background: rgba(255,255,255,0.12); color: white;"
+                                      " border-top-left-radius: 5px; border-top-right-radius: 5px; }"));
+    }
+    if (_body)
+        _body->setCurrentIndex(index);
+}
+
+void OfficeRibbonBar::refresh()
+{
+    const int pending = _api.pendingCount();
+    const QString syncLabel = pending == 0 ? QStringLiteral("Sinkronkan") : QStringLiteral("Sinkron (%1)").arg(pending);
+    _syncLarge->setText(syncLabel);
+    static_cast<LargeRibbonButton*>(_syncLarge)->label = syncLabel;
+    _syncLarge->update();
+    _syncLarge->setIcon(Icons::icon(QStringLiteral("cloud_sync"), pending == 0 ? Theme::purple : Theme::darkAmber, 26));
+    _syncBadge->setVisible(pending > 0);
+    if (pending > 0) {
+        _syncBadge->setText(QString::number(pending));
+        _syncBadge->adjustSize();
+        const int w = qMax(14, _syncBadge->width());
+        _syncBadge->setGeometry(_syncTitle->width() - w, 0, w, 14);
+        _syncBadge->raise();
+    }
+    _schoolLabel->setText(_api.schoolName() + QStringLiteral(" — Modul Bimbingan Konseling & Kedisiplinan"));
+    const bool online = _api.isOnline();
+    _statusPill->setText(QStringLiteral("<span style='color:white'>●</span>&nbsp;") +
+                         (online ? QStringLiteral("ONLINE") : QStringLiteral("LOKAL")));
+    _statusPill->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 9px; padding: 2px 9px;"
+                                              " font-size: 10px; font-weight: 700;")
+                                   .arg((online ? Theme::green : Theme::amber).name()));
+    _counselorLabel->setText(_api.counselorName());
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QWidget>
+
+class ApiService;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+class QHBoxLayout;
+
+// The command surface of the workspace: title strip, tab strip and the command groups of the selected tab.
+// It keeps no state: every button emits one command signal, and labels that depend on data are re-read from
+// the service in refresh().
+class OfficeRibbonBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit OfficeRibbonBar(ApiService& api, QWidget* parent = nullptr);
+
+    void setSelectedTab(int index);
+    int selectedTab() const { return _selected; }
+    // Re-reads the pending count, the online flag and the names.
+    void refresh();
+
+    static QStringList tabLabels();
+
+signals:
+    void tabChanged(int index);
+    void sync();
+    void refreshRequested();
+    void logout();
+    void clearLocalDatabase();
+    void quickSave();
+    void undo();
+    void redo();
+    void newCase();
+    void newSession();
+    void newViolation();
+    void newReward();
+    void newParentCall();
+    void newHomeVisit();
+    void printDocument();
+    void caseCategoryFilter(const QString& category);
+    void caseStatusFilter(const QString& status);
+    void ruleCategoryFilter(const QString& category);
+    void sanctionStageFilter(int points);
+    void referralRoleFilter(const QString& role);
+    void acceptReferral();
+    void documentTemplate(const QString& key);
+    void exportPdf();
+    void exportCsv();
+    void showStudents();
+    void showSchedules();
+    void classFilter(const QString& className);
+    void openAssessmentForm();
+    void showVak();
+    void showRiasec();
+    void showTracerStudy();
+    void showCareerCounseling();
+
+private:
+    QWidget* buildTitleStrip();
+    QWidget* buildTabStrip();
+    QWidget* buildBody();
+    QWidget* page(const QList<QWidget*>& groups);
+    QWidget* group(const QString& caption, const QList<QWidget*>& buttons);
+    QToolButton* large(const QString& objectName, const QString& label, const QString& icon, const QColor& color);
+    QToolButton* small(const QString& objectName, const QString& label, const QString& icon);
+    QToolButton* titleButton(const QString& objectName, const QString& icon, const QString& tooltip);
+
+    ApiService& _api;
+    int _selected = 0;
+    QList<QToolButton*> _tabs;
+    QStackedWidget* _body = nullptr;
+    QToolButton* _syncLarge = nullptr;
+    QToolButton* _syncTitle = nullptr;
+    QLabel* _syncBadge = nullptr;
+    QLabel* _schoolLabel = nullptr;
+    QLabel* _statusPill = nullptr;
+    QLabel* _counselorLabel = nullptr;
+};

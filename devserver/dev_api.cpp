@@ -1,0 +1,326 @@
+#include "dev_api.h"
+
+#include "formulation.h"
+#include "push_batch.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <variant>
+
+namespace {
+
+constexpr int kMaxPerPage = 5000;
+
+ApiResponse json(int status, const Json& body)
+{
+    return ApiResponse{status, devjson::bytes(body)};
+}
+
+ApiResponse message(int status, const std::string& text)
+{
+    return json(status, Json{{"message", text}});
+}
+
+// Laravel-style validation answer: the first problem as the message, every problem under its field.
+ApiResponse invalid(const Json& errors)
+{
+    std::string first = "Data yang diberikan tidak valid.";
+    for (const auto& [field, list] : errors.items())
+        if (list.is_array() && !list.empty() && list[0].is_string()) {
+            first = list[0].get<std::string>();
+            break;
+        }
+    return json(422, Json{{"message", first}, {"errors", errors}});
+}
+
+// Local time with its offset, e.g. 2025-03-07T09:15:02+08:00.
+std::string serverTime()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return devjson::ss(now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate));
+}
+
+// A trimmed text field of a body, empty when absent or not a text.
+std::string trimmedText(const Json& body, const char* key)
+{
+    const auto it = body.find(key);
+    if (it == body.end() || !it->is_string())
+        return {};
+    return devjson::ss(devjson::qs(it->get<std::string>()).trimmed());
+}
+
+std::string rawText(const Json& body, const char* key)
+{
+    const auto it = body.find(key);
+    return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+int intParam(const QUrlQuery& query, const char* name, int fallback)
+{
+    bool ok = false;
+    const int v = query.queryItemValue(QString::fromLatin1(name)).toInt(&ok);
+    return ok ? v : fallback;
+}
+
+QString bearerToken(const ApiRequest& r)
+{
+    const QByteArray header = r.headers.value("authorization").trimmed();
+    if (header.size() < 7 || qstrnicmp(header.constData(), "bearer ", 7) != 0)
+        return {};
+    return QString::fromLatin1(header.mid(7).trimmed());
+}
+
+} // namespace
+
+DevApi::DevApi(DevStore& store, Options options) : m_store(store), m_options(options)
+{
+    m_routes = {
+        {QStringLiteral("/ping"), "GET", Access::Public, &DevApi::ping},
+        {QStringLiteral("/counseling/desktop/ping"), "GET", Access::Public, &DevApi::desktopPing},
+        {QStringLiteral("/counseling/desktop/login"), "POST", Access::Public, &DevApi::desktopLogin},
+        {QStringLiteral("/auth/login"), "POST", Access::Public, &DevApi::tokenLogin},
+        {QStringLiteral("/login"), "POST", Access::Public, &DevApi::tokenLogin},
+        {QStringLiteral("/counseling/desktop/sync-push"), "POST", Access::Counselor, &DevApi::syncPush},
+        {QStringLiteral("/students"), "GET", Access::AnyUser, &DevApi::students},
+        {QStringLiteral("/classes"), "GET", Access::AnyUser, &DevApi::classes},
+        {QStringLiteral("/schedules"), "GET", Access::AnyUser, &DevApi::schedules},
+        {QStringLiteral("/counseling-cases"), "GET", Access::Counselor, &DevApi::counselingCases},
+        {QStringLiteral("/talent-assessments"), "GET", Access::Counselor, &DevApi::talentAssessments},
+        {QStringLiteral("/counseling/ai/formulate"), "POST", Access::Counselor, &DevApi::formulate},
+    };
+    if (m_options.pullEndpoint)
+        m_routes.push_back(
+            {QStringLiteral("/counseling/desktop/sync-pull"), "GET", Access::Counselor, &DevApi::syncPull});
+}
+
+ApiResponse DevApi::handle(const ApiRequest& request)
+{
+    static const QString prefix = QStringLiteral("/api");
+    QString path = request.path;
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (!path.startsWith(prefix + QLatin1Char('/')))
+        return message(404, "Endpoint tidak ditemukan.");
+    path = path.mid(prefix.size());
+
+    const Route* match = nullptr;
+    bool pathKnown = false;
+    for (const auto& route : m_routes)
+        if (route.path == path) {
+            pathKnown = true;
+            if (route.method == request.method)
+                match = &route;
+        }
+    if (!match)
+        return pathKnown ? message(405, "Metode " + request.method.toStdString() +
+                                            " tidak didukung untuk endpoint ini.")
+                         : message(404, "Endpoint tidak ditemukan.");
+    if (request.body.size() > kMaxBodyBytes)
+        return message(413, "Isi permintaan terlalu besar.");
+
+    if (match->access != Access::Public) {
+        const auto owner = m_store.tokenOwner(bearerToken(request));
+        if (!owner)
+            return message(401, "Unauthenticated.");
+        if (request.headers.contains("x-school-id") &&
+            request.headers.value("x-school-id").trimmed() != QByteArray::number(owner->schoolId))
+            return message(403, "Token ini tidak berlaku untuk sekolah yang diminta (X-School-Id).");
+        if (match->access == Access::Counselor && !owner->counselor)
+            return message(403, "Akses ditolak: layanan ini khusus Guru Bimbingan dan Konseling.");
+    }
+    return (this->*(match->handler))(request);
+}
+
+// Public endpoints ----------------------------------------------------------------------------------
+
+ApiResponse DevApi::ping(const ApiRequest&)
+{
+    return json(200, Json{{"status", "ok"},
+                          {"message", "Tarvo Counselor dev server siap."},
+                          {"service", "tarvo_devserver"},
+                          {"version", "1.0.0"},
+                          {"server_time", serverTime()}});
+}
+
+ApiResponse DevApi::desktopPing(const ApiRequest&)
+{
+    return json(200, Json{{"status", "ok"},
+                          {"message", "Layanan desktop BK siap."},
+                          {"service", "tarvo_devserver"},
+                          {"school", m_store.school().value("name", std::string())},
+                          {"features", Json{{"sync_pull", m_options.pullEndpoint}, {"ai_formulate", true}}},
+                          {"server_time", serverTime()}});
+}
+
+ApiResponse DevApi::desktopLogin(const ApiRequest& request)
+{
+    const Json body = devjson::parse(request.body);
+    if (!body.is_object())
+        return invalid(Json{{"body", Json::array({"Isi permintaan harus berupa objek JSON."})}});
+    const std::string username = trimmedText(body, "username");
+    const std::string password = rawText(body, "password");
+    Json errors = Json::object();
+    if (username.empty())
+        errors["username"] = Json::array({"Username wajib diisi."});
+    if (password.empty())
+        errors["password"] = Json::array({"Kata sandi wajib diisi."});
+    if (!errors.empty())
+        return invalid(errors);
+
+    const auto account = m_store.authenticate(devjson::qs(username), devjson::qs(password));
+    if (!account)
+        return message(401, "Username atau kata sandi salah.");
+    const auto token = m_store.issueToken(*account);
+    if (!token)
+        return message(500, "Token sesi tidak dapat dibuat.");
+    return json(200,
+                Json{{"status", "success"},
+                     {"message", "Login berhasil."},
+                     {"data", Json{{"user", account->record},
+                                   {"school", m_store.school()},
+                                   {"token", devjson::ss(token->token)},
+                                   {"token_type", "Bearer"},
+                                   {"expires_at", devjson::ss(token->expiresAt.toString(Qt::ISODate))}}}});
+}
+
+ApiResponse DevApi::tokenLogin(const ApiRequest& request)
+{
+    const Json body = devjson::parse(request.body);
+    if (!body.is_object())
+        return invalid(Json{{"body", Json::array({"Isi permintaan harus berupa objek JSON."})}});
+    std::string identifier;
+    for (const char* key : {"login", "username", "email"})
+        if (identifier.empty())
+            identifier = trimmedText(body, key);
+    const std::string password = rawText(body, "password");
+    Json errors = Json::object();
+    if (identifier.empty())
+        errors["login"] = Json::array({"Username, e-mail, atau NIP wajib diisi."});
+    if (password.empty())
+        errors["password"] = Json::array({"Kata sandi wajib diisi."});
+    if (!errors.empty())
+        return invalid(errors);
+
+    const auto account = m_store.authenticate(devjson::qs(identifier), devjson::qs(password));
+    if (!account)
+        return message(401, "Username atau kata sandi salah.");
+    const auto token = m_store.issueToken(*account);
+    if (!token)
+        return message(500, "Token sesi tidak dapat dibuat.");
+    return json(200, Json{{"message", "Login berhasil."},
+                          {"token", devjson::ss(token->token)},
+                          {"token_type", "Bearer"},
+                          {"expires_at", devjson::ss(token->expiresAt.toString(Qt::ISODate))},
+                          {"user", account->record}});
+}
+
+// Sync ----------------------------------------------------------------------------------------------
+
+ApiResponse DevApi::syncPush(const ApiRequest& request)
+{
+    auto parsed = push::parse(request.body);
+    if (const auto* error = std::get_if<push::Error>(&parsed))
+        return json(422, Json{{"status", "error"}, {"message", error->message}, {"errors", error->errors}});
+
+    DevStore::PushSummary summary;
+    QString storageError;
+    if (!m_store.applyPush(std::get<push::Batch>(parsed), &summary, &storageError))
+        return json(500, Json{{"status", "error"},
+                              {"message", "Gagal menyimpan data: " + devjson::ss(storageError)}});
+    const std::string text = std::to_string(summary.applied) + " item diterapkan, " +
+                             std::to_string(summary.skipped) + " item sudah pernah diterapkan.";
+    return json(200, Json{{"status", "success"},
+                          {"message", text},
+                          {"applied", summary.applied},
+                          {"skipped", summary.skipped},
+                          {"unmatched", summary.unmatched},
+                          {"results", summary.results}});
+}
+
+ApiResponse DevApi::syncPull(const ApiRequest&)
+{
+    // The stored records are compact JSON already; the answer is put together without re-encoding them.
+    QByteArray out;
+    out.reserve(512 * 1024);
+    out += R"({"status":"success","data":{)";
+    for (const auto& name : demo::collectionNames()) {
+        out += '"';
+        out += name.c_str();
+        out += "\":";
+        out += m_store.collectionJson(name);
+        out += ',';
+    }
+    out += R"("school_kop":)";
+    out += m_store.settingJson("school_kop");
+    out += R"(,"letter_templates":)";
+    out += m_store.settingJson("letter_templates");
+    out += R"(},"server_time":")";
+    out += QByteArray::fromStdString(serverTime());
+    out += "\"}";
+    return ApiResponse{200, out};
+}
+
+// Lists of the fallback pull ------------------------------------------------------------------------
+
+ApiResponse DevApi::page(const std::string& collection, const QUrlQuery& query, int defaultPerPage)
+{
+    const int total = m_store.collectionCount(collection);
+    const bool all = query.queryItemValue(QStringLiteral("all")) == QLatin1String("1") ||
+                     query.queryItemValue(QStringLiteral("all")) == QLatin1String("true");
+    const int perPage =
+        all ? std::max(total, 1) : std::clamp(intParam(query, "per_page", defaultPerPage), 1, kMaxPerPage);
+    const int lastPage = std::max(1, (total + perPage - 1) / perPage);
+    const int current = all ? 1 : std::clamp(intParam(query, "page", 1), 1, lastPage);
+
+    QByteArray out(R"({"data":)");
+    out += m_store.collectionJson(collection, (current - 1) * perPage, perPage);
+    out += R"(,"meta":)";
+    out += devjson::bytes(
+        Json{{"current_page", current}, {"per_page", perPage}, {"total", total}, {"last_page", lastPage}});
+    out += '}';
+    return ApiResponse{200, out};
+}
+
+ApiResponse DevApi::students(const ApiRequest& request)
+{
+    return page("students", request.query, 50);
+}
+
+ApiResponse DevApi::counselingCases(const ApiRequest& request)
+{
+    return page("cases", request.query, 15);
+}
+
+ApiResponse DevApi::classes(const ApiRequest&)
+{
+    return ApiResponse{200, QByteArray(R"({"data":)") + m_store.collectionJson("classes") + '}'};
+}
+
+ApiResponse DevApi::schedules(const ApiRequest&)
+{
+    return ApiResponse{200, m_store.collectionJson("schedules")};
+}
+
+ApiResponse DevApi::talentAssessments(const ApiRequest&)
+{
+    return ApiResponse{200, QByteArray(R"({"data":)") + m_store.collectionJson("assessments") + '}'};
+}
+
+// Counseling assistant ------------------------------------------------------------------------------
+
+ApiResponse DevApi::formulate(const ApiRequest& request)
+{
+    const Json body = devjson::parse(request.body);
+    if (!body.is_object())
+        return invalid(Json{{"body", Json::array({"Isi permintaan harus berupa objek JSON."})}});
+    formulation::Request r;
+    r.studentName = trimmedText(body, "student_name");
+    r.category = trimmedText(body, "category");
+    r.title = trimmedText(body, "title");
+    r.description = trimmedText(body, "description");
+    if (const auto it = body.find("points"); it != body.end() && it->is_number_integer())
+        r.points = it->get<long long>();
+    return json(
+        200, Json{{"status", "success"}, {"source", "tarvo_devserver"}, {"data", formulation::formulate(r)}});
+}

@@ -1,0 +1,610 @@
+#include "dev_store.h"
+
+#include "password_hash.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+const char* const kSchema[] = {
+    "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    "CREATE TABLE users (id INTEGER PRIMARY KEY, slot TEXT NOT NULL UNIQUE,"
+    " username TEXT NOT NULL UNIQUE COLLATE NOCASE, email TEXT NOT NULL COLLATE NOCASE, nip TEXT NOT NULL,"
+    " school_id INTEGER NOT NULL, is_counselor INTEGER NOT NULL, password_hash TEXT NOT NULL, record TEXT "
+    "NOT NULL)",
+    "CREATE TABLE tokens (token_hash TEXT PRIMARY KEY,"
+    " user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE, school_id INTEGER NOT NULL,"
+    " created_at INTEGER NOT NULL, expires_at INTEGER NOT NULL)",
+    "CREATE TABLE records (collection TEXT NOT NULL, seq INTEGER NOT NULL, rec_key TEXT, body TEXT NOT NULL,"
+    " PRIMARY KEY (collection, seq))",
+    "CREATE INDEX records_by_key ON records (collection, rec_key)",
+    "CREATE TABLE settings (name TEXT PRIMARY KEY, body TEXT NOT NULL)",
+    "CREATE TABLE applied_items (item_id TEXT PRIMARY KEY, entity_type TEXT NOT NULL, outcome TEXT NOT NULL,"
+    " applied_at TEXT NOT NULL)",
+};
+
+QString text(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+QByteArray sha256Hex(const QString& token)
+{
+    return QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+
+qint64 nowSecs()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+// A running total as a whole number: integers as they are, reals and numeric texts rounded, else 0.
+qint64 wholeOf(const Json& v)
+{
+    if (v.is_number_integer())
+        return v.get<qint64>();
+    if (v.is_number_float())
+        return std::llround(v.get<double>());
+    if (v.is_string()) {
+        bool ok = false;
+        const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
+        return ok ? std::llround(d) : 0;
+    }
+    return 0;
+}
+
+bool report(const QSqlQuery& q, QString* error)
+{
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+} // namespace
+
+DevStore::DevStore() : m_connection(QStringLiteral("tarvo_devserver_%1").arg(quintptr(this), 0, 16)) {}
+
+DevStore::~DevStore()
+{
+    if (m_db.isValid()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+bool DevStore::removeDatabaseFiles(const QString& path, QString* error)
+{
+    for (const QString& suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        QFile f(path + suffix);
+        if (f.exists() && !f.remove()) {
+            if (error)
+                *error = QStringLiteral("cannot remove %1: %2").arg(f.fileName(), f.errorString());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DevStore::exec(const QString& sql, QString* error)
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(sql))
+        return report(q, error);
+    return true;
+}
+
+bool DevStore::open(const QString& path, QString* error)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+        *error = QStringLiteral("the Qt SQLite driver (QSQLITE) is not installed");
+        return false;
+    }
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        *error = QStringLiteral("cannot create the folder %1").arg(info.absolutePath());
+        return false;
+    }
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    m_db.setDatabaseName(path);
+    if (!m_db.open()) {
+        *error = m_db.lastError().text();
+        return false;
+    }
+    for (const char* pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"})
+        if (!exec(QString::fromLatin1(pragma), error))
+            return false;
+
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())
+        return report(q, error);
+    if (q.value(0).toInt() == 0)
+        return createSchemaAndSeed(error);
+
+    q.prepare(QStringLiteral("SELECT value FROM meta WHERE key = ?"));
+    q.addBindValue(QStringLiteral("schema_version"));
+    if (!q.exec() || !q.next() || q.value(0).toInt() != kSchemaVersion) {
+        *error =
+            QStringLiteral("%1 is not a database of this server version; start with --reset to recreate it")
+                .arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool DevStore::createSchemaAndSeed(QString* error)
+{
+    if (!m_db.transaction()) {
+        *error = m_db.lastError().text();
+        return false;
+    }
+    auto fail = [&] {
+        m_db.rollback();
+        return false;
+    };
+    for (const char* sql : kSchema)
+        if (!exec(QString::fromLatin1(sql), error))
+            return fail();
+
+    const QDate today = QDate::currentDate();
+    const demo::DemoData data = demo::build(today);
+
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("INSERT INTO meta (key, value) VALUES (?, ?)"));
+    const std::pair<QString, QString> meta[] = {
+        {QStringLiteral("schema_version"), QString::number(kSchemaVersion)},
+        {QStringLiteral("seeded_at"), QDateTime::currentDateTime().toString(Qt::ISODate)},
+        {QStringLiteral("seed_day"), today.toString(Qt::ISODate)},
+    };
+    for (const auto& [key, value] : meta) {
+        q.addBindValue(key);
+        q.addBindValue(value);
+        if (!q.exec()) {
+            report(q, error);
+            return fail();
+        }
+    }
+
+    q.prepare(QStringLiteral("INSERT INTO settings (name, body) VALUES (?, ?)"));
+    const std::pair<const char*, const Json*> settings[] = {{"school", &data.school},
+                                                            {"school_kop", &data.schoolKop},
+                                                            {"letter_templates", &data.letterTemplates}};
+    for (const auto& [name, value] : settings) {
+        q.addBindValue(QString::fromLatin1(name));
+        q.addBindValue(text(devjson::dump(*value)));
+        if (!q.exec()) {
+            report(q, error);
+            return fail();
+        }
+    }
+
+    q.prepare(QStringLiteral("INSERT INTO records (collection, seq, rec_key, body) VALUES (?, ?, ?, ?)"));
+    for (const auto& [collection, list] : data.collections) {
+        const char* keyField = demo::keyFieldOf(collection);
+        qint64 seq = 1;
+        for (const auto& record : list) {
+            q.addBindValue(text(collection));
+            q.addBindValue(seq++);
+            q.addBindValue(text(devjson::idKey(record.value(keyField, Json()))));
+            q.addBindValue(text(devjson::dump(record)));
+            if (!q.exec()) {
+                report(q, error);
+                return fail();
+            }
+        }
+    }
+    if (!m_db.commit()) {
+        *error = m_db.lastError().text();
+        return fail();
+    }
+    return true;
+}
+
+// Accounts and tokens ------------------------------------------------------------------------------
+
+bool DevStore::ensureAccount(demo::AccountSlot slot, const QString& username, const QString& password,
+                             QString* error)
+{
+    const demo::AccountProfile profile = demo::profileOf(slot);
+    const QString slotName = QString::fromLatin1(demo::slotName(slot));
+    const Json record = demo::userRecord(slot, username, devjson::parse(settingJson("school")));
+
+    // Another slot may hold this name from an earlier configuration: park it under a placeholder until
+    // its own configuration renames it.
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral(
+        "UPDATE users SET username = '~' || slot || '~' || id WHERE username = ? AND slot <> ?"));
+    q.addBindValue(username);
+    q.addBindValue(slotName);
+    if (!q.exec())
+        return report(q, error);
+
+    q.prepare(QStringLiteral("SELECT password_hash FROM users WHERE slot = ?"));
+    q.addBindValue(slotName);
+    if (!q.exec())
+        return report(q, error);
+    QString hash;
+    if (q.next()) {
+        hash = q.value(0).toString();
+        if (!password_hash::verify(password, hash))
+            hash = password_hash::hash(password);
+    } else {
+        hash = password_hash::hash(password);
+    }
+
+    q.prepare(QStringLiteral(
+        "INSERT INTO users (id, slot, username, email, nip, school_id, is_counselor, password_hash, record)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT(slot) DO UPDATE SET username = excluded.username, email = excluded.email,"
+        " nip = excluded.nip, school_id = excluded.school_id, is_counselor = excluded.is_counselor,"
+        " password_hash = excluded.password_hash, record = excluded.record"));
+    q.addBindValue(profile.userId);
+    q.addBindValue(slotName);
+    q.addBindValue(username);
+    q.addBindValue(demo::emailFor(username));
+    q.addBindValue(text(record.value("nip", std::string())));
+    q.addBindValue(demo::kSchoolId);
+    q.addBindValue(profile.counselor ? 1 : 0);
+    q.addBindValue(hash);
+    q.addBindValue(text(devjson::dump(record)));
+    if (!q.exec())
+        return report(q, error);
+    return true;
+}
+
+std::optional<DevStore::Account> DevStore::authenticate(const QString& identifier, const QString& password)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT id, school_id, is_counselor, password_hash, record FROM users"
+                             " WHERE username = ? OR email = ? OR nip = ? ORDER BY id"));
+    q.addBindValue(identifier);
+    q.addBindValue(identifier);
+    q.addBindValue(identifier);
+    bool anyUser = false;
+    if (q.exec()) {
+        while (q.next()) {
+            anyUser = true;
+            if (!password_hash::verify(password, q.value(3).toString()))
+                continue;
+            Account a;
+            a.userId = q.value(0).toInt();
+            a.schoolId = q.value(1).toInt();
+            a.counselor = q.value(2).toInt() != 0;
+            a.record = devjson::parse(q.value(4).toByteArray());
+            return a;
+        }
+    }
+    if (!anyUser)
+        password_hash::burnOneVerification(password); // an unknown name takes as long as a wrong password
+    return std::nullopt;
+}
+
+std::optional<DevStore::IssuedToken> DevStore::issueToken(const Account& account)
+{
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    const QString token =
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
+    const qint64 now = nowSecs();
+
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("DELETE FROM tokens WHERE expires_at <= ?"));
+    q.addBindValue(now);
+    q.exec();
+
+    q.prepare(QStringLiteral("INSERT INTO tokens (token_hash, user_id, school_id, created_at, expires_at) "
+                             "VALUES (?, ?, ?, ?, ?)"));
+    q.addBindValue(QString::fromLatin1(sha256Hex(token)));
+    q.addBindValue(account.userId);
+    q.addBindValue(account.schoolId);
+    q.addBindValue(now);
+    q.addBindValue(now + kTokenLifetimeSecs);
+    if (!q.exec())
+        return std::nullopt;
+    return IssuedToken{token, QDateTime::fromSecsSinceEpoch(now + kTokenLifetimeSecs, Qt::UTC)};
+}
+
+std::optional<DevStore::TokenOwner> DevStore::tokenOwner(const QString& token)
+{
+    if (token.isEmpty())
+        return std::nullopt;
+    QSqlQuery q(m_db);
+    q.prepare(
+        QStringLiteral("SELECT t.user_id, t.school_id, u.is_counselor FROM tokens t"
+                       " JOIN users u ON u.id = t.user_id WHERE t.token_hash = ? AND t.expires_at > ?"));
+    q.addBindValue(QString::fromLatin1(sha256Hex(token)));
+    q.addBindValue(nowSecs());
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return TokenOwner{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt() != 0};
+}
+
+// Reads ---------------------------------------------------------------------------------------------
+
+Json DevStore::school()
+{
+    return devjson::parse(settingJson("school"));
+}
+
+QByteArray DevStore::collectionJson(const std::string& collection, int offset, int limit)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT body FROM records WHERE collection = ? ORDER BY seq LIMIT ? OFFSET ?"));
+    q.addBindValue(text(collection));
+    q.addBindValue(limit);
+    q.addBindValue(offset);
+    QByteArray out("[");
+    if (q.exec()) {
+        bool first = true;
+        while (q.next()) {
+            if (!first)
+                out += ',';
+            first = false;
+            out += q.value(0).toString().toUtf8();
+        }
+    }
+    out += ']';
+    return out;
+}
+
+int DevStore::collectionCount(const std::string& collection)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM records WHERE collection = ?"));
+    q.addBindValue(text(collection));
+    if (!q.exec() || !q.next())
+        return 0;
+    return q.value(0).toInt();
+}
+
+QByteArray DevStore::settingJson(const std::string& name)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT body FROM settings WHERE name = ?"));
+    q.addBindValue(text(name));
+    if (!q.exec() || !q.next())
+        return QByteArrayLiteral("{}");
+    return q.value(0).toString().toUtf8();
+}
+
+// Record changes ------------------------------------------------------------------------------------
+
+std::optional<DevStore::Row> DevStore::findRecord(const std::string& collection, const std::string& key)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral(
+        "SELECT seq, body FROM records WHERE collection = ? AND rec_key = ? ORDER BY seq LIMIT 1"));
+    q.addBindValue(text(collection));
+    q.addBindValue(text(key));
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    Row row{q.value(0).toLongLong(), devjson::parse(q.value(1).toByteArray())};
+    if (!row.record.is_object())
+        return std::nullopt;
+    return row;
+}
+
+bool DevStore::replaceRecord(const std::string& collection, qint64 seq, const Json& record)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE records SET body = ? WHERE collection = ? AND seq = ?"));
+    q.addBindValue(text(devjson::dump(record)));
+    q.addBindValue(text(collection));
+    q.addBindValue(seq);
+    return q.exec();
+}
+
+bool DevStore::insertRecord(const std::string& collection, const std::string& key, const Json& record,
+                            bool atFront)
+{
+    QSqlQuery q(m_db);
+    q.prepare(atFront ? QStringLiteral("INSERT INTO records (collection, seq, rec_key, body) SELECT ?,"
+                                       " COALESCE(MIN(seq), 1) - 1, ?, ? FROM records WHERE collection = ?")
+                      : QStringLiteral("INSERT INTO records (collection, seq, rec_key, body) SELECT ?,"
+                                       " COALESCE(MAX(seq), 0) + 1, ?, ? FROM records WHERE collection = ?"));
+    q.addBindValue(text(collection));
+    q.addBindValue(text(key));
+    q.addBindValue(text(devjson::dump(record)));
+    q.addBindValue(text(collection));
+    return q.exec();
+}
+
+// A record pushed again (by the immediate push and then by a sync) replaces its earlier copy.
+bool DevStore::upsertAtFront(const std::string& collection, const Json& record)
+{
+    const std::string key = devjson::idKey(record.at("id"));
+    if (const auto row = findRecord(collection, key))
+        return replaceRecord(collection, row->seq, record);
+    return insertRecord(collection, key, record, true);
+}
+
+bool DevStore::setField(const std::string& collection, const Json& id, const Json& changes, bool* found)
+{
+    const auto row = findRecord(collection, devjson::idKey(id));
+    *found = row.has_value();
+    if (!row)
+        return true;
+    Json record = row->record;
+    for (const auto& [key, value] : changes.items())
+        record[key] = value;
+    return replaceRecord(collection, row->seq, record);
+}
+
+bool DevStore::applySession(const Json& payload, std::string* outcome)
+{
+    const auto row = findRecord("cases", devjson::idKey(payload.at("case_id")));
+    if (!row) {
+        *outcome = "not_found";
+        return true;
+    }
+    Json session = payload;
+    session.erase("case_id");
+    Json record = row->record;
+    Json sessions = record.value("sessions", Json::array());
+    if (!sessions.is_array())
+        sessions = Json::array();
+    bool replaced = false;
+    if (session.contains("id"))
+        for (auto& existing : sessions)
+            if (existing.is_object() && existing.value("id", Json()) == session["id"]) {
+                existing = session;
+                replaced = true;
+            }
+    if (!replaced)
+        sessions.push_back(session);
+    record["sessions_count"] = sessions.size();
+    record["sessions"] = std::move(sessions);
+    *outcome = "applied";
+    return replaceRecord("cases", row->seq, record);
+}
+
+bool DevStore::applyPoint(const Json& point, std::string* outcome)
+{
+    const Json& studentId = point.at("student_id");
+    const qint64 points =
+        point.contains("points") && point["points"].is_number_integer() ? point["points"].get<qint64>() : 10;
+    const bool violation = point.value("type", Json("violation")) == "violation";
+    const std::string key = devjson::idKey(studentId);
+    *outcome = "applied";
+    if (const auto row = findRecord("at_risk", key)) {
+        Json record = row->record;
+        const qint64 total = wholeOf(record.value("total_points", Json(0)));
+        record["total_points"] = violation ? total + points : total - points;
+        return replaceRecord("at_risk", row->seq, record);
+    }
+    std::string name =
+        "Siswa #" + (studentId.is_string() ? studentId.get<std::string>() : devjson::dump(studentId));
+    std::string className = "-";
+    if (const auto student = findRecord("students", key)) {
+        if (student->record.value("full_name", Json()).is_string())
+            name = student->record["full_name"].get<std::string>();
+        else if (student->record.value("name", Json()).is_string())
+            name = student->record["name"].get<std::string>();
+        if (student->record.value("class_name", Json()).is_string())
+            className = student->record["class_name"].get<std::string>();
+    }
+    const Json row{{"student_id", studentId},
+                   {"name", name},
+                   {"class_name", className},
+                   {"total_points", violation ? points : 0}};
+    return insertRecord("at_risk", key, row, false);
+}
+
+bool DevStore::applyItem(const push::Item& item, std::string* outcome)
+{
+    const Json& p = item.payload;
+    const std::string& type = item.entityType;
+    bool found = true;
+    bool ok = true;
+    *outcome = "applied";
+    if (type == "case") {
+        ok = upsertAtFront("cases", p);
+    } else if (type == "session") {
+        return applySession(p, outcome);
+    } else if (type == "case_status_update") {
+        ok = setField("cases", p.at("case_id"), Json{{"status", p.at("status")}}, &found);
+    } else if (type == "point") {
+        return applyPoint(p, outcome);
+    } else if (type == "referral_status") {
+        Json changes{{"status", p.at("status")}};
+        if (p.contains("handled_by") && !p["handled_by"].is_null())
+            changes["handled_by"] = p["handled_by"];
+        ok = setField("referrals", p.at("referral_id"), changes, &found);
+    } else if (type == "appointment_status") {
+        Json changes{{"status", p.at("status")}};
+        if (p.contains("reply"))
+            changes["counselor_reply"] = p["reply"].is_string() ? p["reply"] : Json("");
+        ok = setField("appointments", p.at("appointment_id"), changes, &found);
+    } else if (type == "parent_call") {
+        ok = upsertAtFront("parent_calls", p);
+    } else if (type == "parent_call_status") {
+        ok = setField("parent_calls", p.at("call_id"), Json{{"status", p.at("status")}}, &found);
+    } else if (type == "home_visit") {
+        ok = upsertAtFront("home_visits", p);
+    } else if (type == "assessment") {
+        ok = upsertAtFront("assessments", p);
+    } else {
+        return false; // push::parse lets no other type through
+    }
+    if (!found)
+        *outcome = "not_found";
+    return ok;
+}
+
+bool DevStore::applyPush(const push::Batch& batch, PushSummary* summary, QString* error)
+{
+    if (!m_db.transaction()) {
+        *error = m_db.lastError().text();
+        return false;
+    }
+    PushSummary s;
+    QSqlQuery seen(m_db);
+    seen.prepare(QStringLiteral("SELECT 1 FROM applied_items WHERE item_id = ?"));
+    QSqlQuery remember(m_db);
+    remember.prepare(QStringLiteral(
+        "INSERT INTO applied_items (item_id, entity_type, outcome, applied_at) VALUES (?, ?, ?, ?)"));
+    const QString now = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+
+    for (const auto& item : batch.items) {
+        const Json idValue = item.id ? Json(*item.id) : Json();
+        if (item.id) {
+            seen.addBindValue(text(*item.id));
+            if (!seen.exec()) {
+                *error = seen.lastError().text();
+                m_db.rollback();
+                return false;
+            }
+            const bool already = seen.next();
+            seen.finish();
+            if (already) {
+                ++s.skipped;
+                s.results.push_back(
+                    Json{{"id", idValue}, {"entity_type", item.entityType}, {"result", "skipped"}});
+                continue;
+            }
+        }
+        std::string outcome;
+        if (!applyItem(item, &outcome)) {
+            *error =
+                m_db.lastError().text().isEmpty() ? QStringLiteral("storage error") : m_db.lastError().text();
+            m_db.rollback();
+            return false;
+        }
+        if (item.id) {
+            remember.addBindValue(text(*item.id));
+            remember.addBindValue(text(item.entityType));
+            remember.addBindValue(text(outcome));
+            remember.addBindValue(now);
+            if (!remember.exec()) {
+                *error = remember.lastError().text();
+                m_db.rollback();
+                return false;
+            }
+        }
+        if (outcome == "not_found")
+            ++s.unmatched;
+        ++s.applied;
+        s.results.push_back(Json{{"id", idValue}, {"entity_type", item.entityType}, {"result", outcome}});
+    }
+    if (!m_db.commit()) {
+        *error = m_db.lastError().text();
+        m_db.rollback();
+        return false;
+    }
+    *summary = std::move(s);
+    return true;
+}

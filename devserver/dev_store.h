@@ -1,0 +1,106 @@
+#pragma once
+
+#include "demo_data.h"
+#include "dev_json.h"
+#include "push_batch.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+// The reference backend's storage: one SQLite file through Qt SQL.
+//
+// Records are kept as compact JSON text, one row each, in the table `records` under their collection
+// name; `seq` gives the order the collection is answered in (new desk records go to the front, as the
+// desk shows them) and `rec_key` is the JSON text of the record's id (the student id for at-risk rows),
+// so the number 5 and the text "5" stay different records. Every statement is prepared with bound
+// values; no input ever becomes part of SQL text.
+class DevStore {
+public:
+    struct Account {
+        int userId = 0;
+        int schoolId = 0;
+        bool counselor = false;
+        Json record; // the user record a log-in answers with
+    };
+
+    struct TokenOwner {
+        int userId = 0;
+        int schoolId = 0;
+        bool counselor = false;
+    };
+
+    struct IssuedToken {
+        QString token; // given to the client once; only its SHA-256 is stored
+        QDateTime expiresAt;
+    };
+
+    struct PushSummary {
+        int applied = 0;   // applied now
+        int skipped = 0;   // their id was applied before
+        int unmatched = 0; // applied, but the record they change does not exist
+        Json results = Json::array();
+    };
+
+    static constexpr int kTokenLifetimeSecs = 12 * 60 * 60;
+
+    DevStore();
+    ~DevStore();
+    DevStore(const DevStore&) = delete;
+    DevStore& operator=(const DevStore&) = delete;
+
+    // Opens (creating when missing) the database file; a new file gets the schema and the demo data.
+    bool open(const QString& path, QString* error);
+    // Removes the database file and its journal files.
+    static bool removeDatabaseFiles(const QString& path, QString* error);
+
+    // Makes the account of a slot carry this user name and password (the hash is replaced only when the
+    // password changed).
+    bool ensureAccount(demo::AccountSlot slot, const QString& username, const QString& password,
+                       QString* error);
+
+    // The account whose user name, e-mail or NIP is the identifier and whose password matches.
+    std::optional<Account> authenticate(const QString& identifier, const QString& password);
+
+    std::optional<IssuedToken> issueToken(const Account& account);
+    std::optional<TokenOwner> tokenOwner(const QString& token);
+
+    Json school();
+
+    // A collection as JSON list text, in answer order; limit < 0 means all.
+    QByteArray collectionJson(const std::string& collection, int offset = 0, int limit = -1);
+    int collectionCount(const std::string& collection);
+    // A stored setting ("school", "school_kop", "letter_templates") as JSON text.
+    QByteArray settingJson(const std::string& name);
+
+    // Applies the items of a checked push in one transaction; false (and nothing changed) on a storage error.
+    bool applyPush(const push::Batch& batch, PushSummary* summary, QString* error);
+
+private:
+    struct Row {
+        qint64 seq = 0;
+        Json record;
+    };
+
+    bool createSchemaAndSeed(QString* error);
+    bool exec(const QString& sql, QString* error);
+
+    std::optional<Row> findRecord(const std::string& collection, const std::string& key);
+    bool replaceRecord(const std::string& collection, qint64 seq, const Json& record);
+    bool insertRecord(const std::string& collection, const std::string& key, const Json& record,
+                      bool atFront);
+    bool upsertAtFront(const std::string& collection, const Json& record);
+    bool setField(const std::string& collection, const Json& id, const Json& changes, bool* found);
+
+    // Applies one item; "applied" or "not_found" in *outcome.
+    bool applyItem(const push::Item& item, std::string* outcome);
+    bool applyPoint(const Json& point, std::string* outcome);
+    bool applySession(const Json& payload, std::string* outcome);
+
+    QString m_connection;
+    QSqlDatabase m_db;
+};

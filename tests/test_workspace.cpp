@@ -1,0 +1,409 @@
+#include "fake_http_server.h"
+#include "gui_support.h"
+#include "screens/login_screen.h"
+#include "screens/main_counselor_window.h"
+#include "services/api_service.h"
+#include "services/offline_store.h"
+#include "tarvo_counselor_app.h"
+#include "test_support.h"
+#include "utils/clock.h"
+#include "utils/token_protector.h"
+#include "widgets/brand.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/office_ribbon_bar.h"
+#include "views/ribbon_home_view.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+Json j(const char* text)
+{
+    return json::parse(text);
+}
+
+QByteArray shapeA(const char* role)
+{
+    return QByteArray(R"({"status":"success","data":{"token":"tok","user":{"id":5,"name":"Bu Rina","nip":"1980","role":")") +
+           role + R"("},"school":{"id":1,"name":"SMP Negeri 3 Sorenda"}}})";
+}
+} // namespace
+
+class TestWorkspace : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    std::unique_ptr<OfflineStore> store;
+    std::unique_ptr<ApiService> api;
+    std::unique_ptr<FakeHttpServer> server;
+    std::unique_ptr<QWidget> host;
+    TarvoCounselorApp* root = nullptr;
+
+    QString dir() const { return tmp->path() + "/TarvoCounselor"; }
+
+    void start(bool loggedIn)
+    {
+        if (loggedIn)
+            await(store->saveAuthSession(json::parse(
+                QStringLiteral(R"({"token":"t","api_url":"%1","user":{"id":9,"name":"Bu Rina Kartika, S.Pd.","nip":"1977"},)"
+                               R"("school":{"id":1,"name":"SMP Negeri 3 Sorenda"}})")
+                    .arg(server->apiUrl())
+                    .toStdString())));
+        api = std::make_unique<ApiService>(*store);
+        auto& t = api->timeouts();
+        t.connectionTest = t.login = t.syncPush = t.syncPull = t.fallbackStudents = t.fallbackCases = t.fallbackLists = 500;
+        host = std::make_unique<QWidget>();
+        host->setObjectName("WINHOST_RUNNER_WIN32_WINDOW");
+        host->resize(1280, 720);
+        auto* layout = new QVBoxLayout(host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        root = new TarvoCounselorApp(*api, host.get());
+        layout->addWidget(root);
+        host->show();
+        await(api->whenRestored());
+        QCoreApplication::processEvents();
+    }
+
+    LoginScreen* login() const { return root->loginScreen(); }
+    MainCounselorWindow* workspace() const { return root->mainWindow(); }
+    template <typename T> T* find(QWidget* in, const QString& name) const
+    {
+        T* w = in->findChild<T*>(name);
+        if (!w)
+            qWarning("no widget %s", qPrintable(name));
+        return w;
+    }
+    void settle() { QTest::qWait(20); }
+
+private slots:
+    void initTestCase()
+    {
+        TokenProtector::setKeyringEnabled(false);
+        TarvoCounselorApp::applyTheme();
+    }
+    void init()
+    {
+        tmp = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(tmp->path() + "/config"));
+        TokenProtector::forgetCachedKey();
+        store = std::make_unique<OfflineStore>(dir());
+        server = std::make_unique<FakeHttpServer>();
+    }
+    void cleanup()
+    {
+        host.reset();
+        api.reset();
+        store.reset();
+        server.reset();
+        Clock::reset();
+    }
+
+    void loginValidation()
+    {
+        start(false);
+        QVERIFY(login());
+        QCOMPARE(host->windowTitle(), QString("Tarvo Councelor"));
+        saveScreenshot(host.get(), "login_empty");
+        find<QLineEdit>(login(), "addressField")->setText("   ");
+        find<QLineEdit>(login(), "userField")->setText("   ");
+        find<QLineEdit>(login(), "passwordField")->setText("   ");
+        QTest::mouseClick(find<QPushButton>(login(), "loginButton"), Qt::LeftButton);
+        QCOMPARE(find<QLabel>(login(), "addressError")->text(), QString("Alamat API wajib diisi"));
+        QVERIFY(find<QLabel>(login(), "addressError")->isVisible());
+        QCOMPARE(find<QLabel>(login(), "userError")->text(), QString("Email atau username wajib diisi"));
+        QVERIFY(find<QLabel>(login(), "userError")->isVisible());
+        QVERIFY(!find<QLabel>(login(), "passwordError")->isVisible()); // spaces are a password
+        QVERIFY(!login()->isLoggingIn());
+        QVERIFY(server->requests.isEmpty());
+    }
+
+    void chipsAndTestResult()
+    {
+        server->on("/ping", FakeHttpServer::json(200, R"({"ok":true})"));
+        start(false);
+        auto* online = find<QToolButton>(login(), "chipOnline");
+        auto* offline = find<QToolButton>(login(), "chipOffline");
+        QVERIFY(online->property("highlighted").toBool());
+        auto* address = find<QLineEdit>(login(), "addressField");
+        address->setText("  ");
+        await(login()->testConnection());
+        QCOMPARE(*login()->testMessage(), QString("Alamat API tidak boleh kosong"));
+        QVERIFY(server->requests.isEmpty());
+
+        QTest::mouseClick(offline, Qt::LeftButton);
+        QCOMPARE(address->text(), QString(ApiService::kLocalApiUrl));
+        QVERIFY(offline->property("highlighted").toBool());
+        QVERIFY(!online->property("highlighted").toBool());
+        QVERIFY(!login()->testMessage().has_value()); // the chip clears the result
+
+        address->setText(server->apiUrl());
+        QVERIFY(!offline->property("highlighted").toBool() && !online->property("highlighted").toBool());
+        await(login()->testConnection());
+        QVERIFY(*login()->testSuccess());
+        QVERIFY(login()->testMessage()->endsWith("— API Siap Digunakan"));
+        QVERIFY(find<QWidget>(login(), "testLine")->isVisible());
+        saveScreenshot(host.get(), "login_test_result");
+    }
+
+    void failedLoginShowsTheMessageAndClearsItOnRetry()
+    {
+        server->on("/counseling/desktop/login", FakeHttpServer::json(401, R"({"message":"Kata sandi salah."})"));
+        start(false);
+        find<QLineEdit>(login(), "addressField")->setText(server->apiUrl());
+        find<QLineEdit>(login(), "userField")->setText("guru.bk");
+        find<QLineEdit>(login(), "passwordField")->setText("x");
+        await(login()->login());
+        QCOMPARE(*login()->loginError(), QString("Kata sandi salah."));
+        QCOMPARE(find<QLabel>(login(), "loginError")->text(), QString("Kata sandi salah."));
+        saveScreenshot(host.get(), "login_error");
+
+        server->on("/counseling/desktop/login", FakeHttpServer::Reply{.delayMs = 200});
+        auto running = login()->login();
+        QVERIFY(!login()->loginError().has_value());
+        QVERIFY(login()->isLoggingIn());
+        QVERIFY(!find<QPushButton>(login(), "loginButton")->isEnabled());
+        await(std::move(running));
+    }
+
+    void loginSwitchesToTheWorkspaceAndLogoutBack()
+    {
+        server->on("/counseling/desktop/login", FakeHttpServer::json(200, shapeA("counselor")));
+        server->on("/counseling/desktop/sync-pull", FakeHttpServer::json(200, R"({"data":{"students":[{"id":1,"full_name":"Ani"}]}})"));
+        start(false);
+        find<QLineEdit>(login(), "addressField")->setText(server->apiUrl());
+        find<QLineEdit>(login(), "userField")->setText("guru.bk");
+        find<QLineEdit>(login(), "passwordField")->setText("bk12345");
+        await(login()->login());
+        settle();
+        QVERIFY(workspace());
+        QCOMPARE(workspace()->selectedTab(), 0);
+
+        workspace()->_onTabChanged(3);
+        workspace()->_handleLogout();
+        auto* dialog = find<ConfirmDialog>(workspace(), "logoutDialog");
+        QVERIFY(dialog);
+        saveScreenshot(dialog, "dialog_logout");
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(login() != nullptr);
+        QVERIFY(!QFile::exists(dir() + "/auth_session.json"));
+        QCOMPARE(find<QLineEdit>(login(), "userField")->text(), QString()); // a fresh screen
+        QCOMPARE(find<QLineEdit>(login(), "addressField")->text(), QString(ApiService::kOnlineApiUrl));
+        QCOMPARE(api->studentsList().size(), size_t(1)); // local data stay
+    }
+
+    void statusBarAndRibbonFollowTheQueue()
+    {
+        start(true);
+        QVERIFY(workspace());
+        auto* badge = find<QLabel>(workspace(), "statusPending");
+        QVERIFY(!badge->isVisible());
+        QCOMPARE(find<QToolButton>(workspace(), "ribbonSync")->text(), QString("Sinkronkan"));
+        QVERIFY(!find<QLabel>(workspace(), "titleSyncBadge")->isVisible());
+        QCOMPARE(find<QLabel>(workspace(), "statusServer")->text(), "Server: " + server->apiUrl());
+
+        await(api->createCase("Pribadi", "d", "7A", 1, "Ani", "t"));
+        QCOMPARE(badge->text(), QString("1 transaksi belum diunggah"));
+        QVERIFY(badge->isVisible());
+        await(api->recordPoint("n", 5, "7A", 1, "Ani", "violation"));
+        QCOMPARE(find<QToolButton>(workspace(), "ribbonSync")->text(), QString("Sinkron (2)"));
+        QCOMPARE(find<QLabel>(workspace(), "titleSyncBadge")->text(), QString("2"));
+        QVERIFY(find<QLabel>(workspace(), "titleSyncBadge")->isVisible());
+    }
+
+    void commandsLandOnTheirTabs_data()
+    {
+        QTest::addColumn<int>("startTab");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("new case") << 0 << "ribbonNewCase" << 2;
+        QTest::newRow("session") << 0 << "ribbonNewSession" << 2;
+        QTest::newRow("violation") << 0 << "ribbonNewViolation" << 3;
+        QTest::newRow("print") << 0 << "ribbonPrint" << 6;
+        QTest::newRow("students") << 1 << "ribbonStudents" << 1;
+        QTest::newRow("class filter") << 1 << "ribbonClass8" << 1;
+        QTest::newRow("category") << 2 << "ribbonCatKarir" << 2;
+        QTest::newRow("sanction") << 3 << "ribbonSp2" << 3;
+        QTest::newRow("reward") << 3 << "ribbonReward" << 3;
+        QTest::newRow("parent call") << 4 << "ribbonParentCall" << 4;
+        QTest::newRow("accept referral") << 4 << "ribbonRefAccept" << 4;
+        QTest::newRow("assessment form") << 5 << "ribbonAssessmentForm" << 5;
+        QTest::newRow("document") << 6 << "ribbonDocJurnal" << 6;
+        QTest::newRow("csv") << 6 << "ribbonExportCsv" << 6;
+    }
+    void commandsLandOnTheirTabs()
+    {
+        QFETCH(int, startTab);
+        QFETCH(QString, button);
+        QFETCH(int, tab);
+        start(true);
+        QTest::mouseClick(find<QToolButton>(workspace(), QString("ribbonTab%1").arg(startTab)), Qt::LeftButton);
+        QCOMPARE(workspace()->selectedTab(), startTab);
+        workspace()->_onTabChanged(startTab == 0 ? 5 : 0); // start elsewhere so the switch shows
+        workspace()->ribbon()->setSelectedTab(startTab);
+        QTest::mouseClick(find<QToolButton>(workspace(), button), Qt::LeftButton);
+        QCOMPARE(workspace()->selectedTab(), tab);
+        settle(); // the view operation runs after the next frame; with no view there, nothing happens
+    }
+
+    void ribbonPassesValuesAsSpecified()
+    {
+        start(true);
+        QSignalSpy stage(workspace()->ribbon(), &OfficeRibbonBar::sanctionStageFilter);
+        QSignalSpy klass(workspace()->ribbon(), &OfficeRibbonBar::classFilter);
+        QSignalSpy tabs(workspace()->ribbon(), &OfficeRibbonBar::tabChanged);
+        workspace()->ribbon()->setSelectedTab(3);
+        QTest::mouseClick(find<QToolButton>(workspace(), "ribbonSp2"), Qt::LeftButton);
+        QCOMPARE(stage.takeFirst().at(0).toInt(), 50);
+        workspace()->ribbon()->setSelectedTab(1);
+        QTest::mouseClick(find<QToolButton>(workspace(), "ribbonClass9"), Qt::LeftButton);
+        QCOMPARE(klass.takeFirst().at(0).toString(), QString("9A"));
+        QTest::mouseClick(find<QToolButton>(workspace(), "ribbonTab1"), Qt::LeftButton);
+        QCOMPARE(tabs.takeFirst().at(0).toInt(), 1); // also for the tab already selected
+    }
+
+    void shortcuts()
+    {
+        start(true);
+        host->activateWindow();
+        workspace()->setFocus();
+        QTest::keyClick(workspace(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(workspace()->selectedTab(), 2);
+        QTest::keyClick(workspace(), Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(workspace()->selectedTab(), 6);
+        server->on("/counseling/desktop/sync-pull", FakeHttpServer::json(200, R"({"data":{}})"));
+        QTest::keyClick(workspace(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(workspace()->noticeBar()->text(), QString("Sedang melakukan sinkronisasi dua arah dengan server..."));
+        QTRY_VERIFY(workspace()->noticeBar()->text().startsWith("Tarik data modul BK berhasil: "));
+        QCOMPARE(workspace()->noticeBar()->kind(), NoticeBar::Kind::Success);
+    }
+
+    void quickNotices_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("undo") << "titleUndo" << "Tidak ada riwayat pembatalan (Undo).";
+        QTest::newRow("redo") << "titleRedo" << "Tidak ada riwayat pengulangan (Redo).";
+        QTest::newRow("refresh") << "ribbonRefresh" << "Tampilan data disegarkan.";
+        QTest::newRow("session") << "ribbonNewSession" << "Pilih salah satu kasus lalu klik aksi Rekam Sesi";
+    }
+    void quickNotices()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        start(true);
+        const QByteArray before = readBytes(dir() + "/local_database.json");
+        QTest::mouseClick(find<QToolButton>(workspace(), button), Qt::LeftButton);
+        QCOMPARE(workspace()->noticeBar()->text(), text);
+        QCOMPARE(readBytes(dir() + "/local_database.json"), before);
+    }
+
+    void settingsDialogNormalisesTheAddress()
+    {
+        start(true);
+        await(store->savePulledData({}));
+        workspace()->_openSettingsDialog();
+        auto* dialog = find<QDialog>(workspace(), "settingsDialog");
+        QVERIFY(dialog);
+        auto* address = find<QLineEdit>(dialog, "settingsAddress");
+        QCOMPARE(address->text(), server->apiUrl());
+        QVERIFY(find<QLabel>(dialog, "settingsInfo")->text().contains("Terakhir Sinkron: " + *api->lastSyncedAt()));
+        QTest::mouseClick(find<QPushButton>(dialog, "settingsPreset1"), Qt::LeftButton);
+        QCOMPARE(address->text(), QString(ApiService::kLocalApiUrl));
+        saveScreenshot(dialog, "dialog_settings");
+        const QString unsuffixed = server->apiUrl().chopped(4);
+        address->setText(unsuffixed + "/");
+        QTest::mouseClick(find<QPushButton>(dialog, "settingsSave"), Qt::LeftButton);
+        QCOMPARE(api->apiUrl(), server->apiUrl());
+        QTRY_COMPARE(find<QLabel>(workspace(), "statusServer")->text(), "Server: " + server->apiUrl());
+        QTRY_VERIFY(!server->requestsTo("/counseling/desktop/sync-pull").isEmpty());
+    }
+
+    void clearingKeepsTheSession()
+    {
+        start(true);
+        await(api->createCase("Pribadi", "d", "7A", 1, "Ani", "t"));
+        workspace()->_handleClearLocalDatabase();
+        auto* dialog = find<ConfirmDialog>(workspace(), "clearDatabaseDialog");
+        QVERIFY(dialog->findChild<QLabel*>("dialogBody")->text().contains(
+            "Sesi login Anda tetap dipertahankan sehingga Anda dapat langsung menguji coba penarikan data baru dari "
+            "server online (https://tarvo.example/api)."));
+        saveScreenshot(dialog, "dialog_clear_database");
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(workspace()->noticeBar()->text(),
+                     QString("Database lokal berhasil dibersihkan (0 data). Siap untuk uji coba tarik data dari server online."));
+        QVERIFY(api->isLoggedIn());
+        QVERIFY(workspace());
+        QVERIFY(!find<QLabel>(workspace(), "statusPending")->isVisible());
+        QCOMPARE(api->casesList(), Json::array());
+    }
+
+    void dashboardFiguresAndEmptyTexts()
+    {
+        start(true);
+        auto* home = workspace()->viewAt(0);
+        QVERIFY(find<QWidget>(home, "atRiskPanelEmpty")->isVisible());
+        QVERIFY(find<QWidget>(home, "recentCasesPanelEmpty")->isVisible());
+        saveScreenshot(host.get(), "workspace_tab0_empty");
+
+        PulledData p;
+        p.students = j(R"([{"id":1,"full_name":"Ani"},{"id":2,"full_name":"Budi"},{"id":3,"full_name":"Citra"}])");
+        p.cases = Json::array();
+        const char* statuses[] = {"open", "Open", "selesai", "resolved", "in_progress"};
+        for (int i = 0; i < 12; ++i)
+            p.cases->push_back({{"id", 100 + i}, {"case_title", "Kasus " + std::to_string(i)}, {"student_name", "Ani"},
+                                {"student_class", "7A"}, {"category", "Pribadi"}, {"status", statuses[i % 5]}});
+        p.atRisk = j(R"([{"student_id":1,"name":"Ani Lestari","class_name":"7A","total_points":55},{"student_id":2,"name":"Budi"}])");
+        p.referrals = j(R"([{"status":"pending"},{"status":"pending"},{"status":"accepted"}])");
+        await(store->savePulledData(p));
+        await(api->recordPoint("n", 5, "7A", 3, "Citra", "violation")); // notifies, one item waits
+        auto figure = [&](const char* card) { return find<MetricCard>(home, card)->figureText(); };
+        QCOMPARE(figure("cardStudents"), QString("3"));
+        QCOMPARE(figure("cardActiveCases"), QString("8"));
+        QCOMPARE(figure("cardAtRisk"), QString("3"));
+        QCOMPARE(figure("cardReferrals"), QString("2"));
+        QCOMPARE(figure("cardPendingSync"), QString("1"));
+        QCOMPARE(find<QListView>(home, "recentCasesList")->model()->rowCount(), 10);
+        QCOMPARE(find<QListView>(home, "atRiskList")->model()->rowCount(), 3);
+        QVERIFY(!find<QWidget>(home, "atRiskPanelEmpty")->isVisible());
+        QCOMPARE(find<QLabel>(home, "homeTitle")->text(),
+                 QString("Pusat Komando Bimbingan Konseling — Bu Rina Kartika, S.Pd."));
+        saveScreenshot(host.get(), "workspace_tab0");
+
+        QSignalSpy nav(qobject_cast<RibbonHomeView*>(home), &RibbonHomeView::navigate);
+        auto* list = find<QListView>(home, "recentCasesList");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+        QCOMPARE(nav.count(), 1);
+        QCOMPARE(nav.at(0).at(0).toInt(), 2);
+        QCOMPARE(nav.at(0).at(1).toLongLong(), 101);
+        QTest::mouseClick(find<MetricCard>(home, "cardAtRisk"), Qt::LeftButton);
+        QCOMPARE(workspace()->selectedTab(), 3);
+    }
+
+    void screenshotsOfEveryTab()
+    {
+        start(true);
+        for (int i = 1; i < 7; ++i) {
+            QTest::mouseClick(find<QToolButton>(workspace(), QString("ribbonTab%1").arg(i)), Qt::LeftButton);
+            QCOMPARE(workspace()->selectedTab(), i);
+            saveScreenshot(host.get(), QString("workspace_tab%1").arg(i));
+        }
+    }
+
+    void missingLogoFallsBackToTheShield()
+    {
+        Brand::setLogoPathForTests(":/nothing/here.png");
+        QVERIFY(Brand::logo().isNull());
+        QVERIFY(!Brand::logoOrShield(22, Qt::white).isNull());
+        Brand::setLogoPathForTests(":/assets/images/logo_counselor.png");
+    }
+};
+
+QTEST_MAIN(TestWorkspace)
+#include "test_workspace.moc"
