@@ -5,7 +5,7 @@ RELEASE = build-release
 FUZZ   = build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps test run bench fuzz format clean
+.PHONY: all deps test run bench samples fuzz format clean
 
 all: test
 
@@ -31,6 +31,14 @@ run: deps $(RELEASE)/build.ninja
 bench: deps $(RELEASE)/build.ninja
 	cmake --build $(RELEASE) -j $(JOBS)
 	@for b in $(RELEASE)/bench/*_bench; do echo "== $$(basename $$b)"; $$b || exit 1; done
+
+# The seven documents as PDF and PNG pages in build/samples, to look at.
+samples: deps $(DEBUG)/build.ninja
+	cmake --build $(DEBUG) -j $(JOBS) --target make_sample_documents
+	mkdir -p $(DEBUG)/samples
+	QT_QPA_PLATFORM=offscreen $(DEBUG)/bench/make_sample_documents $(DEBUG)/samples
+	cd $(DEBUG)/samples && for f in *.pdf; do pdftoppm -png -r 60 "$$f" "$${f%.pdf}"; done
+	@echo "samples: $(DEBUG)/samples"
 
 # libFuzzer targets built with clang and AddressSanitizer, each run for FUZZ_SECONDS.
 fuzz: deps

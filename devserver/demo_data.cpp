@@ -883,4 +883,41 @@ Json userRecord(AccountSlot slot, const QString& username, const Json& school)
                 {"school", school}};
 }
 
+
+void enlarge(DemoData& data)
+{
+    const std::pair<const char*, size_t> targets[] = {
+        {"students", 2000},   {"cases", 1000},       {"at_risk", 500},     {"referrals", 300}, {"appointments", 300},
+        {"parent_calls", 200}, {"home_visits", 200}, {"assessments", 500}, {"schedules", 400}};
+    for (auto& [name, list] : data.collections) {
+        size_t target = 0;
+        for (const auto& [n, count] : targets)
+            if (name == n)
+                target = count;
+        if (target == 0 || list.empty())
+            continue;
+        const size_t original = list.size();
+        const bool keyed = std::string(keyFieldOf(name)) == "id";
+        long long nextId = 900000;
+        for (size_t i = original; i < target; ++i) {
+            Json copy = list[i % original];
+            if (keyed && copy.contains("id"))
+                copy["id"] = nextId++;
+            if (name == "at_risk")
+                copy["student_id"] = nextId++;
+            if (name == "cases") {
+                Json sessions = Json::array();
+                for (int k = 0; k < 3; ++k)
+                    sessions.push_back({{"id", nextId++},
+                                        {"session_notes", "Sesi lanjutan: siswa menyampaikan perkembangan dan target minggu ini."},
+                                        {"session_type", "individual"},
+                                        {"counseling_date", "2025-03-07"}});
+                copy["sessions"] = sessions;
+                copy["sessions_count"] = 3;
+            }
+            list.push_back(std::move(copy));
+        }
+    }
+}
+
 } // namespace demo

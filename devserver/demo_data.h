@@ -41,6 +41,11 @@ struct DemoData {
 
 DemoData build(const QDate& today);
 
+// Grows the demo school to the size of a large real one (2,000 students, 1,000 cases with 3 sessions,
+// 500 at-risk rows, 300 referrals, 300 appointments, 200 parent calls, 200 home visits, 500 assessments,
+// 400 schedule rows) by repeating its records under new ids; for benchmarks.
+void enlarge(DemoData& data);
+
 // The two demo accounts. A slot is fixed ("counselor", "teacher"); user name and e-mail come from
 // the configuration.
 enum class AccountSlot { Counselor, Teacher };

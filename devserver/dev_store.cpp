@@ -160,7 +160,9 @@ bool DevStore::createSchemaAndSeed(QString* error)
             return fail();
 
     const QDate today = QDate::currentDate();
-    const demo::DemoData data = demo::build(today);
+    demo::DemoData data = demo::build(today);
+    if (m_largeSchool)
+        demo::enlarge(data);
 
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("INSERT INTO meta (key, value) VALUES (?, ?)"));

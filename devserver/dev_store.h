@@ -50,6 +50,9 @@ public:
 
     DevStore();
     ~DevStore();
+
+    // Seeds a large school instead of the demo school when the database is created (benchmarks).
+    void setLargeSchool(bool large) { m_largeSchool = large; }
     DevStore(const DevStore&) = delete;
     DevStore& operator=(const DevStore&) = delete;
 
@@ -81,6 +84,7 @@ public:
     bool applyPush(const push::Batch& batch, PushSummary* summary, QString* error);
 
 private:
+    bool m_largeSchool = false;
     struct Row {
         qint64 seq = 0;
         Json record;

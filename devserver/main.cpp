@@ -85,8 +85,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption teacherPassword(QStringLiteral("teacher-password"),
                                              QStringLiteral("Teacher password [TARVO_DEV_TEACHER_PASSWORD]."),
                                              QStringLiteral("PASSWORD"));
+    const QCommandLineOption largeOption(
+        QStringLiteral("large-school"),
+        QStringLiteral("Seed a large school (2,000 students, 1,000 cases, ...) when the database is created."));
     parser.addOptions({portOption, dbOption, resetOption, noPullOption, counselorUser, counselorPassword,
-                       teacherUser, teacherPassword});
+                       teacherUser, teacherPassword, largeOption});
     parser.process(app);
 
     bool portOk = false;
@@ -113,6 +116,7 @@ int main(int argc, char* argv[])
         return fail(error);
 
     DevStore store;
+    store.setLargeSchool(parser.isSet(largeOption));
     if (!store.open(dbPath, &error))
         return fail(QStringLiteral("cannot open %1: %2").arg(dbPath, error));
     if (!store.ensureAccount(demo::AccountSlot::Counselor, cUser, cPass, &error) ||

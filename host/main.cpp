@@ -54,7 +54,11 @@ int main(int argc, char** argv)
 
     HostPlatform::applyTitleBarTheme(reinterpret_cast<void*>(window.winId()));
     // Hidden until the content has been laid out; shown with the first frame.
-    QTimer::singleShot(0, &window, [&window] { window.show(); });
+    QTimer::singleShot(0, &window, [&window] {
+        window.show();
+        window.raise();
+        window.activateWindow(); // the content takes the keyboard focus
+    });
     const int code = app.exec();
     HostPlatform::endProcess();
     return code;

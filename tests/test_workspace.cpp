@@ -1,3 +1,4 @@
+#include "devserver_process.h"
 #include "fake_http_server.h"
 #include "gui_support.h"
 #include "screens/login_screen.h"
@@ -394,6 +395,27 @@ private slots:
             QCOMPARE(workspace()->selectedTab(), i);
             saveScreenshot(host.get(), QString("workspace_tab%1").arg(i));
         }
+    }
+
+    void loginThroughTheScreenAgainstTheReferenceBackend()
+    {
+#ifndef DEVSERVER_BIN
+        QSKIP("built without the reference backend");
+#else
+        DevserverProcess backend;
+        QVERIFY(backend.start(DEVSERVER_BIN, tmp->path() + "/server.sqlite"));
+        start(false);
+        QTest::mouseClick(find<QToolButton>(login(), "chipOffline"), Qt::LeftButton);
+        find<QLineEdit>(login(), "addressField")->setText(backend.apiUrl());
+        QTest::keyClicks(find<QLineEdit>(login(), "userField"), "guru.bk");
+        QTest::keyClicks(find<QLineEdit>(login(), "passwordField"), "bk12345");
+        QTest::mouseClick(find<QPushButton>(login(), "loginButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(workspace() != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(find<MetricCard>(workspace()->viewAt(0), "cardStudents")->figureText() != "0", 10000);
+        QCOMPARE(api->counselorName(), QString("Dewi Anggraini, S.Pd., Kons."));
+        QVERIFY(find<QLabel>(workspace(), "statusOnline")->text().startsWith("Online"));
+        saveScreenshot(host.get(), "workspace_reference_backend");
+#endif
     }
 
     void missingLogoFallsBackToTheShield()

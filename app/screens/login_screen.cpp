@@ -72,6 +72,11 @@ LoginScreen::LoginScreen(ApiService& api, std::function<void()> onLoginSuccess, 
     scroll->setWidget(page);
     outer->addWidget(scroll);
     _notice = new NoticeBar(this);
+    setTabOrder(_address, _testButton);
+    setTabOrder(_testButton, _user);
+    setTabOrder(_user, _password);
+    setTabOrder(_password, _loginButton);
+    _user->setFocus();
     updateChips();
     updateTestLine();
     updateLoginError();

@@ -490,7 +490,7 @@ void MainCounselorWindow::_openSettingsDialog()
     close->setObjectName(QStringLiteral("settingsClose"));
     close->setStyleSheet(DialogStyle::textButton());
     auto* save = new QPushButton(Icons::icon(QStringLiteral("cloud_sync"), Qt::white, 16),
-                                 QStringLiteral("Simpan & Sinkronkan"), dialog);
+                                 QStringLiteral("Simpan && Sinkronkan"), dialog);
     save->setObjectName(QStringLiteral("settingsSave"));
     save->setStyleSheet(DialogStyle::filledButton(Theme::purple));
     buttons->addWidget(clear);

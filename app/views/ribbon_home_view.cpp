@@ -340,7 +340,7 @@ QWidget* RibbonHomeView::buildPanel(const QString& objectName, const QString& ic
     panel->setAttribute(Qt::WA_StyledBackground, true);
     panel->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 10px; }")
                              .arg(objectName, Theme::lightGrey.name()));
-    panel->setMinimumHeight(320);
+    panel->setMinimumHeight(220);
     auto* col = new QVBoxLayout(panel);
     col->setContentsMargins(1, 12, 1, 8);
     col->setSpacing(6);

@@ -1,0 +1,181 @@
+#include "export_service.h"
+
+#include "services/api_service.h"
+#include "services/counselor_print_service.h"
+#include "utils/atomic_file.h"
+#include "utils/clock.h"
+#include "utils/file_opener.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QSaveFile>
+
+namespace ExportService {
+
+namespace {
+
+// A spreadsheet reads a cell that starts with one of these as a formula (or as the start of one).
+bool startsLikeFormula(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.front();
+    return c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('@')
+           || c == QLatin1Char('\t') || c == QLatin1Char('\r');
+}
+
+// A quoted CSV field: inner quotes doubled, a formula-like start neutralised by an apostrophe.
+QString quoted(QString text)
+{
+    if (startsLikeFormula(text))
+        text.prepend(QLatin1Char('\''));
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The date is written as stored and unquoted; a stored value that would break the line into other fields
+// or be read as a formula is written as a quoted field instead.
+QString dateField(const QString& text)
+{
+    const bool plain = !startsLikeFormula(text) && !text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))
+                       && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
+    return plain ? text : quoted(text);
+}
+
+QString caseLine(const CounselingCaseModel& c)
+{
+    const QString sep = QStringLiteral(",");
+    return QString::number(c.id) + sep + dateField(c.caseDate) + sep + quoted(c.studentName) + sep
+           + quoted(c.studentClass) + sep + quoted(c.category) + sep + quoted(c.caseTitle) + sep + quoted(c.status)
+           + sep + quoted(c.counselorName) + sep + QString::number(c.sessionsCount) + QLatin1Char('\n');
+}
+
+} // namespace
+
+Result getExportDirectory()
+{
+    QString base = QStringLiteral(".");
+    if (qEnvironmentVariableIsSet("USERPROFILE"))
+        base = qEnvironmentVariable("USERPROFILE");
+    else if (qEnvironmentVariableIsSet("HOME"))
+        base = qEnvironmentVariable("HOME");
+    const QString documents = base + QStringLiteral("/Documents");
+    const QString folder = documents + QStringLiteral("/TarvoCounselor");
+
+    const QFileInfo existing(folder);
+    if (existing.isDir())
+        return {folder, {}};
+    if (existing.exists())
+        return {{}, QStringLiteral("%1 ada, tetapi bukan folder").arg(folder)};
+    if (!QFileInfo(documents).isDir())
+        return {{}, QStringLiteral("folder %1 tidak ditemukan").arg(documents)};
+    // Only the last level: the user's Documents folder is never made up.
+    if (!QDir(documents).mkdir(QStringLiteral("TarvoCounselor")) && !QFileInfo(folder).isDir())
+        return {{}, QStringLiteral("folder %1 tidak dapat dibuat").arg(folder)};
+    return {folder, {}};
+}
+
+QString sanitizeFileBaseName(const QString& baseName)
+{
+    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    QString out = baseName;
+    for (QChar& c : out)
+        if (forbidden.contains(c))
+            c = QLatin1Char('_');
+    return out;
+}
+
+Result saveDocumentPdfNative(const doc::Document& document, const QString& baseName)
+{
+    const Result folder = getExportDirectory();
+    if (!folder.ok())
+        return folder;
+    const QString path = folder.path + QLatin1Char('/') + sanitizeFileBaseName(baseName) + QStringLiteral(".pdf");
+    const doc::PdfResult pdf = CounselorPrintService::serializePdf(document);
+    if (!pdf.ok())
+        return {{}, pdf.error};
+    const AtomicFile::Result written = AtomicFile::write(path, pdf.bytes);
+    if (!written.ok)
+        return {{}, written.error.isEmpty() ? QStringLiteral("file %1 tidak dapat ditulis").arg(path) : written.error};
+    FileOpener::openFile(path);
+    FileOpener::showInFolder(path);
+    return {path, {}};
+}
+
+QString casesCsvFileName()
+{
+    return QStringLiteral("Rekap_Kasus_BK_") + Clock::now().date().toString(QStringLiteral("yyyy-MM-dd"))
+           + QStringLiteral(".csv");
+}
+
+QByteArray casesCsv(const std::vector<CounselingCaseModel>& cases)
+{
+    QString text = QStringLiteral("ID Kasus,Tanggal,Nama Siswa,Kelas,Kategori,Judul Permasalahan,Status,Guru BK,"
+                                  "Jumlah Sesi\n");
+    for (const CounselingCaseModel& c : cases)
+        text += caseLine(c);
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+Result writeCasesCsv(QIODevice& device, const std::vector<CounselingCaseModel>& cases)
+{
+    const QByteArray bytes = casesCsv(cases);
+    if (!device.isWritable())
+        return {{}, device.errorString().isEmpty() ? QStringLiteral("berkas tidak terbuka untuk ditulis")
+                                                   : device.errorString()};
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = device.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            const QString reason = device.errorString();
+            return {{}, reason.isEmpty() || reason == QLatin1String("Unknown error")
+                            ? QStringLiteral("berkas tidak dapat ditulis")
+                            : reason};
+        }
+        written += n;
+    }
+    return {{}, {}, int(cases.size())};
+}
+
+Result exportCasesCsv(const std::vector<CounselingCaseModel>& cases)
+{
+    const Result folder = getExportDirectory();
+    if (!folder.ok())
+        return folder;
+    const QString path = folder.path + QLatin1Char('/') + casesCsvFileName();
+
+    // The whole file or nothing: written beside the target, then renamed over it.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    // Unbuffered, so that a short write (a full disk) is seen at the write and not hidden by the buffer.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return {{}, file.errorString()};
+    Result result = writeCasesCsv(file, cases);
+    if (!result.ok()) {
+        file.cancelWriting();
+        return result;
+    }
+    if (!file.commit())
+        return {{}, file.errorString()};
+    result.path = path;
+    FileOpener::openFolder(folder.path);
+    return result;
+}
+
+Result exportCasesCsv(const ApiService& service)
+{
+    return exportCasesCsv(service.getCases());
+}
+
+QString pdfSavedNotice(const QString& filePath) { return QStringLiteral("Dokumen PDF berhasil disimpan: ") + filePath; }
+QString pdfFailedNotice(const QString& error) { return QStringLiteral("Gagal menyimpan file PDF: ") + error; }
+QString csvExportedNotice(int count, const QString& filePath)
+{
+    return QStringLiteral("Ekspor Excel/CSV berhasil: ") + QString::number(count) + QStringLiteral(" data kasus disimpan ke ")
+           + filePath;
+}
+QString csvFailedNotice(const QString& error) { return QStringLiteral("Gagal mengekspor berkas Excel/CSV: ") + error; }
+QString openFolderActionLabel() { return QStringLiteral("Buka Folder"); }
+
+} // namespace ExportService

@@ -1,0 +1,107 @@
+// Screen figures with the large data set: start to first frame, dashboard redraw, tab switch.
+// Release build (make bench); runs on the offscreen platform.
+#include "large_dataset.h"
+#include "screens/main_counselor_window.h"
+#include "services/api_service.h"
+#include "tarvo_counselor_app.h"
+#include "utils/token_protector.h"
+#include "views/ribbon_home_view.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+double ms(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+void report(const char* what, double value, double bar)
+{
+    std::printf("%-58s %8.2f ms   (bar %5.0f ms) %s\n", what, value, bar, value <= bar ? "ok" : "OVER");
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir tmp;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(tmp.path() + "/config"));
+    TokenProtector::setKeyringEnabled(false);
+    const QString dir = tmp.path() + "/TarvoCounselor";
+    {
+        OfflineStore writer(dir);
+        QCoro::waitFor(writer.clearAllLocalData(true));
+        const std::string text = json::dump(LargeDataset::database());
+        QFile f(dir + "/local_database.json");
+        f.open(QIODevice::WriteOnly);
+        f.write(text.data(), qint64(text.size()));
+        Json session = {{"token", "t"}, {"api_url", "http://127.0.0.1:1/api"}, {"user", {{"name", "Bu Rina"}}},
+                        {"school", nullptr}};
+        QCoro::waitFor(writer.saveAuthSession(session));
+    }
+    TarvoCounselorApp::applyTheme();
+
+    // Start to first frame: load, restore the session, build the workspace and paint it.
+    QElapsedTimer start;
+    start.start();
+    OfflineStore store(dir);
+    ApiService api(store);
+    QWidget window;
+    window.resize(1280, 720);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* root = new TarvoCounselorApp(api, &window);
+    layout->addWidget(root);
+    QCoro::waitFor(api.whenRestored());
+    window.show();
+    (void)window.grab();
+    report("start to first frame (load + restore + workspace painted)", ms(start), 400);
+
+    MainCounselorWindow* main = root->mainWindow();
+    if (!main) {
+        std::fprintf(stderr, "the workspace did not open\n");
+        return 1;
+    }
+    auto* home = qobject_cast<RibbonHomeView*>(main->viewAt(0));
+    std::vector<double> redraws;
+    for (int i = 0; i < 30; ++i) {
+        QElapsedTimer t;
+        t.start();
+        home->refresh();
+        home->repaint();
+        redraws.push_back(ms(t));
+    }
+    report("dashboard redraw on a change notification", median(redraws), 16);
+
+    std::vector<double> switches;
+    for (int i = 0; i < 28; ++i) {
+        QElapsedTimer t;
+        t.start();
+        main->_onTabChanged(i % 7);
+        main->repaint();
+        switches.push_back(ms(t));
+    }
+    report("switch ribbon tab (incl. repaint)", median(switches), 50);
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%-58s %8.1f MB   (bar   200 MB)\n", "peak resident memory (workspace, large data set)",
+                double(usage.ru_maxrss) / 1024.0);
+    return 0;
+}
