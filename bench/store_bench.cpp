@@ -1,4 +1,5 @@
 // Local store figures with the large data set; run in a Release build (make bench).
+#include "bench_util.h"
 #include "large_dataset.h"
 
 #include <QCoreApplication>
@@ -14,25 +15,10 @@
 #include <sys/resource.h>
 #include <vector>
 
-namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double ms(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-void report(const char* what, double value, double bar)
-{
-    std::printf("%-58s %8.2f ms   (bar %5.0f ms) %s\n", what, value, bar, value <= bar ? "ok" : "OVER");
-}
-
-} // namespace
+using bench::median;
+using bench::ms;
+using bench::report;
 
 int main(int argc, char** argv)
 {

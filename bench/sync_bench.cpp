@@ -1,5 +1,6 @@
 // A full two-way sync against a local reference backend holding a large school: push of 200 queued items,
 // then the pull. Release build (make bench).
+#include "bench_util.h"
 #include "devserver_process.h"
 #include "services/api_service.h"
 #include "services/http_call.h"
@@ -17,17 +18,10 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-double ms(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-} // namespace
+
+using bench::median;
+using bench::ms;
+using bench::report;
 
 int main(int argc, char** argv)
 {
@@ -96,8 +90,7 @@ int main(int argc, char** argv)
         stores.push_back(ms(t));
     }
     const double s = median(syncs), l = median(stores);
-    std::printf("%-58s %8.2f ms   (bar  1500 ms) %s\n", "full sync: push 200 items + pull of the large school", s,
-                s <= 1500 ? "ok" : "OVER");
-    std::printf("%-58s %8.2f ms   (bar    60 ms) %s\n", "  of which storing the pull locally", l, l <= 60 ? "ok" : "OVER");
+    report("full sync: push 200 items + pull of the large school", s, 1500);
+    report("  of which storing the pull locally", l, 60);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Screen figures with the large data set: start to first frame, dashboard redraw, tab switch.
 // Release build (make bench); runs on the offscreen platform.
+#include "bench_util.h"
 #include "large_dataset.h"
 #include "screens/main_counselor_window.h"
 #include "services/api_service.h"
@@ -20,21 +21,10 @@
 #include <sys/resource.h>
 #include <vector>
 
-namespace {
-double ms(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-void report(const char* what, double value, double bar)
-{
-    std::printf("%-58s %8.2f ms   (bar %5.0f ms) %s\n", what, value, bar, value <= bar ? "ok" : "OVER");
-}
-} // namespace
+
+using bench::median;
+using bench::ms;
+using bench::report;
 
 int main(int argc, char** argv)
 {

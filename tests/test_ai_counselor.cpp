@@ -1,4 +1,4 @@
-#include "fake_http_server.h"
+#include "service_test_base.h"
 #include "services/ai_counselor_service.h"
 #include "services/api_service.h"
 #include "services/offline_store.h"
@@ -35,39 +35,10 @@ bool transportHeader(const QByteArray& name)
 
 } // namespace
 
-class TestAiCounselor : public QObject {
+class TestAiCounselor : public ServiceTestBase {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> tmp;
-    std::unique_ptr<OfflineStore> store;
-    std::unique_ptr<ApiService> api;
-    std::unique_ptr<FakeHttpServer> server;
-
     AiCounselorService& ai() { return AiCounselorService::instance(); }
-
-    void makeService()
-    {
-        api = std::make_unique<ApiService>(*store);
-        auto& t = api->timeouts();
-        t.connect = 2000;
-        t.connectionTest = 400;
-        await(api->whenRestored());
-    }
-
-    // A session with a token and a school, held against the fake server.
-    void loggedIn()
-    {
-        await(store->saveAuthSession(json::parse(
-            QStringLiteral(R"({"token":"tok-1","api_url":"%1","user":{"id":9,"name":"Pak Budi","nip":"1977"},)"
-                           R"("school":{"id":3,"name":"SMPN 9"}})")
-                .arg(server->apiUrl())
-                .toStdString())));
-        server->on("/ping", FakeHttpServer::json(200, R"({"ok":true})"));
-        makeService();
-        QVERIFY(api->isLoggedIn());
-        QTRY_VERIFY(!server->requestsTo("/ping").isEmpty());
-        server->requests.clear();
-    }
 
     AiCounselorRecommendation formulate(const QString& name, const QString& category, const QString& title,
                                         const QString& description)
@@ -81,21 +52,8 @@ private slots:
         TokenProtector::setKeyringEnabled(false);
         ai().setFormulationLimitMs(300);
     }
-    void init()
-    {
-        tmp = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(tmp->path() + "/config"));
-        TokenProtector::forgetCachedKey();
-        store = std::make_unique<OfflineStore>(tmp->path() + "/TarvoCounselor");
-        server = std::make_unique<FakeHttpServer>();
-    }
-    void cleanup()
-    {
-        api.reset();
-        store.reset();
-        server.reset();
-        Clock::reset();
-    }
+    void init() { setUpService(); }
+    void cleanup() { tearDownService(); }
 
     void waitsTwelveSecondsByDefault() { QCOMPARE(AiCounselorService().formulationLimitMs(), 12000); }
 

@@ -1,4 +1,4 @@
-#include "fake_http_server.h"
+#include "service_test_base.h"
 #include "services/api_service.h"
 #include "services/offline_store.h"
 #include "test_support.h"
@@ -32,40 +32,8 @@ quint16 closedPort()
 
 } // namespace
 
-class TestApiService : public QObject {
+class TestApiService : public ServiceTestBase {
     Q_OBJECT
-
-    std::unique_ptr<QTemporaryDir> tmp;
-    std::unique_ptr<OfflineStore> store;
-    std::unique_ptr<ApiService> api;
-    std::unique_ptr<FakeHttpServer> server;
-
-    QString dir() const { return tmp->path() + "/TarvoCounselor"; }
-
-    void makeService()
-    {
-        api = std::make_unique<ApiService>(*store);
-        auto& t = api->timeouts();
-        t.connect = 2000;
-        t.connectionTest = t.login = t.syncPush = t.syncPull = 400;
-        t.fallbackStudents = t.fallbackCases = t.fallbackLists = 400;
-        await(api->whenRestored());
-    }
-
-    // Logged in against the fake server without going through the login.
-    void loggedIn()
-    {
-        await(store->saveAuthSession(json::parse(
-            QStringLiteral(R"({"token":"tok-1","api_url":"%1","user":{"id":9,"name":"Pak Budi","nip":"1977"},)"
-                           R"("school":{"id":3,"name":"SMPN 9"}})")
-                .arg(server->apiUrl())
-                .toStdString())));
-        server->on("/ping", FakeHttpServer::json(200, R"({"ok":true})"));
-        makeService();
-        QVERIFY(api->isLoggedIn());
-        QTRY_VERIFY(!server->requestsTo("/ping").isEmpty());
-        server->requests.clear();
-    }
 
     void waitForPending(int expected)
     {
@@ -75,22 +43,8 @@ class TestApiService : public QObject {
     }
 
 private slots:
-    void initTestCase() { TokenProtector::setKeyringEnabled(false); }
-    void init()
-    {
-        tmp = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(tmp->path() + "/config"));
-        TokenProtector::forgetCachedKey();
-        store = std::make_unique<OfflineStore>(dir());
-        server = std::make_unique<FakeHttpServer>();
-    }
-    void cleanup()
-    {
-        api.reset();
-        store.reset();
-        server.reset();
-        Clock::reset();
-    }
+    void init() { setUpService(); }
+    void cleanup() { tearDownService(); }
 
     void normalizeApiUrl_data()
     {

@@ -8,6 +8,7 @@
 #include "widgets/print_dialog_runner.h"
 
 #include <QBuffer>
+#include <QDesktopServices>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -50,7 +51,8 @@ private:
     qint64 _room;
 };
 
-doc::Document sampleDocument(const QString& text, QPageLayout::Orientation orientation = QPageLayout::Portrait)
+doc::Document sampleDocument(const QString& text,
+                             QPageLayout::Orientation orientation = QPageLayout::Portrait)
 {
     doc::Document d;
     d.title = text;
@@ -70,8 +72,9 @@ std::vector<CounselingCaseModel> casesFrom(const QString& jsonList)
     return out;
 }
 
-const QByteArray kCsvHead = "\xEF\xBB\xBF"
-                            "ID Kasus,Tanggal,Nama Siswa,Kelas,Kategori,Judul Permasalahan,Status,Guru BK,Jumlah Sesi\n";
+const QByteArray kCsvHead =
+    "\xEF\xBB\xBF"
+    "ID Kasus,Tanggal,Nama Siswa,Kelas,Kategori,Judul Permasalahan,Status,Guru BK,Jumlah Sesi\n";
 
 QString tool(const QString& program, const QStringList& args)
 {
@@ -86,6 +89,13 @@ QString tool(const QString& program, const QStringList& args)
 
 class TestExport : public QObject {
     Q_OBJECT
+
+public slots:
+    // Receives what the desktop would have been asked to open.
+    void recordUrl(const QUrl& url) { desktopUrls.append(url); }
+
+private:
+    QList<QUrl> desktopUrls;
 
     std::unique_ptr<QTemporaryDir> tmp;
     QList<Opened> opened;
@@ -114,7 +124,9 @@ private slots:
         qputenv("HOME", QFile::encodeName(t("home-without-documents")));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(t("config")));
         opened.clear();
-        FileOpener::setHandlerForTests([this](FileOpener::Action a, const QString& p) { opened.append({a, p}); });
+        FileOpener::setHandlerForTests([this](FileOpener::Action a, const QString& p) {
+            opened.append({a, p});
+        });
         Clock::fixAt(QDateTime(QDate(2025, 5, 7), QTime(9, 0)));
     }
     void cleanup()
@@ -135,19 +147,27 @@ private slots:
         QTest::addColumn<QStringList>("dirs");    // made beforehand, relative to the temporary folder
         QTest::addColumn<QStringList>("files");   // made beforehand
         QTest::addColumn<QString>("expected");    // "" for a failure; $T stands for the temporary folder
-        QTest::newRow("USERPROFILE wins") << "u" << "h" << QStringList{"u/Documents", "h/Documents"} << QStringList{}
+        QTest::newRow("USERPROFILE wins") << "u"
+                                          << "h" << QStringList{"u/Documents", "h/Documents"} << QStringList{}
                                           << "$T/u/Documents/TarvoCounselor";
         QTest::newRow("HOME without USERPROFILE")
-            << "-" << "h" << QStringList{"h/Documents"} << QStringList{} << "$T/h/Documents/TarvoCounselor";
+            << "-"
+            << "h" << QStringList{"h/Documents"} << QStringList{} << "$T/h/Documents/TarvoCounselor";
         QTest::newRow("neither: current folder")
-            << "-" << "-" << QStringList{"Documents"} << QStringList{} << "./Documents/TarvoCounselor";
-        QTest::newRow("already there") << "u" << "-" << QStringList{"u/Documents/TarvoCounselor"} << QStringList{}
+            << "-"
+            << "-" << QStringList{"Documents"} << QStringList{} << "./Documents/TarvoCounselor";
+        QTest::newRow("already there") << "u"
+                                       << "-" << QStringList{"u/Documents/TarvoCounselor"} << QStringList{}
                                        << "$T/u/Documents/TarvoCounselor";
-        QTest::newRow("no Documents folder") << "u" << "-" << QStringList{"u"} << QStringList{} << "";
-        QTest::newRow("profile missing") << "u" << "-" << QStringList{} << QStringList{} << "";
-        QTest::newRow("Documents is a file") << "u" << "-" << QStringList{"u"} << QStringList{"u/Documents"} << "";
+        QTest::newRow("no Documents folder") << "u"
+                                             << "-" << QStringList{"u"} << QStringList{} << "";
+        QTest::newRow("profile missing") << "u"
+                                         << "-" << QStringList{} << QStringList{} << "";
+        QTest::newRow("Documents is a file") << "u"
+                                             << "-" << QStringList{"u"} << QStringList{"u/Documents"} << "";
         QTest::newRow("TarvoCounselor is a file")
-            << "u" << "-" << QStringList{"u/Documents"} << QStringList{"u/Documents/TarvoCounselor"} << "";
+            << "u"
+            << "-" << QStringList{"u/Documents"} << QStringList{"u/Documents/TarvoCounselor"} << "";
     }
     void exportDirectory()
     {
@@ -174,13 +194,31 @@ private slots:
         if (expected.isEmpty()) {
             QVERIFY(!r.ok());
             QVERIFY(r.path.isEmpty());
-            QVERIFY(!QFileInfo(t(userProfile + "/Documents")).isDir()
-                    || QFileInfo(t(userProfile + "/Documents/TarvoCounselor")).isFile()); // nothing made up
+            QVERIFY(!QFileInfo(t(userProfile + "/Documents")).isDir() ||
+                    QFileInfo(t(userProfile + "/Documents/TarvoCounselor")).isFile()); // nothing made up
         } else {
             QVERIFY2(r.ok(), qPrintable(r.error));
             QCOMPARE(r.path, QString(expected).replace("$T", tmp->path()));
             QVERIFY(QFileInfo(r.path).isDir());
         }
+    }
+
+    // Without the seam, requests go to the desktop as file URLs: a name full of shell characters stays one
+    // path and no command line is built from it.
+    void desktopGetsFileUrls()
+    {
+        FileOpener::setHandlerForTests({});
+        desktopUrls.clear();
+        QDesktopServices::setUrlHandler("file", this, "recordUrl");
+        const QString folder = t("Documents/TarvoCounselor");
+        const QString file = folder + "/Surat & \"x\"; $(reboot) `id` 'a'|b.pdf";
+        FileOpener::openFile(file);
+        FileOpener::showInFolder(file);
+        FileOpener::openFolder(folder);
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(desktopUrls, (QList<QUrl>{QUrl::fromLocalFile(file), QUrl::fromLocalFile(folder),
+                                           QUrl::fromLocalFile(folder)}));
+        QCOMPARE(desktopUrls.first().toLocalFile(), file);
     }
 
     // --- PDF ---
@@ -191,10 +229,13 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("summons title") << "Surat Panggilan Orang Tua / Wali (SP)_Dara Ayu Kirana"
                                        << "Surat Panggilan Orang Tua _ Wali (SP)_Dara Ayu Kirana";
-        QTest::newRow("every forbidden character") << "a\\b/c:d*e?f\"g<h>i|j" << "a_b_c_d_e_f_g_h_i_j";
+        QTest::newRow("every forbidden character") << "a\\b/c:d*e?f\"g<h>i|j"
+                                                   << "a_b_c_d_e_f_g_h_i_j";
         QTest::newRow("spaces, parentheses and & stay")
-            << "Surat Pernyataan & Kontrak Perilaku Siswa_Budi (9C)" << "Surat Pernyataan & Kontrak Perilaku Siswa_Budi (9C)";
-        QTest::newRow("path climbing") << "../../etc/passwd" << ".._.._etc_passwd";
+            << "Surat Pernyataan & Kontrak Perilaku Siswa_Budi (9C)"
+            << "Surat Pernyataan & Kontrak Perilaku Siswa_Budi (9C)";
+        QTest::newRow("path climbing") << "../../etc/passwd"
+                                       << ".._.._etc_passwd";
     }
     void sanitizeFileBaseName()
     {
@@ -212,9 +253,11 @@ private slots:
         const Result first = saveDocumentPdfNative(sampleDocument("Pertama"), base);
         QVERIFY2(first.ok(), qPrintable(first.error));
         QCOMPARE(first.path, path);
+        QCOMPARE(first.folder, folder);
         const QByteArray firstBytes = readBytes(path);
         QVERIFY(firstBytes.startsWith("%PDF-"));
-        QCOMPARE(opened, (QList<Opened>{{FileOpener::Action::OpenFile, path}, {FileOpener::Action::ShowInFolder, path}}));
+        QCOMPARE(opened, (QList<Opened>{{FileOpener::Action::OpenFile, path},
+                                        {FileOpener::Action::ShowInFolder, path}}));
 
         opened.clear();
         const Result second = saveDocumentPdfNative(sampleDocument("Kedua yang lebih panjang"), base);
@@ -225,7 +268,8 @@ private slots:
         QVERIFY(secondBytes != firstBytes);
         QVERIFY(secondBytes.contains("%%EOF"));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
-        QCOMPARE(opened, (QList<Opened>{{FileOpener::Action::OpenFile, path}, {FileOpener::Action::ShowInFolder, path}}));
+        QCOMPARE(opened, (QList<Opened>{{FileOpener::Action::OpenFile, path},
+                                        {FileOpener::Action::ShowInFolder, path}}));
     }
 
     void savePdfFailures_data()
@@ -260,7 +304,8 @@ private slots:
 
         const Result r = saveDocumentPdfNative(d, "Laporan");
         if (situation == "read-only")
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(!r.ok());
         QVERIFY(r.path.isEmpty());
         QVERIFY(opened.isEmpty());
@@ -285,24 +330,31 @@ private slots:
                R"("counselor_name":"Bu Rina","sessions_count":2},)"
                R"({"id":2,"case_date":"2025-05-08","student_name":"Ñoño Ayu","student_class":"9C","category":"Sosial",)"
                R"("case_title":"baris satu\nbaris dua","status":"selesai","counselor_name":"Pak Adi","sessions_count":0}])"
-            << QByteArray("1712345678901,2025-05-07,\"Budi, S.\",\"8A\",\"Belajar\",\"Bilang \"\"malas\"\" belajar\","
+            << QByteArray("1712345678901,2025-05-07,\"Budi, S.\",\"8A\",\"Belajar\",\"Bilang \"\"malas\"\" "
+                          "belajar\","
                           "\"open\",\"Bu Rina\",2\n"
-                          "2,2025-05-08,\"\xC3\x91o\xC3\xB1o Ayu\",\"9C\",\"Sosial\",\"baris satu\nbaris dua\",\"selesai\","
+                          "2,2025-05-08,\"\xC3\x91o\xC3\xB1o Ayu\",\"9C\",\"Sosial\",\"baris satu\nbaris "
+                          "dua\",\"selesai\","
                           "\"Pak Adi\",0\n");
         QTest::newRow("formula-looking texts")
             << R"([{"id":3,"case_date":"2025-05-09","student_name":"@Dara","student_class":"+9A","category":"\tTab",)"
                R"("case_title":"=A1+A9","status":"-proses","counselor_name":"\rGuru","sessions_count":1}])"
-            << QByteArray("3,2025-05-09,\"'@Dara\",\"'+9A\",\"'\tTab\",\"'=A1+A9\",\"'-proses\",\"'\rGuru\",1\n");
+            << QByteArray(
+                   "3,2025-05-09,\"'@Dara\",\"'+9A\",\"'\tTab\",\"'=A1+A9\",\"'-proses\",\"'\rGuru\",1\n");
         QTest::newRow("missing fields take the record defaults")
             << R"([{"id":"17"},{"student":{"name":"Rani"},"created_at":"2025-04-01T08:00:00","sessions":[{},{},{}]}])"
-            << QByteArray("17,,\"Siswa\",\"'-\",\"Pribadi\",\"Kasus Bimbingan\",\"open\",\"Guru BK\",1\n"
-                          "0,2025-04-01,\"Rani\",\"'-\",\"Pribadi\",\"Kasus Bimbingan\",\"open\",\"Guru BK\",3\n");
+            << QByteArray(
+                   "17,,\"Siswa\",\"'-\",\"Pribadi\",\"Kasus Bimbingan\",\"open\",\"Guru BK\",1\n"
+                   "0,2025-04-01,\"Rani\",\"'-\",\"Pribadi\",\"Kasus Bimbingan\",\"open\",\"Guru BK\",3\n");
         QTest::newRow("stored dates that would break the line")
             << R"([{"id":4,"case_date":"7 Mei, 2025","student_class":"7A"},{"id":5,"case_date":"=1+1","student_class":"7A"},)"
                R"({"id":6,"case_date":"2025\n05","student_class":"7A"}])"
-            << QByteArray("4,\"7 Mei, 2025\",\"Siswa\",\"7A\",\"Pribadi\",\"Kasus Bimbingan\",\"open\",\"Guru BK\",1\n"
-                          "5,\"'=1+1\",\"Siswa\",\"7A\",\"Pribadi\",\"Kasus Bimbingan\",\"open\",\"Guru BK\",1\n"
-                          "6,\"2025\n05\",\"Siswa\",\"7A\",\"Pribadi\",\"Kasus Bimbingan\",\"open\",\"Guru BK\",1\n");
+            << QByteArray(
+                   "4,\"7 Mei, 2025\",\"Siswa\",\"7A\",\"Pribadi\",\"Kasus Bimbingan\",\"open\",\"Guru "
+                   "BK\",1\n"
+                   "5,\"'=1+1\",\"Siswa\",\"7A\",\"Pribadi\",\"Kasus Bimbingan\",\"open\",\"Guru BK\",1\n"
+                   "6,\"2025\n05\",\"Siswa\",\"7A\",\"Pribadi\",\"Kasus Bimbingan\",\"open\",\"Guru "
+                   "BK\",1\n");
     }
     void casesCsv()
     {
@@ -360,9 +412,10 @@ private slots:
         ApiService api(store);
         await(api.whenRestored());
         PulledData pulled;
-        pulled.cases = json::parse(R"([{"id":7,"case_date":"2025-05-01","student_name":"Ani","student_class":"8B",)"
-                                   R"("category":"Sosial","case_title":"Konflik \u0022teman\u0022","status":"open",)"
-                                   R"("counselor_name":"Bu Rina","sessions_count":1},{"id":8}])");
+        pulled.cases =
+            json::parse(R"([{"id":7,"case_date":"2025-05-01","student_name":"Ani","student_class":"8B",)"
+                        R"("category":"Sosial","case_title":"Konflik \u0022teman\u0022","status":"open",)"
+                        R"("counselor_name":"Bu Rina","sessions_count":1},{"id":8}])");
         await(store.savePulledData(pulled));
 
         const QString path = folder + "/Rekap_Kasus_BK_2025-05-07.csv";
@@ -370,9 +423,12 @@ private slots:
         QVERIFY2(first.ok(), qPrintable(first.error));
         QCOMPARE(first.path, path);
         QCOMPARE(first.count, 2);
-        QCOMPARE(readBytes(path),
-                 kCsvHead + "7,2025-05-01,\"Ani\",\"8B\",\"Sosial\",\"Konflik \"\"teman\"\"\",\"open\",\"Bu Rina\",1\n"
-                            "8,,\"Siswa\",\"'-\",\"Pribadi\",\"Kasus Bimbingan\",\"open\",\"Guru BK\",1\n");
+        QCOMPARE(first.folder, folder);
+        QCOMPARE(
+            readBytes(path),
+            kCsvHead +
+                "7,2025-05-01,\"Ani\",\"8B\",\"Sosial\",\"Konflik \"\"teman\"\"\",\"open\",\"Bu Rina\",1\n"
+                "8,,\"Siswa\",\"'-\",\"Pribadi\",\"Kasus Bimbingan\",\"open\",\"Guru BK\",1\n");
         QCOMPARE(opened, (QList<Opened>{{FileOpener::Action::OpenFolder, folder}}));
         QCOMPARE(csvExportedNotice(first.count, first.path),
                  "Ekspor Excel/CSV berhasil: 2 data kasus disimpan ke " + path);
@@ -416,12 +472,14 @@ private slots:
 
         const Result r = exportCasesCsv(casesFrom(R"([{"id":1}])"));
         if (situation == "read-only")
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(!r.ok());
         QVERIFY(!r.error.isEmpty());
         QVERIFY(opened.isEmpty());
         if (!folder.isEmpty())
-            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{}); // no temporary file left
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{}); // no temporary file left
         QVERIFY(csvFailedNotice(r.error).startsWith("Gagal mengekspor berkas Excel/CSV: "));
     }
 
@@ -471,8 +529,9 @@ private slots:
         const QString info = tool("pdfinfo", {out});
         QVERIFY2(!info.isEmpty(), "pdfinfo could not read the printed file");
         QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
-        QVERIFY2(info.contains(QRegularExpression("Title:\\s+" + QRegularExpression::escape(jobName) + "\\n")),
-                 qPrintable(info));
+        QVERIFY2(
+            info.contains(QRegularExpression("Title:\\s+" + QRegularExpression::escape(jobName) + "\\n")),
+            qPrintable(info));
         const auto size = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
         QVERIFY2(size.hasMatch(), qPrintable(info));
         const double w = size.captured(1).toDouble(), h = size.captured(2).toDouble();
@@ -492,7 +551,8 @@ private slots:
             printer.setOutputFileName(out);
             return false; // closed without printing
         });
-        PrintDialogRunner::Result r = PrintDialogRunner::printDocumentNative(&context, sampleDocument("x"), "Job");
+        PrintDialogRunner::Result r =
+            PrintDialogRunner::printDocumentNative(&context, sampleDocument("x"), "Job");
         QVERIFY(r.ok());
         QVERIFY(!r.printed);
         QCOMPARE(dialogs, 1);

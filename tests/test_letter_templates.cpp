@@ -62,20 +62,45 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("abbreviation"); // JSON of the letterhead value; "absent" removes the key
         QTest::addColumn<QString>("expected");
-        QTest::newRow("summons") << "surat_panggilan" << R"("SMPN3SRD")" << "421.5 / 012 / SP-BK / SMPN3SRD / 2025";
-        QTest::newRow("interview") << "berita_acara" << R"("SMPN3SRD")" << "421.5 / 008 / BA-BK / SMPN3SRD / 2025";
-        QTest::newRow("contract") << "kontrak_perilaku" << R"("SMPN3SRD")" << "421.5 / 005 / KP-BK / SMPN3SRD / 2025";
-        QTest::newRow("journal") << "jurnal_abkin" << R"("SMPN3SRD")" << "JURNAL-BK / SMPN3SRD / 2025";
-        QTest::newRow("register") << "buku_induk" << R"("SMPN3SRD")" << "BUKU-INDUK / SMPN3SRD / 2025";
-        QTest::newRow("recap") << "rekap_semester" << R"("SMPN3SRD")" << "421.5 / 001 / REKAP-BK / SMPN3SRD / 2025";
-        QTest::newRow("pocket book") << "buku_saku" << R"("SMPN3SRD")" << "BUKU-SAKU / SMPN3SRD / 2025";
-        QTest::newRow("unknown key takes pocket book") << "nope" << R"("X")" << "BUKU-SAKU / X / 2025";
-        QTest::newRow("blanks before, inside, after")
-            << "surat_panggilan" << R"("  smp n 1 abc  ")" << "421.5 / 012 / SP-BK / SMPN1ABC / 2025";
-        QTest::newRow("only blanks") << "buku_induk" << R"("   ")" << "BUKU-INDUK / SMPN3SRD / 2025";
-        QTest::newRow("null") << "buku_induk" << "null" << "BUKU-INDUK / SMPN3SRD / 2025";
-        QTest::newRow("missing") << "buku_induk" << "absent" << "BUKU-INDUK / SMPN3SRD / 2025";
-        QTest::newRow("number") << "buku_induk" << "12" << "BUKU-INDUK / 12 / 2025";
+        QTest::newRow("summons") << "surat_panggilan"
+                                 << R"("SMPN3SRD")"
+                                 << "421.5 / 012 / SP-BK / SMPN3SRD / 2025";
+        QTest::newRow("interview") << "berita_acara"
+                                   << R"("SMPN3SRD")"
+                                   << "421.5 / 008 / BA-BK / SMPN3SRD / 2025";
+        QTest::newRow("contract") << "kontrak_perilaku"
+                                  << R"("SMPN3SRD")"
+                                  << "421.5 / 005 / KP-BK / SMPN3SRD / 2025";
+        QTest::newRow("journal") << "jurnal_abkin"
+                                 << R"("SMPN3SRD")"
+                                 << "JURNAL-BK / SMPN3SRD / 2025";
+        QTest::newRow("register") << "buku_induk"
+                                  << R"("SMPN3SRD")"
+                                  << "BUKU-INDUK / SMPN3SRD / 2025";
+        QTest::newRow("recap") << "rekap_semester"
+                               << R"("SMPN3SRD")"
+                               << "421.5 / 001 / REKAP-BK / SMPN3SRD / 2025";
+        QTest::newRow("pocket book") << "buku_saku"
+                                     << R"("SMPN3SRD")"
+                                     << "BUKU-SAKU / SMPN3SRD / 2025";
+        QTest::newRow("unknown key takes pocket book") << "nope"
+                                                       << R"("X")"
+                                                       << "BUKU-SAKU / X / 2025";
+        QTest::newRow("blanks before, inside, after") << "surat_panggilan"
+                                                      << R"("  smp n 1 abc  ")"
+                                                      << "421.5 / 012 / SP-BK / SMPN1ABC / 2025";
+        QTest::newRow("only blanks") << "buku_induk"
+                                     << R"("   ")"
+                                     << "BUKU-INDUK / SMPN3SRD / 2025";
+        QTest::newRow("null") << "buku_induk"
+                              << "null"
+                              << "BUKU-INDUK / SMPN3SRD / 2025";
+        QTest::newRow("missing") << "buku_induk"
+                                 << "absent"
+                                 << "BUKU-INDUK / SMPN3SRD / 2025";
+        QTest::newRow("number") << "buku_induk"
+                                << "12"
+                                << "BUKU-INDUK / 12 / 2025";
     }
     void documentNumber()
     {
@@ -86,7 +111,8 @@ private slots:
         const QByteArray raw = abbreviation.toUtf8();
         const Json kop = kopWith(abbreviation == "absent" ? nullptr : raw.constData());
         QCOMPARE(_generateNomorSurat(key, kop), expected);
-        QCOMPARE(json::qs(_getDefaultFieldsForTemplate(key, kop)["nomor_surat"].get<std::string>()), expected);
+        QCOMPARE(json::qs(_getDefaultFieldsForTemplate(key, kop)["nomor_surat"].get<std::string>()),
+                 expected);
     }
 
     void datedDefaults_data()
@@ -95,20 +121,29 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("summons 30 Jan → 1 Feb") << QDate(2025, 1, 30) << "surat_panggilan" << "hari_tanggal"
+        QTest::newRow("summons 30 Jan → 1 Feb") << QDate(2025, 1, 30) << "surat_panggilan"
+                                                << "hari_tanggal"
                                                 << "1 Februari 2025";
         QTest::newRow("summons 30 Dec → 1 Jan next year") << QDate(2025, 12, 30) << "surat_panggilan"
-                                                          << "hari_tanggal" << "1 Januari 2026";
+                                                          << "hari_tanggal"
+                                                          << "1 Januari 2026";
         QTest::newRow("summons number keeps today's year") << QDate(2025, 12, 30) << "surat_panggilan"
-                                                           << "nomor_surat" << "421.5 / 012 / SP-BK / SMPN3SRD / 2025";
-        QTest::newRow("summons leap day") << QDate(2024, 2, 27) << "surat_panggilan" << "hari_tanggal"
+                                                           << "nomor_surat"
+                                                           << "421.5 / 012 / SP-BK / SMPN3SRD / 2025";
+        QTest::newRow("summons leap day") << QDate(2024, 2, 27) << "surat_panggilan"
+                                          << "hari_tanggal"
                                           << "29 Februari 2024";
-        QTest::newRow("other types use today") << QDate(2025, 12, 30) << "berita_acara" << "hari_tanggal"
+        QTest::newRow("other types use today") << QDate(2025, 12, 30) << "berita_acara"
+                                               << "hari_tanggal"
                                                << "30 Desember 2025";
-        QTest::newRow("no leading zero") << QDate(2025, 5, 7) << "jurnal_abkin" << "hari_tanggal" << "7 Mei 2025";
-        QTest::newRow("register academic year in December") << QDate(2025, 12, 30) << "buku_induk" << "waktu"
-                                                             << "Tahun Ajaran 2025/2026";
-        QTest::newRow("recap semester in January") << QDate(2025, 1, 1) << "rekap_semester" << "waktu"
+        QTest::newRow("no leading zero") << QDate(2025, 5, 7) << "jurnal_abkin"
+                                         << "hari_tanggal"
+                                         << "7 Mei 2025";
+        QTest::newRow("register academic year in December") << QDate(2025, 12, 30) << "buku_induk"
+                                                            << "waktu"
+                                                            << "Tahun Ajaran 2025/2026";
+        QTest::newRow("recap semester in January") << QDate(2025, 1, 1) << "rekap_semester"
+                                                   << "waktu"
                                                    << "Semester Ganjil 2025/2026";
     }
     void datedDefaults()
@@ -149,8 +184,9 @@ private slots:
         QFETCH(double, fontSize);
         fixDate(QDate(2025, 5, 7));
         const Json d = _getDefaultFieldsForTemplate(key, OfflineStore::defaultSchoolKop());
-        QCOMPARE(keysOf(d), (std::vector<std::string>{"nomor_surat", "judul_surat", "pembuka", "hari_tanggal", "waktu",
-                                                      "tempat", "keperluan", "penutup", "font_family", "font_size"}));
+        QCOMPARE(keysOf(d),
+                 (std::vector<std::string>{"nomor_surat", "judul_surat", "pembuka", "hari_tanggal", "waktu",
+                                           "tempat", "keperluan", "penutup", "font_family", "font_size"}));
         QCOMPARE(json::qs(d["judul_surat"].get<std::string>()), heading);
         QCOMPARE(d["font_family"], Json("Times New Roman"));
         QVERIFY(d["font_size"].is_number_float());
@@ -165,12 +201,15 @@ private slots:
     void multiLineDefaults()
     {
         fixDate(QDate(2025, 5, 7));
-        const Json contract = _getDefaultFieldsForTemplate("kontrak_perilaku", OfflineStore::defaultSchoolKop());
-        QCOMPARE(json::qs(contract["pembuka"].get<std::string>()),
-                 QString("1. Menaati seluruh tata tertib dan peraturan sekolah dengan penuh tanggung jawab.\n"
-                         "2. Hadir tepat waktu sebelum pukul 07.00 WITA dan mengikuti pembelajaran secara aktif.\n"
-                         "3. Tidak mengulangi tindakan pelanggaran tata tertib dan perbuatan indisipliner lainnya.\n"
-                         "4. Bersedia dibimbing secara berkala oleh Guru BK dan Wali Kelas."));
+        const Json contract =
+            _getDefaultFieldsForTemplate("kontrak_perilaku", OfflineStore::defaultSchoolKop());
+        QCOMPARE(
+            json::qs(contract["pembuka"].get<std::string>()),
+            QString(
+                "1. Menaati seluruh tata tertib dan peraturan sekolah dengan penuh tanggung jawab.\n"
+                "2. Hadir tepat waktu sebelum pukul 07.00 WITA dan mengikuti pembelajaran secara aktif.\n"
+                "3. Tidak mengulangi tindakan pelanggaran tata tertib dan perbuatan indisipliner lainnya.\n"
+                "4. Bersedia dibimbing secara berkala oleh Guru BK dan Wali Kelas."));
         const Json recap = _getDefaultFieldsForTemplate("rekap_semester", OfflineStore::defaultSchoolKop());
         QCOMPARE(QString::fromStdString(recap["penutup"].get<std::string>()).split('\n').size(), 3);
         const Json interview = _getDefaultFieldsForTemplate("berita_acara", OfflineStore::defaultSchoolKop());
@@ -181,40 +220,55 @@ private slots:
     void overlay_data()
     {
         QTest::addColumn<QString>("saved");
-        QTest::addColumn<QString>("changes"); // JSON object: the keys that differ from the defaults afterwards
-        QTest::newRow("only penutup") << R"({"penutup":"Catatan baru"})" << R"({"penutup":"Catatan baru"})";
-        QTest::newRow("integer font size") << R"({"font_size":12})" << R"({"font_size":12.0})";
-        QTest::newRow("full record") << R"({"nomor_surat":"N","judul_surat":"J","pembuka":"P","hari_tanggal":"H",)"
-                                        R"("waktu":"W","tempat":"T","keperluan":"K","penutup":"Z",)"
-                                        R"("font_family":"Georgia","font_size":14.0})"
-                                     << R"({"nomor_surat":"N","judul_surat":"J","pembuka":"P","hari_tanggal":"H",)"
-                                        R"("waktu":"W","tempat":"T","keperluan":"K","penutup":"Z",)"
-                                        R"("font_family":"Georgia","font_size":14.0})";
-        QTest::newRow("null keeps default") << R"({"pembuka":null,"penutup":"Z"})" << R"({"penutup":"Z"})";
-        QTest::newRow("empty text is a text") << R"({"tempat":""})" << R"({"tempat":""})";
-        QTest::newRow("unknown keys ignored") << R"({"extra":5,"waktu":"W"})" << R"({"waktu":"W"})";
+        QTest::addColumn<QString>(
+            "changes"); // JSON object: the keys that differ from the defaults afterwards
+        QTest::newRow("only penutup") << R"({"penutup":"Catatan baru"})"
+                                      << R"({"penutup":"Catatan baru"})";
+        QTest::newRow("integer font size") << R"({"font_size":12})"
+                                           << R"({"font_size":12.0})";
+        QTest::newRow("full record")
+            << R"({"nomor_surat":"N","judul_surat":"J","pembuka":"P","hari_tanggal":"H",)"
+               R"("waktu":"W","tempat":"T","keperluan":"K","penutup":"Z",)"
+               R"("font_family":"Georgia","font_size":14.0})"
+            << R"({"nomor_surat":"N","judul_surat":"J","pembuka":"P","hari_tanggal":"H",)"
+               R"("waktu":"W","tempat":"T","keperluan":"K","penutup":"Z",)"
+               R"("font_family":"Georgia","font_size":14.0})";
+        QTest::newRow("null keeps default") << R"({"pembuka":null,"penutup":"Z"})"
+                                            << R"({"penutup":"Z"})";
+        QTest::newRow("empty text is a text") << R"({"tempat":""})"
+                                              << R"({"tempat":""})";
+        QTest::newRow("unknown keys ignored") << R"({"extra":5,"waktu":"W"})"
+                                              << R"({"waktu":"W"})";
         QTest::newRow("wrong kind stops the rest")
-            << R"({"nomor_surat":"N","judul_surat":7,"pembuka":"P","font_size":14})" << R"({"nomor_surat":"N"})";
+            << R"({"nomor_surat":"N","judul_surat":7,"pembuka":"P","font_size":14})"
+            << R"({"nomor_surat":"N"})";
         QTest::newRow("bad font family keeps size") << R"({"penutup":"Z","font_family":1,"font_size":14})"
                                                     << R"({"penutup":"Z"})";
-        QTest::newRow("font size as text ignored") << R"({"penutup":"Z","font_size":"12"})" << R"({"penutup":"Z"})";
-        QTest::newRow("font size boolean ignored") << R"({"font_size":true})" << "{}";
-        QTest::newRow("not JSON") << R"({"penutup":"Z")" << "{}";
-        QTest::newRow("not an object") << R"(["penutup","Z"])" << "{}";
-        QTest::newRow("empty text") << "" << "{}";
+        QTest::newRow("font size as text ignored") << R"({"penutup":"Z","font_size":"12"})"
+                                                   << R"({"penutup":"Z"})";
+        QTest::newRow("font size boolean ignored") << R"({"font_size":true})"
+                                                   << "{}";
+        QTest::newRow("not JSON") << R"({"penutup":"Z")"
+                                  << "{}";
+        QTest::newRow("not an object") << R"(["penutup","Z"])"
+                                       << "{}";
+        QTest::newRow("empty text") << ""
+                                    << "{}";
     }
     void overlay()
     {
         QFETCH(QString, saved);
         QFETCH(QString, changes);
         fixDate(QDate(2025, 5, 7));
-        const Record defaults = recordFromDefaults(_getDefaultFieldsForTemplate("berita_acara", OfflineStore::defaultSchoolKop()));
+        const Record defaults = recordFromDefaults(
+            _getDefaultFieldsForTemplate("berita_acara", OfflineStore::defaultSchoolKop()));
         Json expected = defaults.toJson();
         expected.update(json::parse(changes.toStdString()));
 
         Record r = defaults;
         applySavedTemplate(r, saved);
-        QCOMPARE(QString::fromStdString(json::dump(r.toJson())), QString::fromStdString(json::dump(expected)));
+        QCOMPARE(QString::fromStdString(json::dump(r.toJson())),
+                 QString::fromStdString(json::dump(expected)));
     }
 
     // Saving writes the full record as JSON text into the database file; loading lays it over the defaults;
@@ -224,7 +278,8 @@ private slots:
         fixDate(QDate(2025, 1, 30));
         makeService();
         PulledData kop;
-        kop.schoolKop = json::parse(R"({"headmaster_name":"Bu Kepala","kop_line1":"PEMDA","school_abbreviation":" smp 9 "})");
+        kop.schoolKop = json::parse(
+            R"({"headmaster_name":"Bu Kepala","kop_line1":"PEMDA","school_abbreviation":" smp 9 "})");
         await(store->savePulledData(kop));
 
         const QString key = "surat_panggilan";
@@ -234,12 +289,13 @@ private slots:
         *edited.text("penutup") = "Hormat kami, \"BK\"\nbaris dua";
         *edited.text("waktu") = "{{waktu}}";
         edited.fontSize = 11.0;
-        await(saveTemplateRecord(*api, key, edited));
+        QVERIFY(await(saveTemplateRecord(*api, key, edited)).ok);
 
         const Json stored = readJson(dbFile())["letter_templates"][json::ss(key)];
         QVERIFY(stored.is_string());
         const std::string text = stored.get<std::string>();
-        QVERIFY2(text.find(R"("font_family":"Times New Roman","font_size":11.0})") != std::string::npos, text.c_str());
+        QVERIFY2(text.find(R"("font_family":"Times New Roman","font_size":11.0})") != std::string::npos,
+                 text.c_str());
         QCOMPARE(keysOf(json::parse(text)), keysOf(edited.toJson()));
 
         // Another day, another letterhead: the saved texts win over the new defaults.
@@ -247,13 +303,14 @@ private slots:
         QVERIFY(loadTemplateRecord(*api, key) == edited);
         QVERIFY(loadTemplateRecord(*api, "berita_acara") != edited); // other types are untouched
 
-        await(resetTemplateRecord(*api, key));
+        QVERIFY(await(resetTemplateRecord(*api, key)).ok);
         QVERIFY(!readJson(dbFile())["letter_templates"].contains(json::ss(key)));
         QVERIFY(!api->getLetterTemplate(key));
         const Record reloaded = loadTemplateRecord(*api, key);
         QCOMPARE(*reloaded.text("hari_tanggal"), QString("5 Maret 2025"));
-        QCOMPARE(*reloaded.text("penutup"),
-                 json::qs(_getDefaultFieldsForTemplate(key, store->schoolKop())["penutup"].get<std::string>()));
+        QCOMPARE(
+            *reloaded.text("penutup"),
+            json::qs(_getDefaultFieldsForTemplate(key, store->schoolKop())["penutup"].get<std::string>()));
         QCOMPARE(reloaded.fontSize, 11.0);
     }
 
@@ -263,10 +320,33 @@ private slots:
         Record r = recordFromDefaults(_getDefaultFieldsForTemplate("buku_induk", store->schoolKop()));
         QCOMPARE(r.fontSize, 10.5);
         r.fontSize = 12;
-        await(saveTemplateRecord(*api, "buku_induk", r));
+        QVERIFY(await(saveTemplateRecord(*api, "buku_induk", r)).ok);
         const QByteArray raw = readBytes(dbFile());
         QVERIFY2(raw.contains(R"(\"font_size\":12.0})"), raw.constData());
         QCOMPARE(loadTemplateRecord(*api, "buku_induk").fontSize, 12.0);
+    }
+
+    // A database write that fails is reported, so the view does not announce the template as saved.
+    void failedWritesAreReported()
+    {
+        makeService();
+        const Record r = loadTemplateRecord(*api, "berita_acara");
+        QVERIFY(await(saveTemplateRecord(*api, "berita_acara", r)).ok);
+        const QByteArray before = readBytes(dbFile());
+
+        store->setWriteFaultForTests(AtomicFile::Fault::Write);
+        Record changed = r;
+        *changed.text("pembuka") = "baru";
+        const StoreOutcome saved = await(saveTemplateRecord(*api, "berita_acara", changed));
+        QVERIFY(!saved.ok);
+        QVERIFY(!saved.error.isEmpty());
+        const StoreOutcome reset = await(resetTemplateRecord(*api, "berita_acara"));
+        QVERIFY(!reset.ok);
+        QCOMPARE(readBytes(dbFile()), before); // the file still holds the first save
+
+        store->setWriteFaultForTests(AtomicFile::Fault::None);
+        QVERIFY(await(saveTemplateRecord(*api, "berita_acara", changed)).ok);
+        QVERIFY(readBytes(dbFile()).contains("baru"));
     }
 
     void insertTag_data()

@@ -1,5 +1,5 @@
 #include "devserver_process.h"
-#include "fake_http_server.h"
+#include "service_test_base.h"
 #include "gui_support.h"
 #include "screens/login_screen.h"
 #include "screens/main_counselor_window.h"
@@ -37,17 +37,11 @@ QByteArray shapeA(const char* role)
 }
 } // namespace
 
-class TestWorkspace : public QObject {
+class TestWorkspace : public ServiceTestBase {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> tmp;
-    std::unique_ptr<OfflineStore> store;
-    std::unique_ptr<ApiService> api;
-    std::unique_ptr<FakeHttpServer> server;
     std::unique_ptr<QWidget> host;
     TarvoCounselorApp* root = nullptr;
-
-    QString dir() const { return tmp->path() + "/TarvoCounselor"; }
 
     void start(bool loggedIn)
     {
@@ -60,6 +54,7 @@ class TestWorkspace : public QObject {
         api = std::make_unique<ApiService>(*store);
         auto& t = api->timeouts();
         t.connectionTest = t.login = t.syncPush = t.syncPull = t.fallbackStudents = t.fallbackCases = t.fallbackLists = 500;
+        // The window is built before the restore ends, as in the program.
         host = std::make_unique<QWidget>();
         host->setObjectName("WINHOST_RUNNER_WIN32_WINDOW");
         host->resize(1280, 720);
@@ -84,26 +79,12 @@ class TestWorkspace : public QObject {
     void settle() { QTest::qWait(20); }
 
 private slots:
-    void initTestCase()
-    {
-        TokenProtector::setKeyringEnabled(false);
-        TarvoCounselorApp::applyTheme();
-    }
-    void init()
-    {
-        tmp = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(tmp->path() + "/config"));
-        TokenProtector::forgetCachedKey();
-        store = std::make_unique<OfflineStore>(dir());
-        server = std::make_unique<FakeHttpServer>();
-    }
+    void initTestCase() { TarvoCounselorApp::applyTheme(); }
+    void init() { setUpService(); }
     void cleanup()
     {
         host.reset();
-        api.reset();
-        store.reset();
-        server.reset();
-        Clock::reset();
+        tearDownService();
     }
 
     void loginValidation()

@@ -5,6 +5,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/notice_bar.h"
+#include "widgets/spinner.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -30,20 +31,6 @@ QString fieldSheet()
         .arg(Theme::text.name(), Theme::purple.name());
 }
 
-// A small spinning arc used inside busy buttons.
-QIcon spinnerIcon(int angle, const QColor& color)
-{
-    QPixmap pm(QSize(18, 18) * 2);
-    pm.setDevicePixelRatio(2);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(9, 9);
-    p.rotate(angle);
-    p.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(-7, -7, 14, 14), 0, 270 * 16);
-    return QIcon(pm);
-}
 } // namespace
 
 LoginScreen::LoginScreen(ApiService& api, std::function<void()> onLoginSuccess, QWidget* parent)
@@ -336,10 +323,10 @@ void LoginScreen::updateLoginError()
 void LoginScreen::updateBusy()
 {
     _testButton->setEnabled(!_isTesting);
-    _testButton->setIcon(_isTesting ? spinnerIcon(0, Theme::grey) : Icons::icon(QStringLiteral("speed"), Theme::teal, 18));
+    _testButton->setIcon(_isTesting ? QIcon(Spinner::pixmap(0, Theme::grey)) : Icons::icon(QStringLiteral("speed"), Theme::teal, 18));
     _loginButton->setEnabled(!_isLoggingIn);
     _loginButton->setText(_isLoggingIn ? QString() : QStringLiteral("Masuk ke Sistem Tarvo Counselor"));
-    _loginButton->setIcon(_isLoggingIn ? spinnerIcon(0, Qt::white) : Icons::icon(QStringLiteral("login"), Qt::white, 18));
+    _loginButton->setIcon(_isLoggingIn ? QIcon(Spinner::pixmap(0, Qt::white)) : Icons::icon(QStringLiteral("login"), Qt::white, 18));
 }
 
 bool LoginScreen::validate()

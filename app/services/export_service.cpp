@@ -21,8 +21,8 @@ bool startsLikeFormula(const QString& text)
     if (text.isEmpty())
         return false;
     const QChar c = text.front();
-    return c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('@')
-           || c == QLatin1Char('\t') || c == QLatin1Char('\r');
+    return c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('@') ||
+           c == QLatin1Char('\t') || c == QLatin1Char('\r');
 }
 
 // A quoted CSV field: inner quotes doubled, a formula-like start neutralised by an apostrophe.
@@ -38,17 +38,35 @@ QString quoted(QString text)
 // or be read as a formula is written as a quoted field instead.
 QString dateField(const QString& text)
 {
-    const bool plain = !startsLikeFormula(text) && !text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))
-                       && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
+    const bool plain = !startsLikeFormula(text) && !text.contains(QLatin1Char(',')) &&
+                       !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+                       !text.contains(QLatin1Char('\r'));
     return plain ? text : quoted(text);
+}
+
+Result failure(const QString& error)
+{
+    Result r;
+    r.error = error;
+    return r;
+}
+
+Result success(const QString& path, const QString& folder, int count = 0)
+{
+    Result r;
+    r.path = path;
+    r.folder = folder;
+    r.count = count;
+    return r;
 }
 
 QString caseLine(const CounselingCaseModel& c)
 {
     const QString sep = QStringLiteral(",");
-    return QString::number(c.id) + sep + dateField(c.caseDate) + sep + quoted(c.studentName) + sep
-           + quoted(c.studentClass) + sep + quoted(c.category) + sep + quoted(c.caseTitle) + sep + quoted(c.status)
-           + sep + quoted(c.counselorName) + sep + QString::number(c.sessionsCount) + QLatin1Char('\n');
+    return QString::number(c.id) + sep + dateField(c.caseDate) + sep + quoted(c.studentName) + sep +
+           quoted(c.studentClass) + sep + quoted(c.category) + sep + quoted(c.caseTitle) + sep +
+           quoted(c.status) + sep + quoted(c.counselorName) + sep + QString::number(c.sessionsCount) +
+           QLatin1Char('\n');
 }
 
 } // namespace
@@ -65,15 +83,15 @@ Result getExportDirectory()
 
     const QFileInfo existing(folder);
     if (existing.isDir())
-        return {folder, {}};
+        return success(folder, folder);
     if (existing.exists())
-        return {{}, QStringLiteral("%1 ada, tetapi bukan folder").arg(folder)};
+        return failure(QStringLiteral("%1 ada, tetapi bukan folder").arg(folder));
     if (!QFileInfo(documents).isDir())
-        return {{}, QStringLiteral("folder %1 tidak ditemukan").arg(documents)};
+        return failure(QStringLiteral("folder %1 tidak ditemukan").arg(documents));
     // Only the last level: the user's Documents folder is never made up.
     if (!QDir(documents).mkdir(QStringLiteral("TarvoCounselor")) && !QFileInfo(folder).isDir())
-        return {{}, QStringLiteral("folder %1 tidak dapat dibuat").arg(folder)};
-    return {folder, {}};
+        return failure(QStringLiteral("folder %1 tidak dapat dibuat").arg(folder));
+    return success(folder, folder);
 }
 
 QString sanitizeFileBaseName(const QString& baseName)
@@ -91,28 +109,31 @@ Result saveDocumentPdfNative(const doc::Document& document, const QString& baseN
     const Result folder = getExportDirectory();
     if (!folder.ok())
         return folder;
-    const QString path = folder.path + QLatin1Char('/') + sanitizeFileBaseName(baseName) + QStringLiteral(".pdf");
+    const QString path =
+        folder.path + QLatin1Char('/') + sanitizeFileBaseName(baseName) + QStringLiteral(".pdf");
     const doc::PdfResult pdf = CounselorPrintService::serializePdf(document);
     if (!pdf.ok())
-        return {{}, pdf.error};
+        return failure(pdf.error);
     const AtomicFile::Result written = AtomicFile::write(path, pdf.bytes);
     if (!written.ok)
-        return {{}, written.error.isEmpty() ? QStringLiteral("file %1 tidak dapat ditulis").arg(path) : written.error};
+        return failure(written.error.isEmpty() ? QStringLiteral("file %1 tidak dapat ditulis").arg(path)
+                                               : written.error);
     FileOpener::openFile(path);
     FileOpener::showInFolder(path);
-    return {path, {}};
+    return success(path, folder.path);
 }
 
 QString casesCsvFileName()
 {
-    return QStringLiteral("Rekap_Kasus_BK_") + Clock::now().date().toString(QStringLiteral("yyyy-MM-dd"))
-           + QStringLiteral(".csv");
+    return QStringLiteral("Rekap_Kasus_BK_") + Clock::now().date().toString(QStringLiteral("yyyy-MM-dd")) +
+           QStringLiteral(".csv");
 }
 
 QByteArray casesCsv(const std::vector<CounselingCaseModel>& cases)
 {
-    QString text = QStringLiteral("ID Kasus,Tanggal,Nama Siswa,Kelas,Kategori,Judul Permasalahan,Status,Guru BK,"
-                                  "Jumlah Sesi\n");
+    QString text =
+        QStringLiteral("ID Kasus,Tanggal,Nama Siswa,Kelas,Kategori,Judul Permasalahan,Status,Guru BK,"
+                       "Jumlah Sesi\n");
     for (const CounselingCaseModel& c : cases)
         text += caseLine(c);
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
@@ -120,22 +141,22 @@ QByteArray casesCsv(const std::vector<CounselingCaseModel>& cases)
 
 Result writeCasesCsv(QIODevice& device, const std::vector<CounselingCaseModel>& cases)
 {
-    const QByteArray bytes = casesCsv(cases);
+    // The device's own reason when it has one ("No space left on device"), else ours.
+    auto reason = [&device](const char* fallback) {
+        const QString e = device.errorString();
+        return e.isEmpty() || e == QLatin1String("Unknown error") ? QString::fromUtf8(fallback) : e;
+    };
     if (!device.isWritable())
-        return {{}, device.errorString().isEmpty() ? QStringLiteral("berkas tidak terbuka untuk ditulis")
-                                                   : device.errorString()};
+        return failure(reason("berkas tidak terbuka untuk ditulis"));
+    const QByteArray bytes = casesCsv(cases);
     qint64 written = 0;
     while (written < bytes.size()) {
         const qint64 n = device.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0) {
-            const QString reason = device.errorString();
-            return {{}, reason.isEmpty() || reason == QLatin1String("Unknown error")
-                            ? QStringLiteral("berkas tidak dapat ditulis")
-                            : reason};
-        }
+        if (n <= 0)
+            return failure(reason("berkas tidak dapat ditulis"));
         written += n;
     }
-    return {{}, {}, int(cases.size())};
+    return success({}, {}, int(cases.size()));
 }
 
 Result exportCasesCsv(const std::vector<CounselingCaseModel>& cases)
@@ -150,15 +171,16 @@ Result exportCasesCsv(const std::vector<CounselingCaseModel>& cases)
     file.setDirectWriteFallback(false);
     // Unbuffered, so that a short write (a full disk) is seen at the write and not hidden by the buffer.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return {{}, file.errorString()};
+        return failure(file.errorString());
     Result result = writeCasesCsv(file, cases);
     if (!result.ok()) {
         file.cancelWriting();
         return result;
     }
     if (!file.commit())
-        return {{}, file.errorString()};
+        return failure(file.errorString());
     result.path = path;
+    result.folder = folder.path;
     FileOpener::openFolder(folder.path);
     return result;
 }
@@ -168,14 +190,26 @@ Result exportCasesCsv(const ApiService& service)
     return exportCasesCsv(service.getCases());
 }
 
-QString pdfSavedNotice(const QString& filePath) { return QStringLiteral("Dokumen PDF berhasil disimpan: ") + filePath; }
-QString pdfFailedNotice(const QString& error) { return QStringLiteral("Gagal menyimpan file PDF: ") + error; }
+QString pdfSavedNotice(const QString& filePath)
+{
+    return QStringLiteral("Dokumen PDF berhasil disimpan: ") + filePath;
+}
+QString pdfFailedNotice(const QString& error)
+{
+    return QStringLiteral("Gagal menyimpan file PDF: ") + error;
+}
 QString csvExportedNotice(int count, const QString& filePath)
 {
-    return QStringLiteral("Ekspor Excel/CSV berhasil: ") + QString::number(count) + QStringLiteral(" data kasus disimpan ke ")
-           + filePath;
+    return QStringLiteral("Ekspor Excel/CSV berhasil: ") + QString::number(count) +
+           QStringLiteral(" data kasus disimpan ke ") + filePath;
 }
-QString csvFailedNotice(const QString& error) { return QStringLiteral("Gagal mengekspor berkas Excel/CSV: ") + error; }
-QString openFolderActionLabel() { return QStringLiteral("Buka Folder"); }
+QString csvFailedNotice(const QString& error)
+{
+    return QStringLiteral("Gagal mengekspor berkas Excel/CSV: ") + error;
+}
+QString openFolderActionLabel()
+{
+    return QStringLiteral("Buka Folder");
+}
 
 } // namespace ExportService

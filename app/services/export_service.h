@@ -17,9 +17,10 @@ class QIODevice;
 namespace ExportService {
 
 struct Result {
-    QString path;  // the folder or file written
-    QString error; // empty on success
-    int count = 0; // cases written (CSV)
+    QString path;   // the folder or file written
+    QString error;  // empty on success
+    int count = 0;  // cases written (CSV)
+    QString folder; // the export folder (for "Buka Folder")
     bool ok() const { return error.isEmpty(); }
 };
 

@@ -1,6 +1,7 @@
 #include "letter_templates.h"
 
 #include "services/api_service.h"
+#include "services/offline_store.h"
 #include "utils/clock.h"
 
 #include <QPointer>
@@ -18,16 +19,20 @@ struct TypeInfo {
 
 // Catalogue order is picker order.
 constexpr TypeInfo kTypes[] = {
-    {"surat_panggilan", "Surat Panggilan Orang Tua / Wali (SP)", "SURAT PANGGILAN ORANG TUA / WALI (SP)", 11.0},
-    {"buku_saku", "Buku Saku Tata Tertib & Riwayat Poin Siswa", "BUKU SAKU KEDISIPLINAN & RIWAYAT POIN SISWA", 10.5},
+    {"surat_panggilan", "Surat Panggilan Orang Tua / Wali (SP)", "SURAT PANGGILAN ORANG TUA / WALI (SP)",
+     11.0},
+    {"buku_saku", "Buku Saku Tata Tertib & Riwayat Poin Siswa", "BUKU SAKU KEDISIPLINAN & RIWAYAT POIN SISWA",
+     10.5},
     {"jurnal_abkin", "Jurnal Harian Layanan BK (Standar ABKIN)",
      "JURNAL PELAKSANAAN PELAYANAN BIMBINGAN DAN KONSELING (STANDAR ABKIN)", 10.5},
-    {"buku_induk", "Buku Induk Kasus Bimbingan Konseling", "BUKU INDUK PEMBINAAN KASUS SISWA (KUMULATIF)", 10.5},
-    {"berita_acara", "Berita Acara Wawancara Konseling Individual", "BERITA ACARA WAWANCARA KONSELING INDIVIDUAL",
-     11.0},
-    {"kontrak_perilaku", "Surat Pernyataan & Kontrak Perilaku Siswa", "SURAT PERNYATAAN & KONTRAK PERILAKU SISWA",
-     11.0},
-    {"rekap_semester", "Laporan Rekapitulasi Kasus BK", "LAPORAN REKAPITULASI KASUS & LAYANAN BK SEMESTERAN", 10.5},
+    {"buku_induk", "Buku Induk Kasus Bimbingan Konseling", "BUKU INDUK PEMBINAAN KASUS SISWA (KUMULATIF)",
+     10.5},
+    {"berita_acara", "Berita Acara Wawancara Konseling Individual",
+     "BERITA ACARA WAWANCARA KONSELING INDIVIDUAL", 11.0},
+    {"kontrak_perilaku", "Surat Pernyataan & Kontrak Perilaku Siswa",
+     "SURAT PERNYATAAN & KONTRAK PERILAKU SISWA", 11.0},
+    {"rekap_semester", "Laporan Rekapitulasi Kasus BK", "LAPORAN REKAPITULASI KASUS & LAYANAN BK SEMESTERAN",
+     10.5},
 };
 
 // The type's entry; the pocket book for a key outside the catalogue.
@@ -84,9 +89,11 @@ QString titleOf(const QString& key)
 const std::vector<QString>& variableTags()
 {
     static const std::vector<QString> tags = {
-        QStringLiteral("{{nama_siswa}}"), QStringLiteral("{{kelas_siswa}}"), QStringLiteral("{{nomor_surat}}"),
-        QStringLiteral("{{hari_tanggal}}"), QStringLiteral("{{waktu}}"),     QStringLiteral("{{tempat}}"),
-        QStringLiteral("{{keperluan}}"),  QStringLiteral("{{nama_kepsek}}"), QStringLiteral("{{nip_kepsek}}"),
+        QStringLiteral("{{nama_siswa}}"),  QStringLiteral("{{kelas_siswa}}"),
+        QStringLiteral("{{nomor_surat}}"), QStringLiteral("{{hari_tanggal}}"),
+        QStringLiteral("{{waktu}}"),       QStringLiteral("{{tempat}}"),
+        QStringLiteral("{{keperluan}}"),   QStringLiteral("{{nama_kepsek}}"),
+        QStringLiteral("{{nip_kepsek}}"),
     };
     return tags;
 }
@@ -178,18 +185,21 @@ Json _getDefaultFieldsForTemplate(const QString& key, const Json& kop)
 
     QString pembuka, hariTanggal = dateText(today), waktu, tempat, keperluan, penutup;
     if (type == QLatin1String("surat_panggilan")) {
-        pembuka = QStringLiteral("Dengan hormat, sehubungan dengan evaluasi perkembangan kedisiplinan dan pembinaan "
-                                 "belajar siswa tersebut di sekolah, kami mengharap kehadiran Bapak/Ibu pada:");
+        pembuka = QStringLiteral(
+            "Dengan hormat, sehubungan dengan evaluasi perkembangan kedisiplinan dan pembinaan "
+            "belajar siswa tersebut di sekolah, kami mengharap kehadiran Bapak/Ibu pada:");
         hariTanggal = dateText(today.addDays(2));
         waktu = QStringLiteral("09.00 - Selesai");
         tempat = QStringLiteral("Ruang Bimbingan & Konseling (BK)");
         keperluan = QStringLiteral("Klarifikasi Disiplin Siswa & Penandatanganan Komitmen");
-        penutup = QStringLiteral("Mengingat pentingnya hal ini demi masa depan putra/putri Bapak/Ibu, kehadiran tepat "
-                                 "pada waktunya sangat kami harapkan. Atas perhatian dan kerjasamanya kami ucapkan "
-                                 "terima kasih.");
+        penutup = QStringLiteral(
+            "Mengingat pentingnya hal ini demi masa depan putra/putri Bapak/Ibu, kehadiran tepat "
+            "pada waktunya sangat kami harapkan. Atas perhatian dan kerjasamanya kami ucapkan "
+            "terima kasih.");
     } else if (type == QLatin1String("berita_acara")) {
-        pembuka = QStringLiteral("Klarifikasi motivasi belajar, penurunan konsentrasi pada jam pelajaran terakhir, "
-                                 "serta orientasi minat karir dan eksplorasi bakat siswa.");
+        pembuka =
+            QStringLiteral("Klarifikasi motivasi belajar, penurunan konsentrasi pada jam pelajaran terakhir, "
+                           "serta orientasi minat karir dan eksplorasi bakat siswa.");
         waktu = QStringLiteral("Konseli bersikap terbuka dan menceritakan kendala manajemen waktu. Konselor "
                                "memberikan penguatan positif dan restrukturisasi kognitif.");
         tempat = QStringLiteral("Ruang Bimbingan dan Konseling (BK)");
@@ -198,49 +208,59 @@ Json _getDefaultFieldsForTemplate(const QString& key, const Json& kop)
                          "2. Wali kelas dan Guru BK melakukan pemantauan berkala setiap 2 minggu sekali.",
                          "3. Dijadwalkan sesi evaluasi lanjutan."});
     } else if (type == QLatin1String("kontrak_perilaku")) {
-        pembuka = lines({"1. Menaati seluruh tata tertib dan peraturan sekolah dengan penuh tanggung jawab.",
-                         "2. Hadir tepat waktu sebelum pukul 07.00 WITA dan mengikuti pembelajaran secara aktif.",
-                         "3. Tidak mengulangi tindakan pelanggaran tata tertib dan perbuatan indisipliner lainnya.",
-                         "4. Bersedia dibimbing secara berkala oleh Guru BK dan Wali Kelas."});
+        pembuka =
+            lines({"1. Menaati seluruh tata tertib dan peraturan sekolah dengan penuh tanggung jawab.",
+                   "2. Hadir tepat waktu sebelum pukul 07.00 WITA dan mengikuti pembelajaran secara aktif.",
+                   "3. Tidak mengulangi tindakan pelanggaran tata tertib dan perbuatan indisipliner lainnya.",
+                   "4. Bersedia dibimbing secara berkala oleh Guru BK dan Wali Kelas."});
         waktu = QStringLiteral("Berlaku Selama Semester Berjalan");
         tempat = QStringLiteral("Lingkungan Satuan Pendidikan");
         keperluan = QStringLiteral("Perjanjian Kontrak Perilaku & Kedisiplinan Siswa");
-        penutup = QStringLiteral("Pemberian Surat Peringatan (SP) tingkat lanjut, pemanggilan resmi orang tua/wali ke "
-                                 "sekolah, dan/atau skorsing pembinaan di rumah.");
+        penutup = QStringLiteral(
+            "Pemberian Surat Peringatan (SP) tingkat lanjut, pemanggilan resmi orang tua/wali ke "
+            "sekolah, dan/atau skorsing pembinaan di rumah.");
     } else if (type == QLatin1String("jurnal_abkin")) {
-        pembuka = QStringLiteral("Bimbingan konseling individual identifikasi gaya belajar VAK dan eksplorasi minat "
-                                 "bakat karir lanjutan.");
+        pembuka = QStringLiteral(
+            "Bimbingan konseling individual identifikasi gaya belajar VAK dan eksplorasi minat "
+            "bakat karir lanjutan.");
         waktu = QStringLiteral("Jam Layanan Mandiri BK");
         tempat = QStringLiteral("Ruang Bimbingan & Konseling (BK)");
         keperluan = QStringLiteral("Belajar & Karir / Fungsi Pengembangan");
-        penutup = QStringLiteral("Diberikan arahan strategi belajar mandiri mind-mapping dan pemantauan mingguan.");
+        penutup =
+            QStringLiteral("Diberikan arahan strategi belajar mandiri mind-mapping dan pemantauan mingguan.");
     } else if (type == QLatin1String("buku_induk")) {
-        pembuka = QStringLiteral("Catatan kumulatif pembinaan siswa mencakup asesmen diagnostik belajar, catatan "
-                                 "kasus, dan perkembangan perilaku selama bersekolah.");
+        pembuka =
+            QStringLiteral("Catatan kumulatif pembinaan siswa mencakup asesmen diagnostik belajar, catatan "
+                           "kasus, dan perkembangan perilaku selama bersekolah.");
         waktu = QStringLiteral("Tahun Ajaran ") + academicYears;
         tempat = QStringLiteral("Unit Layanan BK");
         keperluan = QStringLiteral("Portofolio Bimbingan Konseling Siswa");
-        penutup = QStringLiteral("Siswa menunjukkan kooperativitas yang sangat tinggi selama proses konseling "
-                                 "individual. Potensi akademik sangat baik didukung modalitas belajar Visual. Perlu "
-                                 "pemantauan berkala terkait manajemen waktu dan adaptasi kelompok.");
+        penutup = QStringLiteral(
+            "Siswa menunjukkan kooperativitas yang sangat tinggi selama proses konseling "
+            "individual. Potensi akademik sangat baik didukung modalitas belajar Visual. Perlu "
+            "pemantauan berkala terkait manajemen waktu dan adaptasi kelompok.");
     } else if (type == QLatin1String("rekap_semester")) {
-        pembuka = QStringLiteral("Laporan evaluasi komprehensif penanganan kasus siswa, bimbingan kelompok, serta "
-                                 "orientasi peminatan karir selama semester berjalan.");
+        pembuka =
+            QStringLiteral("Laporan evaluasi komprehensif penanganan kasus siswa, bimbingan kelompok, serta "
+                           "orientasi peminatan karir selama semester berjalan.");
         waktu = QStringLiteral("Semester Ganjil ") + academicYears;
         tempat = QStringLiteral("Satuan Pendidikan");
         keperluan = QStringLiteral("Laporan Pertanggungjawaban Pelayanan BK");
-        penutup = lines({"1. Mengintensifkan bimbingan klasikal pengenalan diri dan gaya belajar sejak awal semester "
-                         "baru.",
-                         "2. Peningkatan sinergi antara guru BK dengan wali kelas dalam deteksi dini siswa rentan.",
-                         "3. Pemanfaatan konseling karir digital untuk pemetaan minat studi lanjut siswa."});
+        penutup = lines(
+            {"1. Mengintensifkan bimbingan klasikal pengenalan diri dan gaya belajar sejak awal semester "
+             "baru.",
+             "2. Peningkatan sinergi antara guru BK dengan wali kelas dalam deteksi dini siswa rentan.",
+             "3. Pemanfaatan konseling karir digital untuk pemetaan minat studi lanjut siswa."});
     } else { // buku_saku
-        pembuka = QStringLiteral("Buku catatan kedisiplinan, rekaman poin tata tertib, reward prestasi, dan riwayat "
-                                 "bimbingan kepribadian siswa.");
+        pembuka = QStringLiteral(
+            "Buku catatan kedisiplinan, rekaman poin tata tertib, reward prestasi, dan riwayat "
+            "bimbingan kepribadian siswa.");
         waktu = QStringLiteral("Semester Berjalan");
         tempat = QStringLiteral("Satuan Pendidikan");
         keperluan = QStringLiteral("Monitoring Tata Tertib & Bimbingan");
-        penutup = QStringLiteral("Seluruh poin pelanggaran dan prestasi tercatat secara sah dan dipergunakan sebagai "
-                                 "bahan evaluasi kenaikan kelas dan kelulusan siswa.");
+        penutup = QStringLiteral(
+            "Seluruh poin pelanggaran dan prestasi tercatat secara sah dan dipergunakan sebagai "
+            "bahan evaluasi kenaikan kelas dan kelulusan siswa.");
     }
 
     Json j = Json::object();
@@ -313,25 +333,55 @@ Record loadTemplateRecord(const ApiService& service, const QString& key)
     return record;
 }
 
-QCoro::Task<void> saveTemplateRecord(ApiService& service, QString key, Record record)
+namespace {
+
+StoreOutcome writeOutcome(const QPointer<ApiService>& service)
 {
-    const QString text = json::qs(json::dump(record.toJson()));
-    co_await service.saveLetterTemplate(key, text);
+    if (!service)
+        return {false, QStringLiteral("layanan sudah ditutup")};
+    const AtomicFile::Result& last = service->store().lastWriteResult();
+    return {last.ok, last.ok ? QString() : last.error};
 }
 
-QCoro::Task<void> resetTemplateRecord(ApiService& service, QString key)
+} // namespace
+
+QCoro::Task<StoreOutcome> saveTemplateRecord(ApiService& service, QString key, Record record)
 {
+    QPointer<ApiService> self(&service);
+    const QString text = json::qs(json::dump(record.toJson()));
+    co_await service.saveLetterTemplate(key, text);
+    co_return writeOutcome(self);
+}
+
+QCoro::Task<StoreOutcome> resetTemplateRecord(ApiService& service, QString key)
+{
+    QPointer<ApiService> self(&service);
     co_await service.resetLetterTemplate(key);
+    co_return writeOutcome(self);
 }
 
 QString savedNotice(const QString& key)
 {
-    return QStringLiteral("Template \"") + titleOf(key) + QStringLiteral("\" berhasil disimpan ke penyimpanan Word lokal.");
+    return QStringLiteral("Template \"") + titleOf(key) +
+           QStringLiteral("\" berhasil disimpan ke penyimpanan Word lokal.");
 }
 
 QString resetNotice(const QString& key)
 {
-    return QStringLiteral("Template \"") + titleOf(key) + QStringLiteral("\" dikembalikan ke format standar sistem.");
+    return QStringLiteral("Template \"") + titleOf(key) +
+           QStringLiteral("\" dikembalikan ke format standar sistem.");
+}
+
+QString saveFailedNotice(const QString& key, const QString& error)
+{
+    return QStringLiteral("Template \"") + titleOf(key) +
+           QStringLiteral("\" gagal disimpan ke penyimpanan lokal: ") + error;
+}
+
+QString resetFailedNotice(const QString& key, const QString& error)
+{
+    return QStringLiteral("Template \"") + titleOf(key) +
+           QStringLiteral("\" gagal dihapus dari penyimpanan lokal: ") + error;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -26,8 +26,8 @@ bool isTemplateKey(const QString& key);
 QString titleOf(const QString& key);
 
 // The eight text keys of the record, in record order.
-inline constexpr std::array<const char*, 8> kTextKeys = {"nomor_surat", "judul_surat", "pembuka",  "hari_tanggal",
-                                                         "waktu",       "tempat",      "keperluan", "penutup"};
+inline constexpr std::array<const char*, 8> kTextKeys = {
+    "nomor_surat", "judul_surat", "pembuka", "hari_tanggal", "waktu", "tempat", "keperluan", "penutup"};
 inline constexpr const char* kDefaultFontFamily = "Times New Roman";
 inline constexpr double kDefaultFontSize = 11.0;
 
@@ -77,14 +77,22 @@ void applySavedTemplate(Record& record, const QString& savedText);
 // saved template of the type laid over them.
 Record loadTemplateRecord(const ApiService& service, const QString& key);
 
+// Whether the database file holds the change. The store keeps the change in memory either way; a failed
+// file write must not be announced as saved.
+struct StoreOutcome {
+    bool ok = true;
+    QString error;
+};
 // Stores the record as the saved template of the type (JSON text, all ten keys).
-QCoro::Task<void> saveTemplateRecord(ApiService& service, QString key, Record record);
+QCoro::Task<StoreOutcome> saveTemplateRecord(ApiService& service, QString key, Record record);
 // Deletes the saved template of the type.
-QCoro::Task<void> resetTemplateRecord(ApiService& service, QString key);
+QCoro::Task<StoreOutcome> resetTemplateRecord(ApiService& service, QString key);
 
-// The notices after saving and resetting a type.
+// The notices after saving and resetting a type, and after a failed database write.
 QString savedNotice(const QString& key);
 QString resetNotice(const QString& key);
+QString saveFailedNotice(const QString& key, const QString& error);
+QString resetFailedNotice(const QString& key, const QString& error);
 
 // Putting a tag into a field's text. With a selection (both ends 0 or more) the selected range, or the
 // caret position when it is collapsed, is replaced by the tag and the caret stands right after it; ends

@@ -47,10 +47,22 @@ void dispatch(Action action, const QString& path)
 
 } // namespace
 
-void openFile(const QString& filePath) { dispatch(Action::OpenFile, filePath); }
-void showInFolder(const QString& filePath) { dispatch(Action::ShowInFolder, filePath); }
-void openFolder(const QString& folderPath) { dispatch(Action::OpenFolder, folderPath); }
+void openFile(const QString& filePath)
+{
+    dispatch(Action::OpenFile, filePath);
+}
+void showInFolder(const QString& filePath)
+{
+    dispatch(Action::ShowInFolder, filePath);
+}
+void openFolder(const QString& folderPath)
+{
+    dispatch(Action::OpenFolder, folderPath);
+}
 
-void setHandlerForTests(Handler h) { handler() = std::move(h); }
+void setHandlerForTests(Handler h)
+{
+    handler() = std::move(h);
+}
 
 } // namespace FileOpener

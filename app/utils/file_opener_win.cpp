@@ -3,6 +3,7 @@
 #include "file_opener_win.h"
 
 #include <windows.h>
+// after windows.h, which it needs
 #include <shellapi.h>
 
 #include <string>

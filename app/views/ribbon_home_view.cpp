@@ -33,51 +33,13 @@ void drawElided(QPainter& p, const QRect& r, const QString& text, Qt::Alignment 
     p.drawText(r, align, p.fontMetrics().elidedText(text, Qt::ElideRight, r.width()));
 }
 
-class AtRiskDelegate : public QStyledItemDelegate {
+// One row of a home panel: a leading tile, two lines of text, optional trailing content and a chevron.
+class HomeRowDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {200, kRowHeight}; }
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    HomeRowDelegate(QColor hover, QColor chevron, QObject* parent)
+        : QStyledItemDelegate(parent), _hover(hover), _chevron(chevron)
     {
-        const auto* model = static_cast<const JsonListModel*>(index.model());
-        const Json& r = model->record(index.row());
-        const QRect rect = option.rect;
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        if (option.state & QStyle::State_MouseOver)
-            p->fillRect(rect, QColor(0xFE, 0xF2, 0xF2));
-        p->setPen(QColor(0xF1, 0xF5, 0xF9));
-        p->drawLine(rect.bottomLeft() + QPoint(12, 0), rect.bottomRight() - QPoint(12, 0));
-        // Red circle with the points.
-        const QRect circle(rect.left() + 12, rect.center().y() - 17, 34, 34);
-        p->setPen(Qt::NoPen);
-        p->setBrush(QColor(0xFE, 0xE2, 0xE2));
-        p->drawEllipse(circle);
-        QFont f = option.font;
-        f.setBold(true);
-        f.setPixelSize(12);
-        p->setFont(f);
-        p->setPen(Theme::red);
-        p->drawText(circle, Qt::AlignCenter, json::qs(json::firstText(r, {"total_points"}, "0")));
-        // Name and class.
-        const QRect textRect(circle.right() + 12, rect.top() + 9, rect.width() - circle.width() - 60, 18);
-        f.setPixelSize(13);
-        p->setFont(f);
-        p->setPen(Theme::text);
-        drawElided(*p, textRect, textOr(r, "name", "Siswa"));
-        f.setBold(false);
-        f.setPixelSize(11);
-        p->setFont(f);
-        p->setPen(Theme::grey);
-        drawElided(*p, textRect.translated(0, 19), QStringLiteral("Kelas ") + textOr(r, "class_name", "-"));
-        p->drawPixmap(rect.right() - 30, rect.center().y() - 9, Icons::pixmap(QStringLiteral("chevron_right"), Theme::red, 18));
-        p->restore();
     }
-};
-
-class RecentCaseDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {200, kRowHeight}; }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -87,44 +49,99 @@ public:
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         if (option.state & QStyle::State_MouseOver)
-            p->fillRect(rect, QColor(0xFA, 0xF5, 0xFF));
+            p->fillRect(rect, _hover);
         p->setPen(QColor(0xF1, 0xF5, 0xF9));
         p->drawLine(rect.bottomLeft() + QPoint(12, 0), rect.bottomRight() - QPoint(12, 0));
         const QRect tile(rect.left() + 12, rect.center().y() - 17, 34, 34);
         p->setPen(Qt::NoPen);
-        p->setBrush(QColor(0xF3, 0xE8, 0xFF));
-        p->drawRoundedRect(tile, 8, 8);
-        p->drawPixmap(tile.center() - QPoint(9, 9), Icons::pixmap(QStringLiteral("person"), Theme::purple, 18));
-
-        const auto status = r.find("status");
-        const bool isNew = status != r.end() && status->is_string() && status->get_ref<const std::string&>() == "open";
-        const QString pill = isNew ? QStringLiteral("Kasus Baru") : QStringLiteral("Sedang Ditangani");
-        const QColor pillColor = isNew ? Theme::blue : Theme::purple;
+        paintLeading(*p, tile, r, option.font);
+        const int textRight = paintTrailing(*p, QRect(rect.left(), rect.top(), rect.width() - 40, rect.height()), r,
+                                            option.font);
+        const QRect textRect(tile.right() + 12, rect.top() + 9, textRight - tile.right() - 24, 18);
         QFont f = option.font;
-        f.setPixelSize(10);
         f.setBold(true);
-        p->setFont(f);
-        const int pillWidth = p->fontMetrics().horizontalAdvance(pill) + 16;
-        const QRect pillRect(rect.right() - 40 - pillWidth, rect.center().y() - 10, pillWidth, 20);
-        p->setBrush(QColor(pillColor.red(), pillColor.green(), pillColor.blue(), 28));
-        p->drawRoundedRect(pillRect, 10, 10);
-        p->setPen(pillColor);
-        p->drawText(pillRect, Qt::AlignCenter, pill);
-
-        const QRect textRect(tile.right() + 12, rect.top() + 9, pillRect.left() - tile.right() - 24, 18);
         f.setPixelSize(13);
         p->setFont(f);
         p->setPen(Theme::text);
-        drawElided(*p, textRect, textOr(r, "case_title", "Kasus Siswa"));
+        drawElided(*p, textRect, title(r));
         f.setBold(false);
         f.setPixelSize(11);
         p->setFont(f);
         p->setPen(Theme::grey);
-        const QString line = textOr(r, "student_name", "") + QStringLiteral(" • Kelas ") + textOr(r, "student_class", "") +
-                             QStringLiteral(" • ") + textOr(r, "category", "");
-        drawElided(*p, textRect.translated(0, 19), line);
-        p->drawPixmap(rect.right() - 30, rect.center().y() - 9, Icons::pixmap(QStringLiteral("chevron_right"), Theme::grey, 18));
+        drawElided(*p, textRect.translated(0, 19), subtitle(r));
+        p->drawPixmap(rect.right() - 30, rect.center().y() - 9, Icons::pixmap(QStringLiteral("chevron_right"), _chevron, 18));
         p->restore();
+    }
+
+protected:
+    virtual void paintLeading(QPainter& p, const QRect& tile, const Json& record, const QFont& font) const = 0;
+    // Paints what stands right of the texts inside `area`; gives the x where the texts must end.
+    virtual int paintTrailing(QPainter&, const QRect& area, const Json&, const QFont&) const { return area.right(); }
+    virtual QString title(const Json& record) const = 0;
+    virtual QString subtitle(const Json& record) const = 0;
+
+private:
+    QColor _hover;
+    QColor _chevron;
+};
+
+class AtRiskDelegate : public HomeRowDelegate {
+public:
+    explicit AtRiskDelegate(QObject* parent) : HomeRowDelegate(QColor(0xFE, 0xF2, 0xF2), Theme::red, parent) {}
+
+protected:
+    void paintLeading(QPainter& p, const QRect& tile, const Json& r, const QFont& font) const override
+    {
+        // Red circle with the points.
+        p.setBrush(QColor(0xFE, 0xE2, 0xE2));
+        p.drawEllipse(tile);
+        QFont f = font;
+        f.setBold(true);
+        f.setPixelSize(12);
+        p.setFont(f);
+        p.setPen(Theme::red);
+        p.drawText(tile, Qt::AlignCenter, json::qs(json::firstText(r, {"total_points"}, "0")));
+    }
+    QString title(const Json& r) const override { return textOr(r, "name", "Siswa"); }
+    QString subtitle(const Json& r) const override { return QStringLiteral("Kelas ") + textOr(r, "class_name", "-"); }
+};
+
+class RecentCaseDelegate : public HomeRowDelegate {
+public:
+    explicit RecentCaseDelegate(QObject* parent) : HomeRowDelegate(QColor(0xFA, 0xF5, 0xFF), Theme::grey, parent) {}
+
+protected:
+    void paintLeading(QPainter& p, const QRect& tile, const Json&, const QFont&) const override
+    {
+        p.setBrush(QColor(0xF3, 0xE8, 0xFF));
+        p.drawRoundedRect(tile, 8, 8);
+        p.drawPixmap(tile.center() - QPoint(9, 9), Icons::pixmap(QStringLiteral("person"), Theme::purple, 18));
+    }
+    int paintTrailing(QPainter& p, const QRect& area, const Json& r, const QFont& font) const override
+    {
+        // Status pill: only the exact status "open" is a new case.
+        const auto status = r.find("status");
+        const bool isNew = status != r.end() && status->is_string() && status->get_ref<const std::string&>() == "open";
+        const QString pill = isNew ? QStringLiteral("Kasus Baru") : QStringLiteral("Sedang Ditangani");
+        const QColor color = isNew ? Theme::blue : Theme::purple;
+        QFont f = font;
+        f.setPixelSize(10);
+        f.setBold(true);
+        p.setFont(f);
+        const int width = p.fontMetrics().horizontalAdvance(pill) + 16;
+        const QRect pillRect(area.right() - width, area.center().y() - 10, width, 20);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(color.red(), color.green(), color.blue(), 28));
+        p.drawRoundedRect(pillRect, 10, 10);
+        p.setPen(color);
+        p.drawText(pillRect, Qt::AlignCenter, pill);
+        return pillRect.left();
+    }
+    QString title(const Json& r) const override { return textOr(r, "case_title", "Kasus Siswa"); }
+    QString subtitle(const Json& r) const override
+    {
+        return textOr(r, "student_name", "") + QStringLiteral(" • Kelas ") + textOr(r, "student_class", "") +
+               QStringLiteral(" • ") + textOr(r, "category", "");
     }
 };
 

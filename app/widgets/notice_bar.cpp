@@ -1,6 +1,7 @@
 #include "notice_bar.h"
 
 #include "widgets/icons.h"
+#include "widgets/spinner.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -144,16 +145,7 @@ bool NoticeBar::eventFilter(QObject* watched, QEvent* event)
 void NoticeBar::spinnerStep()
 {
     _spinAngle = (_spinAngle + 30) % 360;
-    QPixmap pm(QSize(18, 18) * 2);
-    pm.setDevicePixelRatio(2);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(9, 9);
-    p.rotate(_spinAngle);
-    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(-7, -7, 14, 14), 0, 270 * 16);
-    _icon->setPixmap(pm);
+    _icon->setPixmap(Spinner::pixmap(_spinAngle, Qt::white));
 }
 
 void NoticeBar::paintEvent(QPaintEvent*)

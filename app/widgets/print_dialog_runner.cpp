@@ -56,7 +56,8 @@ Result printDocumentNative(QWidget* context, const doc::Document& document, cons
     QPainter painter;
     if (!painter.begin(&printer))
         return {false, QStringLiteral("printer tidak dapat dimulai")};
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
     QString error;
     const bool drawn = doc::render(document, painter, printer.paperRect(QPrinter::DevicePixel), &error);
     if (!drawn)
