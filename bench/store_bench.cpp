@@ -1,9 +1,12 @@
 // Local store figures with the large data set; run in a Release build (make bench).
 #include "bench_util.h"
 #include "large_dataset.h"
+#include "models/counseling_case_model.h"
+#include "services/export_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -80,6 +83,23 @@ int main(int argc, char** argv)
     }
     report("savePulledData of a full pull: UI-thread time", median(uiPull), 60);
     report("savePulledData of a full pull end to end", median(wholePull), 60);
+
+    // The case CSV of all stored cases (1,000), written to memory.
+    std::vector<double> csvs;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        std::vector<CounselingCaseModel> cases;
+        for (const auto& record : store.cases())
+            cases.push_back(CounselingCaseModel::fromJson(record));
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        const auto result = ExportService::writeCasesCsv(buffer, cases);
+        csvs.push_back(ms(t));
+        if (!result.ok())
+            return 1;
+    }
+    report("CSV of 1,000 cases (read + write)", median(csvs), 50);
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -296,16 +296,12 @@ private slots:
             d.error = "Logo sekolah tidak dapat dibaca.";
         if (situation == "folder-in-the-way")
             QVERIFY(QDir().mkpath(folder + "/Laporan.pdf/isi"));
-        if (situation == "read-only") {
-            if (geteuid() == 0)
-                QSKIP("root writes into read-only folders");
-            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        }
+        if (situation == "read-only" && !makeReadOnly(folder, true))
+            QSKIP("cannot make a folder read-only here");
 
         const Result r = saveDocumentPdfNative(d, "Laporan");
         if (situation == "read-only")
-            QFile::setPermissions(folder,
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            makeReadOnly(folder, false);
         QVERIFY(!r.ok());
         QVERIFY(r.path.isEmpty());
         QVERIFY(opened.isEmpty());
@@ -344,8 +340,8 @@ private slots:
         QTest::newRow("missing fields take the record defaults")
             << R"([{"id":"17"},{"student":{"name":"Rani"},"created_at":"2025-04-01T08:00:00","sessions":[{},{},{}]}])"
             << QByteArray(
-                   "17,,\"Siswa\",\"'-\",\"Pribadi\",\"Kasus Bimbingan\",\"open\",\"Guru BK\",1\n"
-                   "0,2025-04-01,\"Rani\",\"'-\",\"Pribadi\",\"Kasus Bimbingan\",\"open\",\"Guru BK\",3\n");
+                   "17,,\"Siswa\",\"-\",\"Pribadi\",\"Kasus Bimbingan\",\"open\",\"Guru BK\",1\n"
+                   "0,2025-04-01,\"Rani\",\"-\",\"Pribadi\",\"Kasus Bimbingan\",\"open\",\"Guru BK\",3\n");
         QTest::newRow("stored dates that would break the line")
             << R"([{"id":4,"case_date":"7 Mei, 2025","student_class":"7A"},{"id":5,"case_date":"=1+1","student_class":"7A"},)"
                R"({"id":6,"case_date":"2025\n05","student_class":"7A"}])"
@@ -428,7 +424,7 @@ private slots:
             readBytes(path),
             kCsvHead +
                 "7,2025-05-01,\"Ani\",\"8B\",\"Sosial\",\"Konflik \"\"teman\"\"\",\"open\",\"Bu Rina\",1\n"
-                "8,,\"Siswa\",\"'-\",\"Pribadi\",\"Kasus Bimbingan\",\"open\",\"Guru BK\",1\n");
+                "8,,\"Siswa\",\"-\",\"Pribadi\",\"Kasus Bimbingan\",\"open\",\"Guru BK\",1\n");
         QCOMPARE(opened, (QList<Opened>{{FileOpener::Action::OpenFolder, folder}}));
         QCOMPARE(csvExportedNotice(first.count, first.path),
                  "Ekspor Excel/CSV berhasil: 2 data kasus disimpan ke " + path);
@@ -464,16 +460,12 @@ private slots:
         }
         if (situation == "folder-in-the-way")
             QVERIFY(QDir().mkpath(folder + "/Rekap_Kasus_BK_2025-05-07.csv/isi"));
-        if (situation == "read-only") {
-            if (geteuid() == 0)
-                QSKIP("root writes into read-only folders");
-            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        }
+        if (situation == "read-only" && !makeReadOnly(folder, true))
+            QSKIP("cannot make a folder read-only here");
 
         const Result r = exportCasesCsv(casesFrom(R"([{"id":1}])"));
         if (situation == "read-only")
-            QFile::setPermissions(folder,
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            makeReadOnly(folder, false);
         QVERIFY(!r.ok());
         QVERIFY(!r.error.isEmpty());
         QVERIFY(opened.isEmpty());

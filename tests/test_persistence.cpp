@@ -9,19 +9,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-namespace {
-
-// Makes a folder refuse new files, also for root (who ignores permission bits).
-bool makeReadOnly(const QString& dir, bool readOnly)
-{
-    if (geteuid() != 0)
-        return QFile::setPermissions(dir, readOnly ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
-                                                   : QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                         | QFileDevice::ExeOwner);
-    return QProcess::execute("chattr", {readOnly ? "+i" : "-i", dir}) == 0;
-}
-
-} // namespace
 
 class TestPersistence : public QObject {
     Q_OBJECT

@@ -3,9 +3,12 @@
 #include "utils/json_util.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
+
+#include <unistd.h>
 
 // Runs a task to its end inside the test (the tests own the event loop).
 template <typename T> T await(QCoro::Task<T>&& task)
@@ -44,4 +47,15 @@ inline std::vector<std::string> keysOf(const Json& object)
     for (auto it = object.begin(); it != object.end(); ++it)
         keys.push_back(it.key());
     return keys;
+}
+
+// Makes a folder refuse new files, also for root (who ignores permission bits: the immutable attribute
+// stops root too). False when this machine cannot do it.
+inline bool makeReadOnly(const QString& dir, bool readOnly)
+{
+    if (geteuid() != 0)
+        return QFile::setPermissions(dir, readOnly ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                   : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                         | QFileDevice::ExeOwner);
+    return QProcess::execute(QStringLiteral("chattr"), {readOnly ? QStringLiteral("+i") : QStringLiteral("-i"), dir}) == 0;
 }

@@ -18,7 +18,8 @@ namespace {
 // A spreadsheet reads a cell that starts with one of these as a formula (or as the start of one).
 bool startsLikeFormula(const QString& text)
 {
-    if (text.isEmpty())
+    // A lone "-" is the program's own placeholder for a missing value and cannot be a formula.
+    if (text.isEmpty() || text == QLatin1String("-"))
         return false;
     const QChar c = text.front();
     return c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('@') ||
