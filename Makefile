@@ -30,7 +30,7 @@ run: deps $(RELEASE)/build.ninja
 
 bench: deps $(RELEASE)/build.ninja
 	cmake --build $(RELEASE) -j $(JOBS)
-	@for b in $(RELEASE)/bench/*_bench; do echo "== $$(basename $$b)"; $$b || exit 1; done
+	@for b in $(RELEASE)/bench/*_bench; do echo "== $$(basename $$b)"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
 
 # The seven documents as PDF and PNG pages in build/samples, to look at.
 samples: deps $(DEBUG)/build.ninja

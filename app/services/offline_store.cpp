@@ -167,6 +167,7 @@ QCoro::Task<void> OfflineStore::init()
         // Kept as it is until the first write, which first moves it aside.
         _corruptSource = path;
     }
+    _dumpCache.clear();
     _isInitialized = true;
     _initRunning = false;
     // Wakes callers of init() that arrived while loading.
@@ -221,7 +222,7 @@ QCoro::Task<void> OfflineStore::runWriter()
             // The unreadable file could not be kept aside: leave it, memory stays current.
             _lastWrite = {false, QStringLiteral("cannot keep the unreadable database file aside")};
         } else {
-            const std::string text = json::dump(_db);
+            const std::string text = serialise();
             const QByteArray bytes(text.data(), qsizetype(text.size()));
             const AtomicFile::Options options{.ownerOnly = false, .fault = _fault};
             // Named future: gcc 12 mishandles temporaries that live across a co_await.
@@ -234,6 +235,37 @@ QCoro::Task<void> OfflineStore::runWriter()
         emit writeAttempted();
     }
     _writerActive = false;
+}
+
+Json& OfflineStore::slot(const char* key)
+{
+    _dumpCache.erase(key);
+    return _db[key];
+}
+
+std::string OfflineStore::serialise()
+{
+    // Compact JSON of the whole database, built from the text of each top-level value; only values changed
+    // since the last write are encoded again.
+    std::string text;
+    text.reserve(_lastSize + 1024);
+    text += '{';
+    bool first = true;
+    for (auto it = _db.begin(); it != _db.end(); ++it) {
+        if (!first)
+            text += ',';
+        first = false;
+        text += json::dump(Json(it.key()));
+        text += ':';
+        auto cached = _dumpCache.find(it.key());
+        if (cached == _dumpCache.end())
+            cached = _dumpCache.emplace(it.key(), json::dump(it.value())).first;
+        text += cached->second;
+    }
+    text += '}';
+    _lastSize = text.size();
+    Q_ASSERT_X(text == json::dump(_db), "OfflineStore::serialise", "a change bypassed slot()");
+    return text;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -250,7 +282,7 @@ Json OfflineStore::collection(const char* key) const
 
 Json& OfflineStore::listForWrite(const char* key)
 {
-    Json& list = _db[key];
+    Json& list = slot(key);
     if (!list.is_array())
         list = Json::array();
     return list;
@@ -321,7 +353,7 @@ std::optional<QString> OfflineStore::getLetterTemplate(const QString& key) const
 
 QCoro::Task<void> OfflineStore::saveLetterTemplate(QString key, QString text)
 {
-    Json& templates = _db["letter_templates"];
+    Json& templates = slot("letter_templates");
     if (!templates.is_object())
         templates = Json::object();
     templates[json::ss(key)] = json::ss(text);
@@ -330,7 +362,7 @@ QCoro::Task<void> OfflineStore::saveLetterTemplate(QString key, QString text)
 
 QCoro::Task<void> OfflineStore::resetLetterTemplate(QString key)
 {
-    Json& templates = _db["letter_templates"];
+    Json& templates = slot("letter_templates");
     if (templates.is_object())
         templates.erase(json::ss(key));
     co_await _persistDb();
@@ -340,6 +372,7 @@ QCoro::Task<void> OfflineStore::clearAllLocalData(bool keepSession)
 {
     QPointer<OfflineStore> self(this);
     _db = defaultDatabase();
+    _dumpCache.clear();
     co_await _persistDb();
     if (self && !keepSession)
         co_await clearAuthSession();
@@ -549,11 +582,10 @@ QCoro::Task<std::optional<std::string>> OfflineStore::addLocalPoint(Json point)
             total = json::roundedNumber(*t).value_or(0);
         row["total_points"] = violation ? total + points : total - points;
     } else {
-        const Json& students = _db["students"];
         Json student = Json::object();
-        if (students.is_array())
-            if (const int s = findIndex(students, hasId(studentId)); s >= 0)
-                student = students[size_t(s)];
+        if (auto students = _db.find("students"); students != _db.end() && students->is_array())
+            if (const int s = findIndex(*students, hasId(studentId)); s >= 0)
+                student = (*students)[size_t(s)];
         Json row = Json::object();
         row["student_id"] = studentId;
         row["name"] = json::firstText(student, {"full_name", "name"}, "Siswa #" + idText(studentId));
@@ -607,7 +639,7 @@ QCoro::Task<void> OfflineStore::clearPendingItems(std::vector<std::string> ids)
 
 QCoro::Task<void> OfflineStore::clearAllPending()
 {
-    _db["pending_sync_queue"] = Json::array();
+    slot("pending_sync_queue") = Json::array();
     co_await _persistDb();
 }
 
@@ -615,11 +647,11 @@ QCoro::Task<void> OfflineStore::savePulledData(PulledData pulled)
 {
     auto replace = [&](const char* key, std::optional<Json>& list) {
         if (list)
-            _db[key] = std::move(*list);
+            slot(key) = std::move(*list);
     };
     auto replaceIfAny = [&](const char* key, std::optional<Json>& list) {
         if (list && list->is_array() && !list->empty())
-            _db[key] = std::move(*list);
+            slot(key) = std::move(*list);
     };
     replace("cases", pulled.cases);
     replace("at_risk", pulled.atRisk);
@@ -632,14 +664,14 @@ QCoro::Task<void> OfflineStore::savePulledData(PulledData pulled)
     replaceIfAny("classes", pulled.classes);
     replaceIfAny("schedules", pulled.schedules);
     if (pulled.schoolKop && pulled.schoolKop->is_object() && !pulled.schoolKop->empty())
-        _db["school_kop"] = std::move(*pulled.schoolKop);
+        slot("school_kop") = std::move(*pulled.schoolKop);
     if (pulled.letterTemplates && pulled.letterTemplates->is_object() && !pulled.letterTemplates->empty()) {
-        Json& templates = _db["letter_templates"];
+        Json& templates = slot("letter_templates");
         if (!templates.is_object())
             templates = Json::object();
         for (auto it = pulled.letterTemplates->begin(); it != pulled.letterTemplates->end(); ++it)
             templates[it.key()] = std::move(it.value());
     }
-    _db["last_synced_at"] = json::ss(Clock::localIsoMicros());
+    slot("last_synced_at") = json::ss(Clock::localIsoMicros());
     co_await _persistDb();
 }

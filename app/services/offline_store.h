@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -117,6 +118,9 @@ signals:
 
 private:
     Json collection(const char* key) const;
+    // The value under a top-level key, for changing it: its cached text is dropped.
+    Json& slot(const char* key);
+    std::string serialise();
     Json& listForWrite(const char* key);
     Json makePendingItem(const std::string& entityType, Json payload);
     // Appends an item to the queue in memory and gives its id.
@@ -143,4 +147,6 @@ private:
     QString _corruptCopy;
 
     qint64 _lastItemMillis = 0;
+    std::map<std::string, std::string, std::less<>> _dumpCache; // encoded text of unchanged top-level values
+    size_t _lastSize = 0;
 };
