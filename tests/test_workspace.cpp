@@ -386,6 +386,7 @@ private slots:
         DevserverProcess backend;
         QVERIFY(backend.start(DEVSERVER_BIN, tmp->path() + "/server.sqlite"));
         start(false);
+        api->timeouts() = ApiTimeouts{}; // a real server: the program's own limits
         QTest::mouseClick(find<QToolButton>(login(), "chipOffline"), Qt::LeftButton);
         find<QLineEdit>(login(), "addressField")->setText(backend.apiUrl());
         QTest::keyClicks(find<QLineEdit>(login(), "userField"), "guru.bk");
