@@ -20,8 +20,11 @@ extern "C" Q_DECL_EXPORT int tarvo_app_main(QWidget* window, int argc, char** ar
 
     // The one service of the run; disposed when the window goes.
     auto* api = new ApiService(OfflineStore::instance(), window);
-    QObject::connect(window, &QObject::destroyed, [] {});
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, api, &ApiService::dispose);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, api, [api] {
+        api->dispose();
+        // The last change must reach the disk even though the event loop has stopped.
+        OfflineStore::instance().flushPendingWrites();
+    });
 
     auto* root = new TarvoCounselorApp(*api, window);
     auto* layout = window->layout() ? window->layout() : new QVBoxLayout(window);

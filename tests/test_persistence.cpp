@@ -113,6 +113,20 @@ private slots:
         QCOMPARE(disk["pending_sync_queue"].size(), size_t(51));
     }
 
+    void changesWaitingAtExitAreWritten()
+    {
+        auto store = seededStore();
+        // Two changes whose writes never get an event loop to run in: one handed to the pool, one waiting.
+        auto first = store->addLocalCase(json::parse(R"({"id":2})"));
+        auto second = store->addLocalCase(json::parse(R"({"id":3})"));
+        store->flushPendingWrites();
+        QVERIFY(store->lastWriteResult().ok);
+        QCOMPARE(readJson(dbPath())["cases"].size(), size_t(3));
+        await(std::move(first));
+        await(std::move(second));
+        QCOMPARE(readJson(dbPath())["cases"].size(), size_t(3));
+    }
+
     void killedMidWriteNeverLeavesAnUnreadableFile()
     {
         auto* rng = QRandomGenerator::global();

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -266,6 +267,18 @@ std::string OfflineStore::serialise()
     _lastSize = text.size();
     Q_ASSERT_X(text == json::dump(_db), "OfflineStore::serialise", "a change bypassed slot()");
     return text;
+}
+
+void OfflineStore::flushPendingWrites()
+{
+    if (!_writerActive && _attempted >= _requested)
+        return;
+    // A write already handed to the pool finishes first, so it cannot land after this one.
+    QThreadPool::globalInstance()->waitForDone();
+    if (keepCorruptCopy()) {
+        const std::string text = serialise();
+        _lastWrite = AtomicFile::write(_dbFile(), QByteArray(text.data(), qsizetype(text.size())), {.fault = _fault});
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -50,6 +50,9 @@ public:
     // --- database file ---
     QCoro::Task<void> init();
     QCoro::Task<void> _persistDb();
+    // Writes the current state at once if a write is under way or waiting; for the end of the program,
+    // when the event loop that would run the queued write has stopped.
+    void flushPendingWrites();
     bool isInitialized() const { return _isInitialized; }
     const Json& db() const { return _db; }
 
