@@ -52,12 +52,25 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
     _views->setObjectName(QStringLiteral("workArea"));
     _home = new RibbonHomeView(api, this);
     _views->addWidget(_home);
-    // The views of the other tabs are added as they are built; until then their area stays empty.
-    for (int i = 1; i < 7; ++i) {
-        auto* empty = new QWidget(_views);
-        empty->setObjectName(QStringLiteral("emptyView%1").arg(i));
-        _views->addWidget(empty);
-    }
+    // One view per ribbon tab, in tab order; each view registers its handle with the window.
+    // Tab 1: Data Sekolah.
+    _views->addWidget(emptyView(1));
+
+    // Tab 2: Kasus & Sesi.
+    _views->addWidget(emptyView(2));
+
+    // Tab 3: Kedisiplinan & Poin.
+    _views->addWidget(emptyView(3));
+
+    // Tab 4: Rujukan & SP.
+    _views->addWidget(emptyView(4));
+
+    // Tab 5: Asesmen & Karir.
+    _views->addWidget(emptyView(5));
+
+    // Tab 6: Laporan & Cetak.
+    _views->addWidget(emptyView(6));
+
     layout->addWidget(_views, 1);
     layout->addWidget(buildStatusBar());
 
@@ -160,6 +173,14 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
 QWidget* MainCounselorWindow::viewAt(int index) const
 {
     return _views->widget(index);
+}
+
+// The area of a tab whose view is not part of this build.
+QWidget* MainCounselorWindow::emptyView(int tab)
+{
+    auto* empty = new QWidget(_views);
+    empty->setObjectName(QStringLiteral("emptyView%1").arg(tab));
+    return empty;
 }
 
 QWidget* MainCounselorWindow::buildStatusBar()
