@@ -368,6 +368,128 @@ private slots:
         QCOMPARE(workspace()->selectedTab(), 3);
     }
 
+    void selectedTabsAndSmallButtonsGetTheRoomTheyNeed()
+    {
+        start(true);
+        for (int i = 0; i < 7; ++i) {
+            QTest::mouseClick(find<QToolButton>(workspace(), QString("ribbonTab%1").arg(i)), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            auto* tab = find<QToolButton>(workspace(), QString("ribbonTab%1").arg(i));
+            // The bold label of the selected tab must fit the button it is drawn in.
+            QFont bold = tab->font();
+            bold.setBold(true);
+            const int label = QFontMetrics(bold).horizontalAdvance(tab->text().replace("&&", "&"));
+            QVERIFY2(tab->width() >= label + 28, qPrintable(QString("tab %1: %2 < %3").arg(i).arg(tab->width()).arg(label + 28)));
+            QVERIFY(tab->width() >= tab->sizeHint().width());
+        }
+        workspace()->_onTabChanged(1);
+        QCoreApplication::processEvents();
+        // The three stacked filter buttons share one width, so they line up.
+        const int width = find<QToolButton>(workspace(), "ribbonClassAll")->width();
+        for (const char* name : {"ribbonClass7", "ribbonClass8"}) {
+            auto* b = find<QToolButton>(workspace(), name);
+            QCOMPARE(b->width(), width);
+            QVERIFY(b->width() >= b->sizeHint().width());
+        }
+        saveScreenshot(host.get(), "workspace_tab3_selected");
+    }
+
+    void loginSpinnerTurnsWhileTheLoginRuns()
+    {
+        server->on("/counseling/desktop/login", FakeHttpServer::Reply{.status = 401, .body = R"({"message":"x"})",
+                                                                      .delayMs = 600});
+        start(false);
+        find<QLineEdit>(login(), "addressField")->setText(server->apiUrl());
+        find<QLineEdit>(login(), "userField")->setText("guru.bk");
+        find<QLineEdit>(login(), "passwordField")->setText("x");
+        auto running = login()->login();
+        auto* button = find<QPushButton>(login(), "loginButton");
+        const QImage first = button->icon().pixmap(18, 18).toImage();
+        QTest::qWait(150);
+        QVERIFY(login()->isLoggingIn());
+        QVERIFY(button->icon().pixmap(18, 18).toImage() != first);
+        await(std::move(running));
+        QVERIFY(!login()->isLoggingIn());
+        const int stopped = login()->spinnerAngle();
+        QTest::qWait(150);
+        QCOMPARE(login()->spinnerAngle(), stopped);
+    }
+
+    void markupFromTheBackendIsShownAsText()
+    {
+        server->on("/counseling/desktop/login",
+                   FakeHttpServer::json(401, R"({"message":"<b>Kata sandi</b> salah <img src=x>"})"));
+        start(false);
+        find<QLineEdit>(login(), "addressField")->setText(server->apiUrl());
+        find<QLineEdit>(login(), "userField")->setText("guru.bk");
+        find<QLineEdit>(login(), "passwordField")->setText("x");
+        await(login()->login());
+        auto* error = find<QLabel>(login(), "loginError");
+        QCOMPARE(error->text(), QString("<b>Kata sandi</b> salah <img src=x>"));
+        QCOMPARE(error->textFormat(), Qt::PlainText);
+        host.reset();
+
+        await(store->saveAuthSession(json::parse(
+            QStringLiteral(R"({"token":"t","api_url":"%1","user":{"id":9,"name":"<b>Bu Rina</b>","nip":"1"},)"
+                           R"("school":{"id":1,"name":"<i>SMP 3</i>"}})")
+                .arg(server->apiUrl())
+                .toStdString())));
+        start(false);
+        QVERIFY(workspace());
+        workspace()->showNotice("<b>pesan server</b>", NoticeBar::Kind::Failure, 3000);
+        int shown = 0;
+        for (QLabel* label : host->findChildren<QLabel*>()) {
+            if (!label->text().contains("<b>") && !label->text().contains("<i>"))
+                continue;
+            ++shown;
+            QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName() + ": " + label->text()));
+        }
+        QVERIFY(shown >= 3); // the ribbon's school and counselor, the dashboard title, the notice
+    }
+
+    void quickSaveNoticeIsReadBeforeTheResult()
+    {
+        server->on("/counseling/desktop/sync-pull", FakeHttpServer::json(200, R"({"data":{}})"));
+        start(true);
+        QTest::mouseClick(find<QToolButton>(workspace(), "titleQuickSave"), Qt::LeftButton);
+        const QString saving("Menyimpan perubahan ke basis data lokal...");
+        QCOMPARE(workspace()->noticeBar()->text(), saving);
+        QTRY_VERIFY(!server->requests.isEmpty());
+        QTest::qWait(400); // the sync is over by now; its result waits for the notice to be read
+        QCOMPARE(workspace()->noticeBar()->text(), saving);
+        QTRY_VERIFY_WITH_TIMEOUT(workspace()->noticeBar()->text().startsWith("Tarik data modul BK berhasil: "), 3000);
+    }
+
+    void dashboardSelectsOnlyCasesWithAnIntegerId()
+    {
+        struct Cases : CasesViewHandle {
+            QList<qint64> selected;
+            void openNewCaseDialog(const StudentRef&) override {}
+            void filterByCategory(const QString&) override {}
+            void filterByStatus(const QString&) override {}
+            void selectCaseById(qint64 id) override { selected.append(id); }
+            void refreshCases() override {}
+        } cases;
+        start(true);
+        workspace()->setCasesView(&cases);
+        PulledData p;
+        p.cases = j(R"([{"id":"abc","case_title":"Teks","status":"open"},{"case_title":"Tanpa id","status":"open"},)"
+                    R"({"id":77,"case_title":"Angka","status":"open"}])");
+        await(store->savePulledData(p));
+        emit api->changed();
+        auto* home = workspace()->viewAt(0);
+        auto* list = find<QListView>(home, "recentCasesList");
+        QCOMPARE(list->model()->rowCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            workspace()->_onTabChanged(0);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+            QCOMPARE(workspace()->selectedTab(), 2);
+            settle();
+        }
+        QCOMPARE(cases.selected, QList<qint64>{77});
+        workspace()->setCasesView(nullptr);
+    }
+
     void screenshotsOfEveryTab()
     {
         start(true);

@@ -197,6 +197,7 @@ QWidget* LoginScreen::buildCard()
     testRow->setSpacing(6);
     _testIcon = new QLabel(_testLine);
     _testText = new QLabel(_testLine);
+    _testText->setTextFormat(Qt::PlainText);
     _testText->setObjectName(QStringLiteral("testMessage"));
     _testText->setWordWrap(true);
     testRow->addWidget(_testIcon, 0, Qt::AlignTop);
@@ -239,6 +240,7 @@ QWidget* LoginScreen::buildCard()
     auto* warn = new QLabel(_errorBox);
     warn->setPixmap(Icons::pixmap(QStringLiteral("warning"), Theme::red, 18));
     _errorText = new QLabel(_errorBox);
+    _errorText->setTextFormat(Qt::PlainText);
     _errorText->setObjectName(QStringLiteral("loginError"));
     _errorText->setWordWrap(true);
     _errorText->setStyleSheet(QStringLiteral("color: #991B1B; font-size: 12px;"));
@@ -323,10 +325,33 @@ void LoginScreen::updateLoginError()
 void LoginScreen::updateBusy()
 {
     _testButton->setEnabled(!_isTesting);
-    _testButton->setIcon(_isTesting ? QIcon(Spinner::pixmap(0, Theme::grey)) : Icons::icon(QStringLiteral("speed"), Theme::teal, 18));
     _loginButton->setEnabled(!_isLoggingIn);
     _loginButton->setText(_isLoggingIn ? QString() : QStringLiteral("Masuk ke Sistem Tarvo Counselor"));
-    _loginButton->setIcon(_isLoggingIn ? QIcon(Spinner::pixmap(0, Qt::white)) : Icons::icon(QStringLiteral("login"), Qt::white, 18));
+    // The spinners turn for as long as a test or a login runs; a login can take a minute.
+    if (!_spin) {
+        _spin = new QTimer(this);
+        _spin->setInterval(60);
+        connect(_spin, &QTimer::timeout, this, [this] {
+            _spinAngle = (_spinAngle + 30) % 360;
+            updateBusyIcons();
+        });
+    }
+    if (_isTesting || _isLoggingIn) {
+        if (!_spin->isActive())
+            _spin->start();
+    } else {
+        _spin->stop();
+        _spinAngle = 0;
+    }
+    updateBusyIcons();
+}
+
+void LoginScreen::updateBusyIcons()
+{
+    _testButton->setIcon(_isTesting ? QIcon(Spinner::pixmap(_spinAngle, Theme::grey))
+                                    : Icons::icon(QStringLiteral("speed"), Theme::teal, 18));
+    _loginButton->setIcon(_isLoggingIn ? QIcon(Spinner::pixmap(_spinAngle, Qt::white))
+                                       : Icons::icon(QStringLiteral("login"), Qt::white, 18));
 }
 
 bool LoginScreen::validate()

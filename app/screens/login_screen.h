@@ -14,6 +14,7 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 class NoticeBar;
+class QTimer;
 
 // The screen shown while no session exists: server choice, connection test, login and the local wipe.
 class LoginScreen : public QWidget {
@@ -28,6 +29,7 @@ public:
     const std::optional<bool>& testSuccess() const { return _testSuccess; }
     const std::optional<QString>& loginError() const { return _loginError; }
     bool obscurePassword() const { return _obscurePassword; }
+    int spinnerAngle() const { return _spinAngle; }
     NoticeBar* noticeBar() const { return _notice; }
 
     QCoro::Task<void> testConnection();
@@ -44,6 +46,7 @@ private:
     void updateTestLine();
     void updateLoginError();
     void updateBusy();
+    void updateBusyIcons();
     QCoro::Task<void> wipe();
 
     ApiService& _api;
@@ -65,6 +68,8 @@ private:
     QPushButton* _loginButton = nullptr;
     QToolButton* _eye = nullptr;
     NoticeBar* _notice = nullptr;
+    QTimer* _spin = nullptr;
+    int _spinAngle = 0;
 
     bool _obscurePassword = true;
     bool _isLoggingIn = false;

@@ -7,6 +7,7 @@
 #include "widgets/office_ribbon_bar.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 
 namespace {
 constexpr int kStatusBarHeight = 26;
+constexpr int kQuickSaveNoticeMs = 1000;
 
 QFrame* statusRule(QWidget* parent)
 {
@@ -211,6 +213,7 @@ QWidget* MainCounselorWindow::buildStatusBar()
     row->addWidget(_pendingBadge);
     row->addWidget(statusRule(bar));
     _serverText = new QLabel(bar);
+    _serverText->setTextFormat(Qt::PlainText);
     _serverText->setObjectName(QStringLiteral("statusServer"));
     row->addWidget(_serverText);
     row->addWidget(statusRule(bar));
@@ -286,22 +289,31 @@ void MainCounselorWindow::showTabThen(int tab, Handle* const& handle, std::funct
     });
 }
 
-QCoro::Task<void> MainCounselorWindow::_handleSync()
+QCoro::Task<void> MainCounselorWindow::_handleSync(bool quickSave)
 {
     QPointer<MainCounselorWindow> self(this);
-    showNotice(QStringLiteral("Sedang melakukan sinkronisasi dua arah dengan server..."), NoticeBar::Kind::Neutral, 2000,
-               true);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    if (!quickSave)
+        showNotice(QStringLiteral("Sedang melakukan sinkronisasi dua arah dengan server..."), NoticeBar::Kind::Neutral,
+                   2000, true);
     const SyncResult result = co_await _api.syncData();
     if (!self)
         co_return;
     _refreshAllViews();
-    showNotice(result.message, result.success ? NoticeBar::Kind::Success : NoticeBar::Kind::Failure, 3000);
+    const auto kind = result.success ? NoticeBar::Kind::Success : NoticeBar::Kind::Failure;
+    const qint64 unread = quickSave ? kQuickSaveNoticeMs - sinceStart.elapsed() : 0;
+    if (unread > 0)
+        QTimer::singleShot(unread, this, [this, message = result.message, kind] { showNotice(message, kind, 3000); });
+    else
+        showNotice(result.message, kind, 3000);
 }
 
 void MainCounselorWindow::_handleQuickSave()
 {
-    showNotice(QStringLiteral("Menyimpan perubahan ke basis data lokal..."), NoticeBar::Kind::Neutral, 1000);
-    _handleSync();
+    showNotice(QStringLiteral("Menyimpan perubahan ke basis data lokal..."), NoticeBar::Kind::Neutral,
+               kQuickSaveNoticeMs);
+    _handleSync(true);
 }
 
 void MainCounselorWindow::_handleUndo()
@@ -491,6 +503,7 @@ void MainCounselorWindow::_openSettingsDialog()
     layout->addWidget(address);
 
     auto* info = new QLabel(dialog);
+    info->setTextFormat(Qt::PlainText);
     info->setObjectName(QStringLiteral("settingsInfo"));
     QStringList lines = {QStringLiteral("Akun Konselor: ") + _api.counselorName(),
                          QStringLiteral("Sekolah: ") + _api.schoolName()};

@@ -32,7 +32,8 @@ public:
 
     // Commands of the ribbon, the shortcuts and the views.
     void _onTabChanged(int index);
-    QCoro::Task<void> _handleSync();
+    // quickSave: the quick-save notice stands for the progress, and the result follows it once it has been read.
+    QCoro::Task<void> _handleSync(bool quickSave = false);
     void _handleQuickSave();
     void _handleUndo();
     void _handleRedo();

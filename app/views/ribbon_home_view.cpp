@@ -280,8 +280,10 @@ RibbonHomeView::RibbonHomeView(ApiService& api, QWidget* parent) : QWidget(paren
     });
     connect(casesList, &QListView::clicked, this, [this](const QModelIndex& index) {
         const Json& record = _casesModel->record(index.row());
-        const auto id = json::wholeNumber(record.value("id", Json()));
-        emit navigate(2, QVariant::fromValue<qint64>(id.value_or(0)));
+        // Only an integer id selects a case; a case without one (missing, text) opens the tab only.
+        const Json id = record.value("id", Json());
+        const auto number = id.is_number_integer() ? json::wholeNumber(id) : std::nullopt;
+        emit navigate(2, number ? QVariant::fromValue<qint64>(*number) : QVariant());
     });
 
     auto* plus = new QPushButton(QStringLiteral("+ Poin"), content);
@@ -328,9 +330,11 @@ QWidget* RibbonHomeView::buildBanner()
     auto* texts = new QVBoxLayout();
     texts->setSpacing(4);
     _title = new QLabel(banner);
+    _title->setTextFormat(Qt::PlainText);
     _title->setObjectName(QStringLiteral("homeTitle"));
     _title->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: 700;"));
     _subtitle = new QLabel(banner);
+    _subtitle->setTextFormat(Qt::PlainText);
     _subtitle->setObjectName(QStringLiteral("homeSubtitle"));
     _subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: rgba(255,255,255,0.85);"));
     texts->addWidget(_title);

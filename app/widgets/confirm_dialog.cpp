@@ -55,6 +55,7 @@ ConfirmDialog::ConfirmDialog(const Spec& spec, std::function<void()> onConfirm, 
     auto* icon = new QLabel(this);
     icon->setPixmap(Icons::pixmap(spec.titleIcon, spec.titleIconColor, 24));
     auto* title = new QLabel(spec.title, this);
+    title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
     titleRow->addWidget(icon);
@@ -62,6 +63,7 @@ ConfirmDialog::ConfirmDialog(const Spec& spec, std::function<void()> onConfirm, 
     layout->addLayout(titleRow);
 
     auto* body = new QLabel(spec.lines.join(QLatin1Char('\n')), this);
+    body->setTextFormat(Qt::PlainText);
     body->setObjectName(QStringLiteral("dialogBody"));
     body->setWordWrap(true);
     body->setMaximumWidth(520);

@@ -20,6 +20,7 @@ NoticeBar::NoticeBar(QWidget* parent) : QFrame(parent)
     _icon = new QLabel(this);
     _icon->setFixedSize(18, 18);
     _text = new QLabel(this);
+    _text->setTextFormat(Qt::PlainText);
     _text->setObjectName(QStringLiteral("noticeText"));
     _text->setWordWrap(true);
     _text->setStyleSheet(QStringLiteral("color: white; font-size: 13px; font-weight: 600;"));

@@ -16,6 +16,7 @@ namespace {
 constexpr int kTitleHeight = 38;
 constexpr int kTabHeight = 32;
 constexpr int kBodyHeight = 92;
+constexpr int kTabPadding = 14;
 
 // Ampersands in button texts are shown as they are, not taken as keyboard mnemonics.
 QString literal(QString text)
@@ -162,6 +163,7 @@ QWidget* OfficeRibbonBar::buildTitleStrip()
 
     row->addStretch(1);
     _schoolLabel = new QLabel(strip);
+    _schoolLabel->setTextFormat(Qt::PlainText);
     _schoolLabel->setObjectName(QStringLiteral("titleSchool"));
     _schoolLabel->setStyleSheet(QStringLiteral("font-size: 12px; color: rgba(255,255,255,0.92);"));
     row->addWidget(_schoolLabel);
@@ -176,6 +178,7 @@ QWidget* OfficeRibbonBar::buildTitleStrip()
     avatar->setPixmap(Icons::pixmap(QStringLiteral("account_circle"), Qt::white, 22));
     row->addWidget(avatar);
     _counselorLabel = new QLabel(strip);
+    _counselorLabel->setTextFormat(Qt::PlainText);
     _counselorLabel->setObjectName(QStringLiteral("titleCounselor"));
     _counselorLabel->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600;"));
     row->addWidget(_counselorLabel);
@@ -202,6 +205,11 @@ QWidget* OfficeRibbonBar::buildTabStrip()
         tab->setText(literal(labels[i]));
         tab->setCursor(Qt::PointingHandCursor);
         tab->setFixedHeight(kTabHeight - 4);
+        // The selected tab is bold; every tab is as wide as its bold label, so none is clipped when chosen.
+        QFont bold = tab->font();
+        bold.setPixelSize(12);
+        bold.setBold(true);
+        tab->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(labels[i]) + 2 * kTabPadding + 4);
         connect(tab, &QToolButton::clicked, this, [this, i] { emit tabChanged(i); });
         _tabs.append(tab);
         row->addWidget(tab);
@@ -260,22 +268,37 @@ QWidget* OfficeRibbonBar::group(const QString& caption, const QList<QWidget*>& b
     row->setSpacing(2);
     // Small buttons stack in columns of three, as in an office ribbon.
     QVBoxLayout* stack = nullptr;
+    QList<QList<QToolButton*>> columns;
     for (QWidget* b : buttons) {
         auto* tb = qobject_cast<QToolButton*>(b);
         if (tb && tb->toolButtonStyle() == Qt::ToolButtonTextBesideIcon) {
             if (!stack || stack->count() == 3) {
+                if (stack)
+                    stack->addStretch(1);
                 stack = new QVBoxLayout();
                 stack->setSpacing(1);
                 row->addLayout(stack);
+                columns.emplaceBack();
             }
             stack->addWidget(b, 0, Qt::AlignLeft);
+            columns.last().append(tb);
         } else {
+            if (stack)
+                stack->addStretch(1);
             stack = nullptr;
             row->addWidget(b, 0, Qt::AlignTop);
         }
     }
     if (stack)
         stack->addStretch(1);
+    // The buttons of one column share its width, so their hover frames line up.
+    for (const auto& column : columns) {
+        int width = 0;
+        for (QToolButton* tb : column)
+            width = qMax(width, tb->sizeHint().width());
+        for (QToolButton* tb : column)
+            tb->setFixedWidth(width);
+    }
     col->addLayout(row, 1);
     auto* label = new QLabel(caption, g);
     label->setAlignment(Qt::AlignCenter);
@@ -483,12 +506,14 @@ void OfficeRibbonBar::setSelectedTab(int index)
         _tabs[i]->setStyleSheet(
             selected ? QStringLiteral("QToolButton { background: white; color: %1; font-weight: 700; font-size: 12px;"
                                       " border: none; border-top-left-radius: 5px; border-top-right-radius: 5px;"
-                                      " padding: 0 14px; }")
+                                      " padding: 0 %2px; }")
                            .arg(Theme::darkPurple.name())
+                           .arg(kTabPadding)
                      : QStringLiteral("QToolButton { background: transparent; color: rgba(255,255,255,0.82);"
-                                      " font-size: 12px; border: none; padding: 0 14px; }"
+                                      " font-size: 12px; border: none; padding: 0 %1px; }"
                                       "QToolButton:hover { background: rgba(255,255,255,0.12); color: white;"
-                                      " border-top-left-radius: 5px; border-top-right-radius: 5px; }"));
+                                      " border-top-left-radius: 5px; border-top-right-radius: 5px; }")
+                           .arg(kTabPadding));
     }
     if (_body)
         _body->setCurrentIndex(index);
