@@ -391,7 +391,7 @@ private slots:
             QCOMPARE(b->width(), width);
             QVERIFY(b->width() >= b->sizeHint().width());
         }
-        saveScreenshot(host.get(), "workspace_tab3_selected");
+        saveScreenshot(host.get(), "ribbon_tab1_filter_buttons");
     }
 
     void loginSpinnerTurnsWhileTheLoginRuns()
