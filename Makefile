@@ -5,7 +5,7 @@ RELEASE = build-release
 FUZZ   = build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps test run bench samples fuzz format clean
+.PHONY: all deps test run bench samples fuzz format clean package
 
 all: test
 
@@ -31,6 +31,12 @@ run: deps $(RELEASE)/build.ninja
 bench: deps $(RELEASE)/build.ninja
 	cmake --build $(RELEASE) -j $(JOBS)
 	@for b in $(RELEASE)/bench/*_bench; do echo "== $$(basename $$b)"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
+
+# The Debian packages (tarvo-counselor, tarvo-devserver) in build-release/packages.
+package: deps $(RELEASE)/build.ninja
+	cmake --build $(RELEASE) -j $(JOBS)
+	cd $(RELEASE) && rm -rf packages && cpack -G DEB
+	@ls -1 $(RELEASE)/packages/*.deb
 
 # The seven documents as PDF and PNG pages in build/samples, to look at.
 samples: deps $(DEBUG)/build.ninja

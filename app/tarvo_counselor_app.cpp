@@ -8,7 +8,12 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLoggingCategory>
 #include <QPalette>
+
+// Off unless asked for (QT_LOGGING_RULES="tarvo.startup.debug=true"): says which screen fills the window, so an
+// installed program can be checked from outside.
+Q_LOGGING_CATEGORY(lcStartup, "tarvo.startup", QtWarningMsg)
 
 TarvoCounselorApp::TarvoCounselorApp(ApiService& api, QWidget* parent) : QWidget(parent), _api(api)
 {
@@ -29,6 +34,7 @@ void TarvoCounselorApp::choose()
         _stack->addWidget(_main);
         _stack->setCurrentWidget(_main);
         _main->setFocus();
+        qCDebug(lcStartup) << "screen: workspace";
         if (_login)
             _login->deleteLater();
         _login = nullptr;
@@ -38,6 +44,7 @@ void TarvoCounselorApp::choose()
         _login = new LoginScreen(_api, [] {}, this);
         _stack->addWidget(_login);
         _stack->setCurrentWidget(_login);
+        qCDebug(lcStartup) << "screen: login";
         if (_main)
             _main->deleteLater();
         _main = nullptr;

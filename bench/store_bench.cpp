@@ -84,6 +84,34 @@ int main(int argc, char** argv)
     report("savePulledData of a full pull: UI-thread time", median(uiPull), 60);
     report("savePulledData of a full pull end to end", median(wholePull), 60);
 
+    // The copy kept before a pull or a wipe: a hard link to the file on disk (or a copy), then pruning to
+    // the newest 20. The worst case is a forced copy with 20 copies already there.
+    std::vector<double> copies, spaced;
+    for (int i = 0; i < 40; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const QString made = store.backups().snapshot(true);
+        copies.push_back(ms(t));
+        if (made.isEmpty())
+            return 1;
+    }
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        store.backups().snapshot(false); // within ten minutes: only the check
+        spaced.push_back(ms(t));
+    }
+    report("backup copy before a pull or a wipe (UI thread)", median(copies), 5);
+    report("backup copy, worst of 40", *std::max_element(copies.begin(), copies.end()), 5);
+    report("backup check when the newest copy is recent", median(spaced), 5);
+    {
+        QElapsedTimer t;
+        t.start();
+        const auto info = LocalBackups::describe(store.backups().list().front().path);
+        std::printf("%-58s %8.2f ms   (%d cases, %d students; read off the UI thread)\n",
+                    "reading one copy's details for the settings list", ms(t), info.cases, info.students);
+    }
+
     // The case CSV of all stored cases (1,000), written to memory.
     std::vector<double> csvs;
     for (int i = 0; i < runs; ++i) {

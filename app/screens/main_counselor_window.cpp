@@ -2,6 +2,7 @@
 
 #include "services/api_service.h"
 #include "views/ribbon_home_view.h"
+#include "widgets/backup_panel.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/office_ribbon_bar.h"
@@ -514,6 +515,16 @@ void MainCounselorWindow::_openSettingsDialog()
                                        " color: #334155;")
                             .arg(Theme::page.name(), Theme::lightGrey.name()));
     layout->addWidget(info);
+
+    auto* backups = new BackupPanel(_api, dialog);
+    layout->addWidget(backups);
+    connect(backups, &BackupPanel::notice, this, [this](const QString& text, bool success) {
+        showNotice(text, success ? NoticeBar::Kind::Success : NoticeBar::Kind::Failure, 4000);
+    });
+    connect(backups, &BackupPanel::restored, this, [this] {
+        _refreshAllViews();
+        redraw();
+    });
 
     auto* buttons = new QHBoxLayout();
     auto* clear = new QPushButton(Icons::icon(QStringLiteral("cleaning_services"), Theme::red, 16),

@@ -1,12 +1,15 @@
 #include "api_service.h"
 
+#include "services/local_backups.h"
 #include "services/offline_store.h"
 #include "utils/clock.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 #include <algorithm>
@@ -232,6 +235,48 @@ QCoro::Task<void> ApiService::clearLocalDatabase(bool keepSession)
         _isLoggedIn = false;
     }
     notify();
+}
+
+QCoro::Task<Json> ApiService::backupLocalDatabaseNow()
+{
+    QPointer<ApiService> self(this);
+    // The copy is taken from the file, so the newest change is written first.
+    co_await _store._persistDb();
+    if (!self)
+        co_return Json{{"success", false}, {"message", ""}};
+    QString error;
+    const QString path = _store.backups().snapshot(true, &error);
+    if (path.isEmpty())
+        co_return Json{{"success", false},
+                       {"message", json::ss(QStringLiteral("Cadangan gagal dibuat: %1")
+                                                .arg(error.isEmpty() ? QStringLiteral("database lokal belum ada")
+                                                                     : error))}};
+    co_return Json{{"success", true},
+                   {"message", json::ss(QStringLiteral("Cadangan data lokal dibuat: %1")
+                                            .arg(LocalBackups::label(LocalBackups::describe(path), false)))},
+                   {"path", json::ss(path)}};
+}
+
+QCoro::Task<Json> ApiService::restoreLocalDatabase(QString backupFile, bool keepUnsentChanges)
+{
+    QPointer<ApiService> self(this);
+    QFuture<std::optional<Json>> reading = QtConcurrent::run(&LocalBackups::readDatabase, backupFile);
+    std::optional<Json> restored = co_await reading;
+    if (!self)
+        co_return Json{{"success", false}, {"message", ""}};
+    if (!restored)
+        co_return Json{{"success", false},
+                       {"message", "Berkas ini tidak dapat dibaca sebagai database Tarvo Counselor. Tidak ada data "
+                                   "yang diubah."}};
+    const bool written = co_await _store.restoreDatabase(std::move(*restored), keepUnsentChanges);
+    if (!self)
+        co_return Json{{"success", false}, {"message", ""}};
+    notify();
+    if (!written)
+        co_return Json{{"success", false},
+                       {"message", "Data dipulihkan di layar, tetapi belum tersimpan ke disk: "
+                                       + _store.lastWriteResult().error.toStdString()}};
+    co_return Json{{"success", true}, {"message", "Data lokal berhasil dipulihkan dari cadangan."}};
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -69,6 +69,10 @@ public:
     // --- session ---
     QCoro::Task<void> logout();
     QCoro::Task<void> clearLocalDatabase(bool keepSession);
+    // Copies of the local database; result maps with `success` and `message` (and `path` for a new copy).
+    QCoro::Task<Json> backupLocalDatabaseNow();
+    // Reads the file as the database is read at start; a file that does not read as one changes nothing.
+    QCoro::Task<Json> restoreLocalDatabase(QString backupFile, bool keepUnsentChanges);
     // Completes once the start-up restore has run (tests and the first screen may wait for it).
     QCoro::Task<void> whenRestored();
 

@@ -155,15 +155,7 @@ QCoro::Task<void> OfflineStore::init()
 
     if (loaded.kind == LoadOutcome::Loaded) {
         _db = std::move(loaded.db);
-        for (const char* key : kListKeys)
-            if (!_db.contains(key))
-                _db[key] = Json::array();
-        if (!_db.contains("school_kop"))
-            _db["school_kop"] = defaultSchoolKop();
-        if (!_db.contains("letter_templates"))
-            _db["letter_templates"] = Json::object();
-        if (!_db.contains("pending_sync_queue"))
-            _db["pending_sync_queue"] = Json::array();
+        completeDatabase(_db);
     } else if (loaded.kind == LoadOutcome::Unreadable) {
         // Kept as it is until the first write, which first moves it aside.
         _corruptSource = path;
@@ -173,6 +165,19 @@ QCoro::Task<void> OfflineStore::init()
     _initRunning = false;
     // Wakes callers of init() that arrived while loading.
     emit writeAttempted();
+}
+
+void OfflineStore::completeDatabase(Json& db)
+{
+    for (const char* key : kListKeys)
+        if (!db.contains(key))
+            db[key] = Json::array();
+    if (!db.contains("school_kop"))
+        db["school_kop"] = defaultSchoolKop();
+    if (!db.contains("letter_templates"))
+        db["letter_templates"] = Json::object();
+    if (!db.contains("pending_sync_queue"))
+        db["pending_sync_queue"] = Json::array();
 }
 
 bool OfflineStore::keepCorruptCopy()
@@ -384,6 +389,7 @@ QCoro::Task<void> OfflineStore::resetLetterTemplate(QString key)
 QCoro::Task<void> OfflineStore::clearAllLocalData(bool keepSession)
 {
     QPointer<OfflineStore> self(this);
+    backups().snapshot(true);
     _db = defaultDatabase();
     _dumpCache.clear();
     co_await _persistDb();
@@ -656,8 +662,29 @@ QCoro::Task<void> OfflineStore::clearAllPending()
     co_await _persistDb();
 }
 
+QCoro::Task<bool> OfflineStore::restoreDatabase(Json restored, bool keepCurrentQueue)
+{
+    QPointer<OfflineStore> self(this);
+    if (!restored.is_object())
+        co_return false;
+    // What is in memory reaches the disk first, so the copy kept of it holds every change.
+    co_await _persistDb();
+    if (!self)
+        co_return false;
+    backups().snapshot(true);
+    Json queue = collection("pending_sync_queue");
+    _db = std::move(restored);
+    completeDatabase(_db);
+    if (keepCurrentQueue)
+        _db["pending_sync_queue"] = std::move(queue);
+    _dumpCache.clear();
+    co_await _persistDb();
+    co_return self && _lastWrite.ok;
+}
+
 QCoro::Task<void> OfflineStore::savePulledData(PulledData pulled)
 {
+    backups().snapshot(false);
     auto replace = [&](const char* key, std::optional<Json>& list) {
         if (list)
             slot(key) = std::move(*list);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/local_backups.h"
 #include "utils/atomic_file.h"
 #include "utils/json_util.h"
 
@@ -84,7 +85,15 @@ public:
     QCoro::Task<void> saveLetterTemplate(QString key, QString text);
     QCoro::Task<void> resetLetterTemplate(QString key);
 
+    // Keeps a copy of the database file first (forced: a wipe always gets one).
     QCoro::Task<void> clearAllLocalData(bool keepSession);
+
+    // --- copies of the database file ---
+    LocalBackups backups() const { return LocalBackups(_dbFile()); }
+    // Replaces the whole database with a copy read back (a JSON object). The current state is written and
+    // kept as a copy first. keepCurrentQueue: the changes not yet uploaded stay queued, whatever the copy
+    // held; otherwise the copy's own queue comes back. False when the result could not be written.
+    QCoro::Task<bool> restoreDatabase(Json restored, bool keepCurrentQueue);
 
     // --- session file ---
     QCoro::Task<std::optional<Json>> getAuthSession();
@@ -107,6 +116,7 @@ public:
     QCoro::Task<std::optional<std::string>> addLocalAssessment(Json assessment);
     QCoro::Task<void> clearPendingItems(std::vector<std::string> ids);
     QCoro::Task<void> clearAllPending();
+    // Keeps a copy of the database file first (at most one every ten minutes).
     QCoro::Task<void> savePulledData(PulledData pulled);
 
     // --- diagnostics and test seams ---
@@ -133,6 +143,8 @@ private:
     QCoro::Task<std::optional<std::string>> setFieldsAndQueue(const char* key, Json id,
                                                               Json fields, const char* entityType, Json payload);
     bool keepCorruptCopy();
+    // Adds the collections and records a database needs and lacks.
+    static void completeDatabase(Json& db);
     QCoro::Task<void> runWriter();
 
     QString _dir;

@@ -94,6 +94,12 @@ ConfirmDialog::ConfirmDialog(const Spec& spec, std::function<void()> onConfirm, 
     });
 }
 
+void ConfirmDialog::addOption(QWidget* option)
+{
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    box->insertWidget(box->count() - 1, option);
+}
+
 ConfirmDialog* ConfirmDialog::ask(const Spec& spec, std::function<void()> onConfirm, QWidget* parent)
 {
     auto* dialog = new ConfirmDialog(spec, std::move(onConfirm), parent);

@@ -29,6 +29,8 @@ public:
 
     QPushButton* confirmButton() const { return _confirm; }
     QPushButton* cancelButton() const { return _cancel; }
+    // Places a choice (for example a check box) between the text and the buttons.
+    void addOption(QWidget* option);
 
     // Shows the dialog window-modal and deletes it when closed.
     static ConfirmDialog* ask(const Spec& spec, std::function<void()> onConfirm, QWidget* parent);

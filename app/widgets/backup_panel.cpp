@@ -1,0 +1,275 @@
+#include "backup_panel.h"
+
+#include "services/api_service.h"
+#include "services/offline_store.h"
+#include "widgets/brand.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/icons.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+namespace {
+
+BackupPanel::FileChooser& testChooser()
+{
+    static BackupPanel::FileChooser chooser;
+    return chooser;
+}
+
+std::vector<LocalBackups::Info> describeAll(std::vector<LocalBackups::Info> list)
+{
+    for (auto& info : list) {
+        const QDateTime takenAt = info.takenAt;
+        info = LocalBackups::describe(info.path);
+        info.takenAt = takenAt;
+    }
+    return list;
+}
+
+QPushButton* button(const QString& objectName, const QString& icon, const QString& text, const QColor& color,
+                    QWidget* parent)
+{
+    auto* b = new QPushButton(Icons::icon(icon, color, 16), text, parent);
+    b->setObjectName(objectName);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(DialogStyle::outlinedButton(color));
+    return b;
+}
+
+} // namespace
+
+BackupPanel::BackupPanel(ApiService& api, QWidget* parent) : QWidget(parent), _api(api)
+{
+    setObjectName(QStringLiteral("backupPanel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    auto* titleRow = new QHBoxLayout();
+    auto* icon = new QLabel(this);
+    icon->setPixmap(Icons::pixmap(QStringLiteral("history"), Theme::purple, 18));
+    auto* title = new QLabel(QStringLiteral("Cadangan Data Lokal"), this);
+    title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px;"));
+    titleRow->addWidget(icon);
+    titleRow->addWidget(title, 1);
+    layout->addLayout(titleRow);
+
+    auto* caption = new QLabel(QStringLiteral("Salinan dibuat otomatis sebelum tarik data server dan sebelum database "
+                                              "lokal dibersihkan. 20 cadangan terakhir disimpan."),
+                               this);
+    caption->setWordWrap(true);
+    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(Theme::grey.name()));
+    layout->addWidget(caption);
+
+    _list = new QListWidget(this);
+    _list->setObjectName(QStringLiteral("backupList"));
+    _list->setFixedHeight(124);
+    _list->setStyleSheet(QStringLiteral("QListWidget { border: 1px solid %1; border-radius: 6px; font-size: 12px; }"
+                                        "QListWidget::item { padding: 4px 6px; }"
+                                        "QListWidget::item:selected { background: #F3E8FF; color: %2; }")
+                             .arg(Theme::lightGrey.name(), Theme::text.name()));
+    layout->addWidget(_list);
+    _empty = new QLabel(QStringLiteral("Belum ada cadangan."), _list);
+    _empty->setObjectName(QStringLiteral("backupEmpty"));
+    _empty->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(Theme::grey.name()));
+    _empty->move(10, 8);
+    _empty->adjustSize();
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(6);
+    _now = button(QStringLiteral("backupNow"), QStringLiteral("save"), QStringLiteral("Cadangkan Sekarang"),
+                  Theme::purple, this);
+    _restore = button(QStringLiteral("backupRestore"), QStringLiteral("restore"), QStringLiteral("Pulihkan"),
+                      Theme::red, this);
+    _export = button(QStringLiteral("backupExport"), QStringLiteral("file_download"), QStringLiteral("Simpan ke File..."),
+                     Theme::teal, this);
+    _import = button(QStringLiteral("backupImport"), QStringLiteral("file_upload"),
+                     QStringLiteral("Pulihkan dari File..."), Theme::teal, this);
+    buttons->addWidget(_now);
+    buttons->addWidget(_restore);
+    buttons->addStretch(1);
+    buttons->addWidget(_export);
+    buttons->addWidget(_import);
+    layout->addLayout(buttons);
+
+    connect(_now, &QPushButton::clicked, this, [this] { backupNow(); });
+    connect(_restore, &QPushButton::clicked, this, &BackupPanel::restoreSelected);
+    connect(_export, &QPushButton::clicked, this, [this] { exportSelected(); });
+    connect(_import, &QPushButton::clicked, this, &BackupPanel::restoreFromFile);
+    connect(_list, &QListWidget::currentRowChanged, this, &BackupPanel::updateButtons);
+    updateButtons();
+    reload();
+}
+
+void BackupPanel::setFileChooserForTests(FileChooser chooser)
+{
+    testChooser() = std::move(chooser);
+}
+
+QString BackupPanel::chooseFile(bool save, const QString& suggested)
+{
+    if (testChooser())
+        return testChooser()(this, save, suggested);
+    const QString filter = QStringLiteral("Database Tarvo Counselor (*.json)");
+    return save ? QFileDialog::getSaveFileName(this, QStringLiteral("Simpan Cadangan ke File"), suggested, filter)
+                : QFileDialog::getOpenFileName(this, QStringLiteral("Pulihkan dari File Cadangan"), suggested, filter);
+}
+
+QCoro::Task<void> BackupPanel::reload()
+{
+    QPointer<BackupPanel> self(this);
+    const QString selected = _list->currentRow() >= 0 && size_t(_list->currentRow()) < _backups.size()
+                                 ? _backups[size_t(_list->currentRow())].path
+                                 : QString();
+    auto listed = _api.store().backups().list();
+    // Without their details first, so the list shows at once.
+    _backups = listed;
+    _list->clear();
+    for (const auto& info : _backups)
+        _list->addItem(LocalBackups::label(info, false) + QStringLiteral(" • membaca..."));
+    _empty->setVisible(_backups.empty());
+    QFuture<std::vector<LocalBackups::Info>> reading = QtConcurrent::run(describeAll, std::move(listed));
+    auto described = co_await reading;
+    if (!self)
+        co_return;
+    _backups = std::move(described);
+    _list->clear();
+    int row = -1;
+    for (size_t i = 0; i < _backups.size(); ++i) {
+        auto* item = new QListWidgetItem(LocalBackups::label(_backups[i]), _list);
+        item->setIcon(Icons::icon(_backups[i].readable ? QStringLiteral("inventory_2") : QStringLiteral("error"),
+                                  _backups[i].readable ? Theme::purple : Theme::red, 16));
+        if (_backups[i].path == selected)
+            row = int(i);
+    }
+    _empty->setVisible(_backups.empty());
+    _list->setCurrentRow(row);
+    updateButtons();
+}
+
+void BackupPanel::updateButtons()
+{
+    const int row = _list->currentRow();
+    const bool chosen = row >= 0 && size_t(row) < _backups.size();
+    _now->setEnabled(!_busy);
+    _import->setEnabled(!_busy);
+    _restore->setEnabled(!_busy && chosen && _backups[size_t(row)].readable);
+    _export->setEnabled(!_busy && chosen);
+}
+
+QCoro::Task<void> BackupPanel::backupNow()
+{
+    QPointer<BackupPanel> self(this);
+    _busy = true;
+    updateButtons();
+    const Json result = co_await _api.backupLocalDatabaseNow();
+    if (!self)
+        co_return;
+    _busy = false;
+    emit notice(json::qs(result.value("message", std::string())), result.value("success", false));
+    co_await reload();
+}
+
+void BackupPanel::restoreSelected()
+{
+    const int row = _list->currentRow();
+    if (row < 0 || size_t(row) >= _backups.size() || _busy)
+        return;
+    askRestore(_backups[size_t(row)]);
+}
+
+void BackupPanel::restoreFromFile()
+{
+    if (_busy)
+        return;
+    const QString path =
+        chooseFile(false, QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
+    if (path.isEmpty())
+        return;
+    const LocalBackups::Info info = LocalBackups::describe(path);
+    if (!info.readable) {
+        emit notice(QStringLiteral("Berkas ini tidak dapat dibaca sebagai database Tarvo Counselor. Tidak ada data "
+                                   "yang diubah."),
+                    false);
+        return;
+    }
+    askRestore(info);
+}
+
+void BackupPanel::askRestore(const LocalBackups::Info& info)
+{
+    const int unsent = _api.pendingCount();
+    ConfirmDialog::Spec spec;
+    spec.objectName = QStringLiteral("restoreBackupDialog");
+    spec.titleIcon = QStringLiteral("restore");
+    spec.titleIconColor = Theme::red;
+    spec.title = QStringLiteral("Pulihkan Data Lokal");
+    spec.lines = {QStringLiteral("Seluruh data lokal di komputer ini akan diganti dengan cadangan %1:")
+                      .arg(LocalBackups::label(info, false)),
+                  QStringLiteral("• %1 kasus, %2 siswa, beserta poin, rujukan, panggilan orang tua, kunjungan rumah, "
+                                 "asesmen, kop surat, dan template surat di dalamnya")
+                      .arg(info.cases)
+                      .arg(info.students),
+                  QString(),
+                  QStringLiteral("Keadaan saat ini lebih dulu disimpan sebagai cadangan baru, sehingga dapat "
+                                 "dikembalikan lagi.")};
+    spec.confirmText = QStringLiteral("Ya, Pulihkan");
+    spec.confirmIcon = QStringLiteral("restore");
+    spec.confirmColor = Theme::red;
+    auto* keep = new QCheckBox(QStringLiteral("Pertahankan %1 perubahan yang belum diunggah ke server (disarankan)")
+                                   .arg(unsent));
+    keep->setObjectName(QStringLiteral("restoreKeepUnsent"));
+    keep->setChecked(true);
+    QPointer<QCheckBox> keepBox(keep);
+    const QString path = info.path;
+    auto* dialog = ConfirmDialog::ask(
+        spec, [this, path, keepBox] { restore(path, keepBox ? keepBox->isChecked() : true); }, this);
+    keep->setParent(dialog);
+    dialog->addOption(keep);
+}
+
+QCoro::Task<void> BackupPanel::restore(QString path, bool keepUnsent)
+{
+    QPointer<BackupPanel> self(this);
+    _busy = true;
+    updateButtons();
+    const Json result = co_await _api.restoreLocalDatabase(path, keepUnsent);
+    if (!self)
+        co_return;
+    _busy = false;
+    const bool ok = result.value("success", false);
+    emit notice(json::qs(result.value("message", std::string())), ok);
+    emit restored();
+    co_await reload();
+}
+
+QCoro::Task<void> BackupPanel::exportSelected()
+{
+    QPointer<BackupPanel> self(this);
+    const int row = _list->currentRow();
+    if (row < 0 || size_t(row) >= _backups.size() || _busy)
+        co_return;
+    const LocalBackups::Info info = _backups[size_t(row)];
+    const QString suggested = QStandardPaths::writableLocation(QStandardPaths::HomeLocation) + QLatin1Char('/') +
+                              QFileInfo(info.path).fileName();
+    const QString target = chooseFile(true, suggested);
+    if (!self || target.isEmpty())
+        co_return;
+    QString error;
+    if (LocalBackups::exportTo(info.path, target, &error))
+        emit notice(QStringLiteral("Cadangan disimpan ke %1").arg(target), true);
+    else
+        emit notice(QStringLiteral("Cadangan gagal disimpan: %1").arg(error), false);
+}
