@@ -9,12 +9,15 @@
 #include "test_support.h"
 #include "utils/clock.h"
 #include "utils/token_protector.h"
+#include "widgets/backup_panel.h"
 #include "widgets/brand.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/office_ribbon_bar.h"
 #include "views/ribbon_home_view.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -305,6 +308,59 @@ private slots:
         QCOMPARE(api->apiUrl(), server->apiUrl());
         QTRY_COMPARE(find<QLabel>(workspace(), "statusServer")->text(), "Server: " + server->apiUrl());
         QTRY_VERIFY(!server->requestsTo("/counseling/desktop/sync-pull").isEmpty());
+    }
+
+    void backupsAreListedMadeAndRestoredFromTheSettingsDialog()
+    {
+        start(true);
+        PulledData p;
+        p.students = j(R"([{"id":1,"full_name":"Ani"},{"id":2,"full_name":"Budi"}])");
+        p.cases = j(R"([{"id":10,"case_title":"Bolos","status":"open"}])");
+        await(store->savePulledData(p));
+        workspace()->_openSettingsDialog();
+        auto* dialog = find<QDialog>(workspace(), "settingsDialog");
+        auto* panel = find<BackupPanel>(dialog, "backupPanel");
+        auto* list = find<QListWidget>(panel, "backupList");
+        QTRY_VERIFY(find<QLabel>(panel, "backupEmpty")->isVisible());
+        QVERIFY(!find<QPushButton>(panel, "backupRestore")->isEnabled());
+
+        QTest::mouseClick(find<QPushButton>(panel, "backupNow"), Qt::LeftButton);
+        QTRY_COMPARE(list->count(), 1);
+        QTRY_VERIFY(list->item(0)->text().endsWith("1 kasus • 2 siswa"));
+        QVERIFY(workspace()->noticeBar()->text().startsWith("Cadangan data lokal dibuat: "));
+        saveScreenshot(dialog, "dialog_settings_backups");
+
+        await(api->clearLocalDatabase(true)); // a wipe by mistake: it keeps a copy of its own
+        await(api->recordPoint("baru", 5, "7A", 1, "Ani", "violation"));
+        QCOMPARE(api->pendingCount(), 1);
+        await(panel->reload());
+        QCOMPARE(list->count(), 2);
+        list->setCurrentRow(0); // the newest: the copy the wipe made
+        QTest::mouseClick(find<QPushButton>(panel, "backupRestore"), Qt::LeftButton);
+        auto* confirm = find<ConfirmDialog>(panel, "restoreBackupDialog");
+        QVERIFY(confirm);
+        QVERIFY(find<QLabel>(confirm, "dialogBody")->text().contains("1 kasus, 2 siswa"));
+        auto* keep = find<QCheckBox>(confirm, "restoreKeepUnsent");
+        QVERIFY(keep->isChecked());
+        QCOMPARE(keep->text(), QString("Pertahankan 1 perubahan yang belum diunggah ke server (disarankan)"));
+        saveScreenshot(confirm, "dialog_restore_backup");
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(api->casesList().size(), size_t(1));
+        QCOMPARE(api->studentsList().size(), size_t(2));
+        QCOMPARE(api->pendingCount(), 1); // the unsent point stays queued
+        QTRY_COMPARE(workspace()->noticeBar()->text(), QString("Data lokal berhasil dipulihkan dari cadangan."));
+        QTRY_COMPARE(list->count(), 3); // the state it replaced was kept first
+
+        // A file that is no database is refused before anything is asked.
+        const QString bad = tmp->path() + "/rusak.json";
+        QVERIFY(writeBytes(bad, "{\"cases\": ["));
+        BackupPanel::setFileChooserForTests([&](QWidget*, bool save, const QString&) { return save ? QString() : bad; });
+        QTest::mouseClick(find<QPushButton>(panel, "backupImport"), Qt::LeftButton);
+        BackupPanel::setFileChooserForTests({});
+        QVERIFY(!panel->findChild<ConfirmDialog*>("restoreBackupDialog"));
+        QCOMPARE(workspace()->noticeBar()->text(),
+                 QString("Berkas ini tidak dapat dibaca sebagai database Tarvo Counselor. Tidak ada data yang diubah."));
+        QCOMPARE(api->casesList().size(), size_t(1));
     }
 
     void clearingKeepsTheSession()
