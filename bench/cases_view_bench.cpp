@@ -1,0 +1,119 @@
+// The "Kasus & Sesi" tab with the large data set (1,000 cases with 3 sessions each): view creation, a
+// keystroke in the search box, selecting a case, and a redraw after a change. Release build (make bench);
+// runs on the offscreen platform.
+#include "bench_util.h"
+#include "large_dataset.h"
+#include "services/api_service.h"
+#include "tarvo_counselor_app.h"
+#include "utils/token_protector.h"
+#include "views/ribbon_cases_view.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using bench::median;
+using bench::ms;
+
+namespace {
+
+void reportBoth(const char* what, const std::vector<double>& samples)
+{
+    char label[128];
+    std::snprintf(label, sizeof label, "%s, median", what);
+    bench::report(label, median(samples), 16);
+    std::snprintf(label, sizeof label, "%s, worst", what);
+    bench::report(label, *std::max_element(samples.begin(), samples.end()), 33);
+}
+
+std::vector<double> measure(int runs, const std::function<void(int)>& step)
+{
+    std::vector<double> samples;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        step(i);
+        samples.push_back(ms(t));
+    }
+    return samples;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir tmp;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(tmp.path() + "/config"));
+    TokenProtector::setKeyringEnabled(false);
+    const QString dir = tmp.path() + "/TarvoCounselor";
+    {
+        OfflineStore writer(dir);
+        QCoro::waitFor(writer.clearAllLocalData(true));
+        const std::string text = json::dump(LargeDataset::database());
+        QFile f(dir + "/local_database.json");
+        f.open(QIODevice::WriteOnly);
+        f.write(text.data(), qint64(text.size()));
+    }
+    TarvoCounselorApp::applyTheme();
+    OfflineStore store(dir);
+    ApiService api(store);
+    QCoro::waitFor(api.whenRestored());
+    std::printf("cases in the database: %zu\n", api.casesList().size());
+
+    // The work area of the window: 1280 wide, below the ribbon and above the status bar.
+    QWidget window;
+    window.resize(1280, 560);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    window.show();
+
+    RibbonCasesView* view = nullptr;
+    const auto creations = measure(15, [&](int) {
+        delete view;
+        view = new RibbonCasesView(api, &window);
+        layout->addWidget(view);
+        view->show();
+        window.repaint();
+    });
+    reportBoth("view creation (read 1,000 cases, build, first paint)", creations);
+
+    auto* search = view->findChild<QLineEdit*>(QStringLiteral("caseSearch"));
+    const QString typed = QStringLiteral("siti 7");
+    const auto keystrokes = measure(60, [&](int i) {
+        // Types the query, then erases it, again and again.
+        const int phase = i % (2 * typed.size());
+        if (phase < typed.size())
+            search->setText(search->text() + typed.at(phase));
+        else
+            search->setText(search->text().chopped(1));
+        window.repaint();
+    });
+    reportBoth("keystroke in the search box (filter + repaint)", keystrokes);
+    search->clear();
+
+    const int rows = int(view->state().visibleRows().size());
+    const auto selections = measure(60, [&](int i) {
+        view->state().selectRow((i * 37) % rows);
+        window.repaint();
+    });
+    reportBoth("select a case (detail pane built + painted)", selections);
+
+    const auto redraws = measure(30, [&](int) {
+        view->refreshCases();
+        window.repaint();
+    });
+    reportBoth("redraw after a change (re-read 1,000 cases + repaint)", redraws);
+    return 0;
+}
