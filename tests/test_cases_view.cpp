@@ -665,6 +665,12 @@ private slots:
         QTRY_COMPARE(rows(view), 1);
         QVERIFY(!view->detailPane()->isVisible());
         QCOMPARE(rowTitle(view, 0), QString("Siswa — Dari server"));
+
+        // Clearing the local database empties the list.
+        workspace()->_handleClearLocalDatabase();
+        QTest::mouseClick(openDialog<ConfirmDialog>("clearDatabaseDialog")->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(rows(view), 0);
+        QCOMPARE(find<QLabel>(view, "casesEmptyTitle")->text(), QString("Belum ada data kasus konseling."));
     }
 
     void largeListScreenshot()

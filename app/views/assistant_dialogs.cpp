@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kDialogMargin = 22;
@@ -167,7 +169,7 @@ FormulationResultDialog::FormulationResultDialog(const QString& studentName, con
     : ScrollDialog(QStringLiteral("aiFormulationDialog"), 580, parent)
 {
     setWindowTitle(QStringLiteral("Rekomendasi Formulasi Kasus & Teknik Konseling"));
-    auto* icon = iconLabel(QStringLiteral("psychology"), Theme::purple, 30);
+    auto* icon = iconLabel(QStringLiteral("psychology"), Theme::purple, 30, this);
     titleRow()->addWidget(icon, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);
