@@ -12,6 +12,7 @@
 #include "views/ribbon_cases_view.h"
 #include "views/ribbon_home_view.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/office_ribbon_bar.h"
 #include "widgets/student_selector_field.h"
 
 #include <QApplication>
@@ -52,10 +53,12 @@ const char* kCases = R"([
 ])";
 
 // One formulation as the backend sends it: no homework.
-const QByteArray kFormulation = R"({"data":{"approach_name":"SFBT (Solution-Focused Brief Therapy)",
-  "approach_description":"Fokus pada langkah kecil.","diagnostic_insights":["Demotivasi situasional.","Butuh tujuan konkret."],
-  "reflective_questions":["\"Kapan kamu merasa berhasil?\"","\"Apa langkah kecil hari ini?\""],
-  "action_steps":["Sepakati satu target."],"homework":null}})";
+const QByteArray kFormulation =
+    "{\"data\":{\"approach_name\":\"SFBT (Solution-Focused Brief Therapy)\","
+    "\"approach_description\":\"Fokus pada langkah kecil.\","
+    "\"diagnostic_insights\":[\"Demotivasi situasional.\",\"Butuh tujuan konkret.\"],"
+    "\"reflective_questions\":[\"\\\"Kapan kamu merasa berhasil?\\\"\",\"\\\"Apa langkah kecil hari ini?\\\"\"],"
+    "\"action_steps\":[\"Sepakati satu target.\"],\"homework\":null}}";
 
 // The dialog drawn over the window where it opens, to look at both together.
 void saveOverWindow(QWidget* window, QWidget* dialog, const QString& name)
