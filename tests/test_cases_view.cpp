@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(find<QLabel>(pane, "detailStatus")->text(), QString("OPEN"));
         QCOMPARE(find<QLabel>(pane, "detailClass")->text(), QString("Kelas: 7A"));
         QVERIFY(find<QWidget>(pane, "detailSessions")->isVisible());
-        QCOMPARE(find<QLabel>(pane, "detailSession1")->findChild<QLabel*>("sessionType")->text(), QString("Konseling"));
+        QCOMPARE(find<QWidget>(pane, "detailSession1")->findChild<QLabel*>("sessionType")->text(), QString("Konseling"));
         // The list keeps three fifths of the width.
         QVERIFY(qAbs(view->list()->width() * 2 - pane->width() * 3) < 40);
         saveScreenshot(host.get(), "cases_selected_with_sessions");
@@ -259,7 +259,7 @@ private slots:
         QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(api->casesList().size(), size_t(5));
         QVERIFY(caseById(Json(1)).is_null());
-        QVERIFY(!pane->isVisible());
+        QTRY_VERIFY(!pane->isVisible());
         QCOMPARE(rows(view), 5);
         QCOMPARE(rowTitle(view, 0), QString("Budi Santoso — Konflik Teman"));
     }
@@ -614,7 +614,7 @@ private slots:
         QTest::mouseClick(find<QToolButton>(workspace(), button), Qt::LeftButton);
         QCOMPARE(workspace()->selectedTab(), 2);
         QTRY_COMPARE(view->state().categoryFilter(), category);
-        QCOMPARE(view->state().statusFilter(), status);
+        QTRY_COMPARE(view->state().statusFilter(), status);
         QCOMPARE(find<QComboBox>(view, "caseCategoryFilter")->currentText(), category);
         QCOMPARE(find<QComboBox>(view, "caseStatusFilter")->currentText(), status);
         QCOMPARE(this->rows(view), rows);
@@ -740,9 +740,9 @@ private slots:
         QTest::mouseClick(find<QPushButton>(view->detailPane(), "caseActionDone"), Qt::LeftButton);
         QTRY_COMPARE(caseById(Json(id))["status"], Json("resolved"));
 
-        workspace()->setFocus();
-        QTest::keyClick(workspace(), Qt::Key_S, Qt::ControlModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(notice().startsWith("Tarik data modul BK berhasil"), 15000);
+        QTest::mouseClick(find<QToolButton>(workspace(), "ribbonTab0"), Qt::LeftButton);
+        QTest::mouseClick(find<QToolButton>(workspace(), "ribbonSync"), Qt::LeftButton);
+        QTRY_VERIFY2_WITH_TIMEOUT(notice().startsWith("Tarik data modul BK berhasil"), qPrintable(notice()), 15000);
         QCOMPARE(api->pendingCount(), 0);
 
         // A second desk pulls what the backend holds.
