@@ -1,6 +1,7 @@
 // The "Kasus & Sesi" tab with the large data set (1,000 cases with 3 sessions each): view creation, a
 // keystroke in the search box, selecting a case, and a redraw after a change. Release build (make bench);
-// runs on the offscreen platform.
+// runs on the offscreen platform. Every step ends with the window painted into an image (grab), so the
+// figures include a complete paint of what the step changed.
 #include "bench_util.h"
 #include "large_dataset.h"
 #include "services/api_service.h"
@@ -85,7 +86,7 @@ int main(int argc, char** argv)
         view = new RibbonCasesView(api, &window);
         layout->addWidget(view);
         view->show();
-        window.repaint();
+        (void)window.grab();
     });
     reportBoth("view creation (read 1,000 cases, build, first paint)", creations);
 
@@ -98,7 +99,7 @@ int main(int argc, char** argv)
             search->setText(search->text() + typed.at(phase));
         else
             search->setText(search->text().chopped(1));
-        window.repaint();
+        (void)window.grab();
     });
     reportBoth("keystroke in the search box (filter + repaint)", keystrokes);
     search->clear();
@@ -106,13 +107,13 @@ int main(int argc, char** argv)
     const int rows = int(view->state().visibleRows().size());
     const auto selections = measure(60, [&](int i) {
         view->state().selectRow((i * 37) % rows);
-        window.repaint();
+        (void)window.grab();
     });
     reportBoth("select a case (detail pane built + painted)", selections);
 
     const auto redraws = measure(30, [&](int) {
         view->refreshCases();
-        window.repaint();
+        (void)window.grab();
     });
     reportBoth("redraw after a change (re-read 1,000 cases + repaint)", redraws);
     return 0;

@@ -254,6 +254,7 @@ void CaseDetailPane::showCase(const CounselingCaseModel& c)
                                 QStringLiteral("font-size: 12px; color: %1;").arg(Theme::text.name()));
             notes->setObjectName(QStringLiteral("sessionNotes"));
             notes->setWordWrap(true);
+            notes->setVisible(!notes->text().isEmpty());
             bc->addWidget(notes);
             _sessions->addWidget(box);
         }

@@ -18,6 +18,7 @@ namespace {
 QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
+    l->setWordWrap(true); // beside a button in a narrow dialog
     l->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(Theme::text.name()));
     return l;
 }

@@ -1,6 +1,7 @@
 #include "ribbon_cases_view_state.h"
 
 #include "services/api_service.h"
+#include "services/offline_store.h"
 
 #include <QPointer>
 
@@ -179,7 +180,14 @@ RibbonCasesViewState::RibbonCasesViewState(ApiService& api, QObject* parent) : Q
 
 void RibbonCasesViewState::readCases()
 {
-    _cases = _api.getCases();
+    // The same list as ApiService::getCases, read in place: copying the whole collection first would
+    // double the cost of every refresh with a thousand cases.
+    _cases.clear();
+    const Json& db = _api.store().db();
+    if (const auto it = db.find("cases"); it != db.end()) {
+        _cases.reserve(it->size());
+        json::forEachObject(*it, [this](const Json& c) { _cases.push_back(CounselingCaseModel::fromJson(c)); });
+    }
     ++_generation;
     _keys.clear();
     _keys.reserve(_cases.size());
