@@ -36,6 +36,20 @@ QPushButton* actionButton(const QString& objectName, const QString& icon, const 
     return b;
 }
 
+// Removes the widgets of a layout. A status button is replaced while its own click may still be on the
+// stack, so the old widgets are only detached here and deleted by the event loop.
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
 } // namespace
 
 QPixmap caseAvatar(const QColor& color, int size)
@@ -226,10 +240,7 @@ void CaseDetailPane::showCase(const CounselingCaseModel& c)
     _title->setText(c.caseTitle);
     _description->setText(c.caseDescription);
 
-    while (QLayoutItem* item = _sessions->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(_sessions);
     _sessionsBlock->setVisible(!c.sessions.empty());
     if (!c.sessions.empty()) {
         _sessions->addWidget(plain(QStringLiteral("Riwayat Sesi Konseling:"), _sessionsBlock, captionStyle()));
@@ -260,10 +271,7 @@ void CaseDetailPane::showCase(const CounselingCaseModel& c)
         }
     }
 
-    while (QLayoutItem* item = _actions->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(_actions);
     for (const auto& a : CaseRules::statusActions(c.status)) {
         const QString name = a.label.startsWith(QLatin1String("Mulai"))   ? QStringLiteral("caseActionStart")
                              : a.label.startsWith(QLatin1String("Tandai")) ? QStringLiteral("caseActionDone")
