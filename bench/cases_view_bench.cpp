@@ -23,30 +23,48 @@
 #include <functional>
 #include <vector>
 
+#include <time.h>
+
 using bench::median;
 using bench::ms;
 
 namespace {
 
-void reportBoth(const char* what, const std::vector<double>& samples)
+double threadCpuMs()
 {
-    char label[128];
-    std::snprintf(label, sizeof label, "%s, median", what);
-    bench::report(label, median(samples), 16);
-    std::snprintf(label, sizeof label, "%s, worst", what);
-    bench::report(label, *std::max_element(samples.begin(), samples.end()), 33);
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-std::vector<double> measure(int runs, const std::function<void(int)>& step)
+struct Samples {
+    std::vector<double> wall;
+    std::vector<double> cpu; // time the UI thread spent on the CPU: what the step costs on a busy machine
+};
+
+void reportBoth(const char* what, const Samples& s)
 {
-    std::vector<double> samples;
+    char label[160];
+    std::snprintf(label, sizeof label, "%s, median", what);
+    bench::report(label, median(s.wall), 16);
+    std::snprintf(label, sizeof label, "%s, worst", what);
+    bench::report(label, *std::max_element(s.wall.begin(), s.wall.end()), 33);
+    std::printf("    UI-thread CPU time: median %.2f ms, worst %.2f ms\n", median(s.cpu),
+                *std::max_element(s.cpu.begin(), s.cpu.end()));
+}
+
+Samples measure(int runs, const std::function<void(int)>& step)
+{
+    Samples s;
     for (int i = 0; i < runs; ++i) {
+        const double cpu = threadCpuMs();
         QElapsedTimer t;
         t.start();
         step(i);
-        samples.push_back(ms(t));
+        s.wall.push_back(ms(t));
+        s.cpu.push_back(threadCpuMs() - cpu);
     }
-    return samples;
+    return s;
 }
 
 } // namespace
