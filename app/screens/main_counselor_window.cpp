@@ -1,6 +1,7 @@
 #include "main_counselor_window.h"
 
 #include "services/api_service.h"
+#include "views/ribbon_cases_view.h"
 #include "views/ribbon_home_view.h"
 #include "widgets/backup_panel.h"
 #include "widgets/confirm_dialog.h"
@@ -60,7 +61,11 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
     _views->addWidget(emptyView(1));
 
     // Tab 2: Kasus & Sesi.
-    _views->addWidget(emptyView(2));
+    auto* cases = new RibbonCasesView(api, _views);
+    _views->addWidget(cases);
+    setCasesView(cases);
+    connect(cases, &RibbonCasesView::noticeRequested, this,
+            [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
 
     // Tab 3: Kedisiplinan & Poin.
     _views->addWidget(emptyView(3));

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "views/assistant_dialogs.h"
+#include "views/case_list_model.h"
+#include "views/ribbon_cases_view_state.h"
+#include "views/view_handles.h"
+#include "widgets/notice_bar.h"
+
+#include <QWidget>
+
+class ApiService;
+class CaseDetailPane;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStackedWidget;
+
+// the case, session and assistant dialogs.
+class RibbonCasesView : public QWidget, public CasesViewHandle {
+    Q_OBJECT
+public:
+    explicit RibbonCasesView(ApiService& api, QWidget* parent = nullptr);
+
+    RibbonCasesViewState& state() { return *_state; }
+    QListView* list() const { return _list; }
+    CaseDetailPane* detailPane() const { return _detail; }
+
+    // The window's handle.
+    void openNewCaseDialog(const StudentRef& student) override { _state->openNewCaseDialog(student); }
+    void filterByCategory(const QString& category) override { _state->filterByCategory(category); }
+    void filterByStatus(const QString& status) override { _state->filterByStatus(status); }
+    void selectCaseById(qint64 caseId) override { _state->selectCaseById(caseId); }
+    void refreshCases() override { _state->refreshCases(); }
+    void openNewSessionDialog(const CounselingCaseModel& c) { _state->openNewSessionDialog(c); }
+
+signals:
+    void noticeRequested(const QString& text, NoticeBar::Kind kind, int durationMs);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QWidget* buildListPane();
+    void render();
+    void moveSelection(int step);
+    void confirmDelete();
+    Notifier notifier();
+    void showNewCaseDialog(const StudentRef& student);
+    void showNewSessionDialog(const CounselingCaseModel& c);
+    void showFormulation(QWidget* over, const QString& name, const QString& category, const QString& title,
+                         const QString& description);
+    QCoro::Task<void> saveNewCase(CaseRules::NewCaseInput input);
+    QCoro::Task<void> saveSession(qint64 caseId, QString notes, QString sessionType);
+
+    ApiService& _api;
+    RibbonCasesViewState* _state;
+    CasesListModel* _model;
+    QLineEdit* _search = nullptr;
+    QComboBox* _categoryFilter = nullptr;
+    QComboBox* _statusFilter = nullptr;
+    QStackedWidget* _listStack = nullptr;
+    QListView* _list = nullptr;
+    QLabel* _emptyTitle = nullptr;
+    QLabel* _emptyHint = nullptr;
+    CaseDetailPane* _detail = nullptr;
+    std::optional<qint64> _shownId;
+    quint64 _shownGeneration = 0;
+};

@@ -1,0 +1,327 @@
+#include "ribbon_cases_view_state.h"
+
+#include "services/api_service.h"
+#include "services/offline_store.h"
+
+#include <QPointer>
+
+namespace CaseRules {
+
+const QStringList& categoryFilterValues()
+{
+    static const QStringList values = {QStringLiteral("Semua"),  QStringLiteral("Pribadi"), QStringLiteral("Sosial"),
+                                       QStringLiteral("Belajar"), QStringLiteral("Karir"),   QStringLiteral("Kedisiplinan")};
+    return values;
+}
+
+const QStringList& statusFilterValues()
+{
+    static const QStringList values = {QStringLiteral("Semua"), QStringLiteral("Open"), QStringLiteral("Berjalan"),
+                                       QStringLiteral("Selesai")};
+    return values;
+}
+
+const std::vector<Choice>& caseCategories()
+{
+    static const std::vector<Choice> choices = {
+        {QStringLiteral("Pribadi"), QStringLiteral("Pribadi & Emosional")},
+        {QStringLiteral("Sosial"), QStringLiteral("Sosial & Pergaulan")},
+        {QStringLiteral("Belajar"), QStringLiteral("Akademik & Belajar")},
+        {QStringLiteral("Karir"), QStringLiteral("Karir & Minat Bakat")},
+        {QStringLiteral("Kedisiplinan"), QStringLiteral("Tata Tertib / Disiplin")},
+    };
+    return choices;
+}
+
+const std::vector<Choice>& sessionTypes()
+{
+    static const std::vector<Choice> choices = {
+        {QStringLiteral("Konseling Individual"), QStringLiteral("Konseling Individual Tatap Muka")},
+        {QStringLiteral("Konseling Kelompok"), QStringLiteral("Konseling Kelompok Teman Sebaya")},
+        {QStringLiteral("Bimbingan Klasikal"), QStringLiteral("Bimbingan Klasikal / Kelas")},
+        {QStringLiteral("Konsultasi Wali Siswa"), QStringLiteral("Konsultasi Bersama Wali Siswa")},
+    };
+    return choices;
+}
+
+Tone categoryTone(const QString& category)
+{
+    if (category == QLatin1String("Sosial"))
+        return Tone::Teal;
+    if (category == QLatin1String("Belajar"))
+        return Tone::DarkAmber;
+    if (category == QLatin1String("Karir"))
+        return Tone::Blue;
+    if (category == QLatin1String("Kedisiplinan"))
+        return Tone::Red;
+    return Tone::Purple;
+}
+
+Badge statusBadge(const QString& status)
+{
+    const QString s = status.toLower();
+    if (s == QLatin1String("in_progress") || s == QLatin1String("panggilan_ortu") || s == QLatin1String("home_visit"))
+        return {QStringLiteral("Sedang Berjalan"), Tone::Amber};
+    if (s == QLatin1String("resolved") || s == QLatin1String("selesai"))
+        return {QStringLiteral("Selesai"), Tone::Green};
+    return {QStringLiteral("Kasus Baru"), Tone::Purple};
+}
+
+QString statusGroup(const QString& status)
+{
+    if (status == QLatin1String("open"))
+        return QStringLiteral("Open");
+    if (status == QLatin1String("in_progress") || status == QLatin1String("panggilan_ortu"))
+        return QStringLiteral("Berjalan");
+    if (status == QLatin1String("resolved") || status == QLatin1String("selesai"))
+        return QStringLiteral("Selesai");
+    return {};
+}
+
+std::vector<StatusAction> statusActions(const QString& status)
+{
+    const StatusAction reopen{QStringLiteral("Buka Kembali Kasus (Sedang Berjalan)"), QStringLiteral("in_progress"),
+                              Tone::Purple};
+    const StatusAction start{QStringLiteral("Mulai Penanganan (Sedang Berjalan)"), QStringLiteral("in_progress"),
+                             Tone::Amber};
+    const StatusAction done{QStringLiteral("Tandai Kasus Selesai (Terbimbing)"), QStringLiteral("resolved"), Tone::Green};
+    if (status == QLatin1String("resolved") || status == QLatin1String("selesai"))
+        return {reopen};
+    if (status == QLatin1String("open"))
+        return {start, done};
+    return {done};
+}
+
+QString caseNumber(qint64 id)
+{
+    return QStringLiteral("#CS-") + QString::number(id).rightJustified(4, QLatin1Char(' '));
+}
+
+bool matchesSearch(const CounselingCaseModel& c, const QString& query)
+{
+    const QString q = query.toLower();
+    return c.studentName.toLower().contains(q) || c.caseTitle.toLower().contains(q) ||
+           c.studentClass.toLower().contains(q);
+}
+
+bool matchesCategory(const CounselingCaseModel& c, const QString& categoryFilter)
+{
+    return categoryFilter == QLatin1String("Semua") || categoryFilter == c.category;
+}
+
+bool matchesStatus(const CounselingCaseModel& c, const QString& statusFilter)
+{
+    return statusFilter == QLatin1String("Semua") || (!statusFilter.isEmpty() && statusGroup(c.status) == statusFilter);
+}
+
+QString formulationSummary(const QString& studentName, const AiCounselorRecommendation& formulation)
+{
+    QString text;
+    auto line = [&text](const QString& l) {
+        text += l;
+        text += QLatin1Char('\n');
+    };
+    line(QStringLiteral("FORMULASI KONSELING AI: ") + studentName);
+    line(QStringLiteral("Pendekatan: ") + formulation.approachName());
+    line({});
+    line(QStringLiteral("Wawasan:"));
+    for (const QString& insight : formulation.diagnosticInsights())
+        line(QStringLiteral("- ") + insight);
+    line({});
+    line(QStringLiteral("Pertanyaan Pemantik:"));
+    for (const QString& question : formulation.reflectiveQuestions())
+        line(QStringLiteral("- ") + question);
+    return text;
+}
+
+NewCaseStart newCaseStart(const StudentRef& given, const Json& students)
+{
+    NewCaseStart start{given.studentId, given.studentName, given.studentClass};
+    if (given.studentId || !given.studentName.isEmpty() || !students.is_array() || students.empty())
+        return start;
+    const Json& first = students.front();
+    start.studentId = first.is_object() && first.contains("id") ? json::wholeNumber(first["id"]) : std::nullopt;
+    start.studentName = json::qs(json::firstText(first, {"full_name", "name"}, ""));
+    start.studentClass = json::qs(json::firstText(first, {"class_name"}, "-"));
+    return start;
+}
+
+std::optional<NewCaseInput> newCaseInput(const QString& category, const QString& title, const QString& name,
+                                         const QString& className, const QString& description,
+                                         std::optional<qint64> chosenId, const QString& chosenName,
+                                         qint64 nowMillis)
+{
+    NewCaseInput in;
+    in.title = title.trimmed();
+    if (in.title.isEmpty())
+        return std::nullopt;
+    in.category = category;
+    in.description = description.trimmed();
+    in.studentName = name.trimmed();
+    in.studentClass = className.trimmed();
+    const bool sameStudent = chosenName.trimmed().isEmpty() || chosenName.trimmed() == in.studentName;
+    if (in.studentName.isEmpty())
+        in.studentName = QStringLiteral("Siswa");
+    if (in.studentClass.isEmpty())
+        in.studentClass = QStringLiteral("-");
+    in.studentId = chosenId && sameStudent ? *chosenId : nowMillis;
+    return in;
+}
+
+} // namespace CaseRules
+
+// ---------------------------------------------------------------------------------------------------------
+
+RibbonCasesViewState::RibbonCasesViewState(ApiService& api, QObject* parent) : QObject(parent), _api(api)
+{
+    readCases();
+    applyFilters();
+}
+
+void RibbonCasesViewState::readCases()
+{
+    // The same list as ApiService::getCases, read in place: copying the whole collection first would
+    // double the cost of every refresh with a thousand cases.
+    _cases.clear();
+    const Json& db = _api.store().db();
+    if (const auto it = db.find("cases"); it != db.end()) {
+        _cases.reserve(it->size());
+        json::forEachObject(*it, [this](const Json& c) { _cases.push_back(CounselingCaseModel::fromJson(c)); });
+    }
+    ++_generation;
+    _keys.clear();
+    _keys.reserve(_cases.size());
+    for (const auto& c : _cases)
+        _keys.push_back({c.studentName.toLower(), c.caseTitle.toLower(), c.studentClass.toLower()});
+}
+
+void RibbonCasesViewState::applyFilters()
+{
+    _visible.clear();
+    const QString q = _searchQuery.toLower();
+    for (size_t i = 0; i < _cases.size(); ++i) {
+        const auto& c = _cases[i];
+        const auto& k = _keys[i];
+        const bool text = q.isEmpty() || k.name.contains(q) || k.title.contains(q) || k.className.contains(q);
+        if (text && CaseRules::matchesCategory(c, _categoryFilter) && CaseRules::matchesStatus(c, _statusFilter))
+            _visible.push_back(int(i));
+    }
+}
+
+void RibbonCasesViewState::setSearchQuery(const QString& query)
+{
+    if (query == _searchQuery)
+        return;
+    _searchQuery = query;
+    applyFilters();
+    emit changed();
+}
+
+void RibbonCasesViewState::filterByStatus(const QString& status)
+{
+    _statusFilter = status;
+    applyFilters();
+    emit changed();
+}
+
+void RibbonCasesViewState::filterByCategory(const QString& category)
+{
+    _categoryFilter = category;
+    applyFilters();
+    emit changed();
+}
+
+void RibbonCasesViewState::refreshCases()
+{
+    readCases();
+    applyFilters();
+    _selected.reset();
+    emit changed();
+}
+
+void RibbonCasesViewState::selectCaseById(qint64 id)
+{
+    // The dashboard sends 0 for a case whose id is not a number; every such case reads as id 0, so
+    // selecting "the first of them" would open the wrong case.
+    if (id == 0)
+        return;
+    readCases();
+    applyFilters();
+    for (const auto& c : _cases) {
+        if (c.id == id) {
+            _selected = c;
+            break;
+        }
+    }
+    emit changed();
+}
+
+void RibbonCasesViewState::toggleRow(int visibleRow)
+{
+    if (visibleRow < 0 || size_t(visibleRow) >= _visible.size())
+        return;
+    const auto& c = _cases[size_t(_visible[size_t(visibleRow)])];
+    if (isSelected(c))
+        _selected.reset();
+    else
+        _selected = c;
+    emit changed();
+}
+
+void RibbonCasesViewState::selectRow(int visibleRow)
+{
+    if (visibleRow < 0 || size_t(visibleRow) >= _visible.size())
+        return;
+    _selected = _cases[size_t(_visible[size_t(visibleRow)])];
+    emit changed();
+}
+
+void RibbonCasesViewState::clearSelection()
+{
+    if (!_selected)
+        return;
+    _selected.reset();
+    emit changed();
+}
+
+int RibbonCasesViewState::selectedVisibleRow() const
+{
+    if (!_selected)
+        return -1;
+    for (size_t i = 0; i < _visible.size(); ++i)
+        if (_cases[size_t(_visible[i])].id == _selected->id)
+            return int(i);
+    return -1;
+}
+
+void RibbonCasesViewState::openNewCaseDialog(const StudentRef& student)
+{
+    emit newCaseDialogRequested(student);
+}
+
+void RibbonCasesViewState::openNewSessionDialog(const CounselingCaseModel& c)
+{
+    emit newSessionDialogRequested(c);
+}
+
+QCoro::Task<void> RibbonCasesViewState::setSelectedCaseStatus(QString newStatus)
+{
+    if (!_selected)
+        co_return;
+    QPointer<RibbonCasesViewState> self(this);
+    const qint64 id = _selected->id;
+    co_await _api.updateCaseStatus(Json(id), newStatus);
+    if (!self)
+        co_return;
+    refreshCases();
+    selectCaseById(id);
+}
+
+QCoro::Task<void> RibbonCasesViewState::deleteCase(qint64 caseId)
+{
+    QPointer<RibbonCasesViewState> self(this);
+    co_await _api.deleteCase(Json(caseId));
+    if (!self)
+        co_return;
+    refreshCases();
+}

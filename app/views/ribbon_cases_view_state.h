@@ -1,0 +1,159 @@
+#pragma once
+
+#include "models/ai_counselor_recommendation.h"
+#include "models/counseling_case_model.h"
+#include "views/view_handles.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <vector>
+
+class ApiService;
+
+// The rules of the "Kasus & Sesi" tab that need no widget.
+namespace CaseRules {
+
+// Colours by meaning; the widgets map them onto the theme.
+enum class Tone { Purple, Teal, DarkAmber, Blue, Red, Amber, Green };
+
+struct Badge {
+    QString text;
+    Tone tone;
+    bool operator==(const Badge&) const = default;
+};
+
+struct StatusAction {
+    QString label;
+    QString newStatus; // "in_progress" or "resolved"
+    Tone tone;
+    bool operator==(const StatusAction&) const = default;
+};
+
+// The values of the two drop-downs, in their order.
+const QStringList& categoryFilterValues(); // "Semua", "Pribadi", "Sosial", "Belajar", "Karir", "Kedisiplinan"
+const QStringList& statusFilterValues(); // "Semua", "Open", "Berjalan", "Selesai"
+
+// Avatar colour of a category (exact comparison; anything else is the accent purple).
+Tone categoryTone(const QString& category);
+// Status badge: compares the lower-cased status; an unknown status reads "Kasus Baru".
+Badge statusBadge(const QString& status);
+// The status filter group a stored code belongs to ("Open", "Berjalan", "Selesai"), empty for none.
+QString statusGroup(const QString& status);
+// The status actions of the detail pane, in order (exact comparison of the stored code).
+std::vector<StatusAction> statusActions(const QString& status);
+
+// "#CS-" and the id, left-padded with blanks to four characters.
+QString caseNumber(qint64 id);
+
+bool matchesSearch(const CounselingCaseModel& c, const QString& query);
+bool matchesCategory(const CounselingCaseModel& c, const QString& categoryFilter);
+bool matchesStatus(const CounselingCaseModel& c, const QString& statusFilter);
+
+// What "Salin Semua Ringkasan" puts on the clipboard: every line ends with a line feed.
+QString formulationSummary(const QString& studentName, const AiCounselorRecommendation& formulation);
+
+// The values the new-case dialog starts with.
+struct NewCaseStart {
+    std::optional<qint64> studentId;
+    QString studentName;
+    QString studentClass;
+    bool operator==(const NewCaseStart&) const = default;
+};
+// The given student, or else the first student of the list when neither an id nor a name was given.
+NewCaseStart newCaseStart(const StudentRef& given, const Json& students);
+
+// What "Simpan Kasus" hands to the service; nullopt when the title is missing.
+struct NewCaseInput {
+    QString category;
+    QString description;
+    QString studentClass;
+    qint64 studentId = 0;
+    QString studentName;
+    QString title;
+    bool operator==(const NewCaseInput&) const = default;
+};
+// `chosenId` is the student id the dialog holds and `chosenName` the name it came with: when the name
+// field no longer holds that name, the id belongs to somebody else and is not used.
+std::optional<NewCaseInput> newCaseInput(const QString& category, const QString& title, const QString& name,
+                                         const QString& className, const QString& description,
+                                         std::optional<qint64> chosenId, const QString& chosenName,
+                                         qint64 nowMillis);
+
+// The new-session dialog's session types: stored value and label.
+struct Choice {
+    QString value;
+    QString label;
+};
+const std::vector<Choice>& caseCategories();
+const std::vector<Choice>& sessionTypes();
+
+} // namespace CaseRules
+
+// The state of the "Kasus & Sesi" tab: the read case list, search text, the two filters, the selected
+// case, and the filtered rows derived from them. Emits changed() once per change.
+class RibbonCasesViewState : public QObject {
+    Q_OBJECT
+public:
+    explicit RibbonCasesViewState(ApiService& api, QObject* parent = nullptr);
+
+    const std::vector<CounselingCaseModel>& cases() const { return _cases; }
+    // Counts the reads of the case list, so that a widget can tell fresh data from a new filter.
+    quint64 generation() const { return _generation; }
+    // Positions in cases() of the rows that pass the filters, in list order.
+    const std::vector<int>& visibleRows() const { return _visible; }
+    const QString& searchQuery() const { return _searchQuery; }
+    const QString& categoryFilter() const { return _categoryFilter; }
+    const QString& statusFilter() const { return _statusFilter; }
+    const std::optional<CounselingCaseModel>& selectedCase() const { return _selected; }
+    bool isSelected(const CounselingCaseModel& c) const { return _selected && _selected->id == c.id; }
+
+    void setSearchQuery(const QString& query);
+    void filterByStatus(const QString& status);
+    void filterByCategory(const QString& category);
+    void refreshCases();
+    // Reads the list again and selects the first case with this id; id 0 (a case without a usable id)
+    // and unknown ids change nothing.
+    void selectCaseById(qint64 id);
+    // A click on a visible row: selects its case, or clears the selection when it is the selected one.
+    void toggleRow(int visibleRow);
+    void selectRow(int visibleRow);
+    void clearSelection();
+    // The visible row of the selected case, or -1.
+    int selectedVisibleRow() const;
+
+    // Dialog requests; the widget opens the dialogs.
+    void openNewCaseDialog(const StudentRef& student = {});
+    void openNewSessionDialog(const CounselingCaseModel& c);
+
+    // Status action on the selected case: update, refresh, select the same case again.
+    QCoro::Task<void> setSelectedCaseStatus(QString newStatus);
+    // Deletes a case and refreshes.
+    QCoro::Task<void> deleteCase(qint64 caseId);
+
+signals:
+    void changed();
+    void newCaseDialogRequested(const StudentRef& student);
+    void newSessionDialogRequested(const CounselingCaseModel& c);
+
+private:
+    struct SearchKey {
+        QString name, title, className; // lower-cased
+    };
+    void readCases();
+    void applyFilters();
+
+    ApiService& _api;
+    std::vector<CounselingCaseModel> _cases;
+    std::vector<SearchKey> _keys;
+    std::vector<int> _visible;
+    QString _searchQuery;
+    QString _categoryFilter = QStringLiteral("Semua");
+    QString _statusFilter = QStringLiteral("Semua");
+    std::optional<CounselingCaseModel> _selected;
+    quint64 _generation = 0;
+};

@@ -1,0 +1,390 @@
+// The widget-free rules of the "Kasus & Sesi" tab and its state object.
+#include "service_test_base.h"
+#include "views/ribbon_cases_view_state.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using CaseRules::Tone;
+Q_DECLARE_METATYPE(CaseRules::Tone)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+namespace {
+CounselingCaseModel caseWith(const char* record)
+{
+    return CounselingCaseModel::fromJson(json::parse(record));
+}
+
+// Eight cases covering every status code, the six categories and a few classes.
+const char* kCases = R"([
+  {"id":1,"student_name":"Ani Lestari","student_class":"7A","case_title":"Motivasi Belajar Rendah","category":"Belajar","status":"open"},
+  {"id":2,"student_name":"Budi Santoso","student_class":"7A","case_title":"Konflik Teman","category":"Sosial","status":"in_progress"},
+  {"id":3,"student_name":"Citra Dewi","student_class":"8B","case_title":"Bingung memilih jurusan","category":"Karir","status":"panggilan_ortu"},
+  {"id":4,"student_name":"Dimas","student_class":"9C","case_title":"Sering terlambat","category":"Kedisiplinan","status":"home_visit"},
+  {"id":5,"student_name":"Eka","student_class":"17A","case_title":"Cemas ujian","category":"Pribadi","status":"resolved"},
+  {"id":6,"student_name":"Fajar","student_class":"8A","case_title":"Bolos","category":"Kedisiplinan","status":"selesai"},
+  {"id":7,"student_name":"Gita","student_class":"9A","case_title":"Sedih","category":"Pribadi","status":"Resolved"},
+  {"id":8,"student_name":"Hadi","student_class":"7a","case_title":"Karir musik","category":"Karir","status":"ditunda"}
+])";
+} // namespace
+
+class TestCasesViewState : public ServiceTestBase {
+    Q_OBJECT
+
+    std::unique_ptr<RibbonCasesViewState> state;
+
+    void seed(const char* cases)
+    {
+        PulledData p;
+        p.cases = json::parse(cases);
+        await(store->savePulledData(p));
+    }
+    std::vector<qint64> visibleIds() const
+    {
+        std::vector<qint64> ids;
+        for (int i : state->visibleRows())
+            ids.push_back(state->cases()[size_t(i)].id);
+        return ids;
+    }
+
+private slots:
+    void init()
+    {
+        setUpService();
+        makeService();
+    }
+    void cleanup()
+    {
+        state.reset();
+        tearDownService();
+    }
+
+    void categoryColour_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<Tone>("tone");
+        QTest::newRow("Pribadi") << "Pribadi" << Tone::Purple;
+        QTest::newRow("Sosial") << "Sosial" << Tone::Teal;
+        QTest::newRow("Belajar") << "Belajar" << Tone::DarkAmber;
+        QTest::newRow("Karir") << "Karir" << Tone::Blue;
+        QTest::newRow("Kedisiplinan") << "Kedisiplinan" << Tone::Red;
+        QTest::newRow("lower-case is not the category") << "sosial" << Tone::Purple;
+        QTest::newRow("unknown") << "Lainnya" << Tone::Purple;
+    }
+    void categoryColour()
+    {
+        QFETCH(QString, category);
+        QFETCH(Tone, tone);
+        QCOMPARE(CaseRules::categoryTone(category), tone);
+    }
+
+    // Badge, filter group and actions of every status code, and of codes the view does not know.
+    void statusRules_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<Tone>("badgeTone");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QStringList>("actions");
+        const QString start = "Mulai Penanganan (Sedang Berjalan)";
+        const QString done = "Tandai Kasus Selesai (Terbimbing)";
+        const QString reopen = "Buka Kembali Kasus (Sedang Berjalan)";
+        QTest::newRow("open") << "open" << "Kasus Baru" << Tone::Purple << "Open" << QStringList{start, done};
+        QTest::newRow("in_progress") << "in_progress" << "Sedang Berjalan" << Tone::Amber << "Berjalan" << QStringList{done};
+        QTest::newRow("panggilan_ortu") << "panggilan_ortu" << "Sedang Berjalan" << Tone::Amber << "Berjalan"
+                                        << QStringList{done};
+        QTest::newRow("home_visit: in no group") << "home_visit" << "Sedang Berjalan" << Tone::Amber << ""
+                                                 << QStringList{done};
+        QTest::newRow("resolved") << "resolved" << "Selesai" << Tone::Green << "Selesai" << QStringList{reopen};
+        QTest::newRow("selesai") << "selesai" << "Selesai" << Tone::Green << "Selesai" << QStringList{reopen};
+        QTest::newRow("Resolved: badge by lower case, actions by exact code")
+            << "Resolved" << "Selesai" << Tone::Green << "" << QStringList{done};
+        QTest::newRow("OPEN") << "OPEN" << "Kasus Baru" << Tone::Purple << "" << QStringList{done};
+        QTest::newRow("unknown") << "ditunda" << "Kasus Baru" << Tone::Purple << "" << QStringList{done};
+        QTest::newRow("empty") << "" << "Kasus Baru" << Tone::Purple << "" << QStringList{done};
+    }
+    void statusRules()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, badge);
+        QFETCH(Tone, badgeTone);
+        QFETCH(QString, group);
+        QFETCH(QStringList, actions);
+        QCOMPARE(CaseRules::statusBadge(status), (CaseRules::Badge{badge, badgeTone}));
+        QCOMPARE(CaseRules::statusGroup(status), group);
+        QStringList labels;
+        for (const auto& a : CaseRules::statusActions(status)) {
+            labels << a.label;
+            QCOMPARE(a.newStatus, a.label == "Tandai Kasus Selesai (Terbimbing)" ? QString("resolved") : QString("in_progress"));
+        }
+        QCOMPARE(labels, actions);
+        CounselingCaseModel c;
+        c.status = status;
+        for (const QString& filter : {QString("Open"), QString("Berjalan"), QString("Selesai")})
+            QCOMPARE(CaseRules::matchesStatus(c, filter), filter == group);
+        QVERIFY(CaseRules::matchesStatus(c, "Semua"));
+        QVERIFY(!CaseRules::matchesStatus(c, "Apa saja")); // a value outside the drop-down matches nothing
+        QVERIFY(!CaseRules::matchesStatus(c, ""));
+    }
+
+    void caseNumber_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("42") << qint64(42) << "#CS-  42";
+        QTest::newRow("7") << qint64(7) << "#CS-   7";
+        QTest::newRow("four digits") << qint64(1234) << "#CS-1234";
+        QTest::newRow("five digits") << qint64(12345) << "#CS-12345";
+        QTest::newRow("desk-made, 13 digits") << qint64(1736000123456) << "#CS-1736000123456";
+        QTest::newRow("no id") << qint64(0) << "#CS-   0";
+    }
+    void caseNumber()
+    {
+        QFETCH(qint64, id);
+        QFETCH(QString, number);
+        QCOMPARE(CaseRules::caseNumber(id), number);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("matches");
+        // The case: Ani Lestari, 7A, "Motivasi Belajar Rendah".
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("7a finds class 7A") << "7a" << true;
+        QTest::newRow("part of the title, any case") << "BELAJAR ren" << true;
+        QTest::newRow("name") << "lestari" << true;
+        QTest::newRow("not trimmed") << " ani" << false;
+        QTest::newRow("trailing blank inside the name") << "ani " << true;
+        QTest::newRow("description is not searched") << "gejala" << false;
+        QTest::newRow("category is not searched") << "pribadi" << false;
+    }
+    void search()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, matches);
+        const auto c = caseWith(R"({"student_name":"Ani Lestari","student_class":"7A","case_title":"Motivasi Belajar Rendah",
+                                    "case_description":"gejala","category":"Pribadi"})");
+        QCOMPARE(CaseRules::matchesSearch(c, query), matches);
+    }
+
+    // The three filters together through the state, which keeps the list order.
+    void filtersThroughTheState_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::newRow("all") << "" << "Semua" << "Semua" << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8};
+        QTest::newRow("7a: 7A, 7a and 17A") << "7a" << "Semua" << "Semua" << QList<qint64>{1, 2, 5, 8};
+        QTest::newRow("Berjalan: not home_visit") << "" << "Semua" << "Berjalan" << QList<qint64>{2, 3};
+        QTest::newRow("Selesai: not Resolved") << "" << "Semua" << "Selesai" << QList<qint64>{5, 6};
+        QTest::newRow("Open") << "" << "Semua" << "Open" << QList<qint64>{1};
+        QTest::newRow("category") << "" << "Kedisiplinan" << "Semua" << QList<qint64>{4, 6};
+        QTest::newRow("category and status") << "" << "Karir" << "Berjalan" << QList<qint64>{3};
+        QTest::newRow("all three") << "a" << "Pribadi" << "Selesai" << QList<qint64>{5};
+        QTest::newRow("nothing passes") << "zzz" << "Semua" << "Semua" << QList<qint64>{};
+    }
+    void filtersThroughTheState()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, category);
+        QFETCH(QString, status);
+        QFETCH(QList<qint64>, ids);
+        seed(kCases);
+        state = std::make_unique<RibbonCasesViewState>(*api);
+        QSignalSpy changed(state.get(), &RibbonCasesViewState::changed);
+        state->setSearchQuery(query);
+        state->filterByCategory(category);
+        state->filterByStatus(status);
+        QCOMPARE(visibleIds(), std::vector<qint64>(ids.begin(), ids.end()));
+        QCOMPARE(changed.count(), query.isEmpty() ? 2 : 3);
+        // Filters survive a refresh; the selection does not.
+        state->selectCaseById(5);
+        state->refreshCases();
+        QVERIFY(!state->selectedCase());
+        QCOMPARE(visibleIds(), std::vector<qint64>(ids.begin(), ids.end()));
+        QCOMPARE(state->searchQuery(), query);
+    }
+
+    void selection()
+    {
+        seed(R"([{"id":10,"case_title":"A"},{"id":11,"case_title":"B"},{"case_title":"no id"},{"id":"abc","case_title":"text id"}])");
+        state = std::make_unique<RibbonCasesViewState>(*api);
+        state->toggleRow(1);
+        QCOMPARE(state->selectedCase()->id, qint64(11));
+        QCOMPARE(state->selectedVisibleRow(), 1);
+        state->toggleRow(1); // the highlighted row again
+        QVERIFY(!state->selectedCase());
+
+        state->selectCaseById(10);
+        QCOMPARE(state->selectedCase()->caseTitle, QString("A"));
+        state->selectCaseById(999); // unknown: nothing changes
+        QCOMPARE(state->selectedCase()->id, qint64(10));
+        state->selectCaseById(0); // a case without a numeric id: nothing changes
+        QCOMPARE(state->selectedCase()->id, qint64(10));
+
+        // A case selected by id is read afresh, so it shows what the store holds now.
+        await(api->addSession(10, "catatan", "Konseling Individual"));
+        state->selectCaseById(10);
+        QCOMPARE(state->selectedCase()->sessions.size(), size_t(1));
+
+        state->filterByCategory("Karir"); // selected case filtered out: selected, but in no visible row
+        QVERIFY(state->selectedCase());
+        QCOMPARE(state->selectedVisibleRow(), -1);
+    }
+
+    void statusActionKeepsTheSameCaseSelected()
+    {
+        seed(R"([{"id":20,"case_title":"A","status":"open"},{"id":21,"case_title":"B","status":"open"}])");
+        state = std::make_unique<RibbonCasesViewState>(*api);
+        state->selectCaseById(21);
+        await(state->setSelectedCaseStatus("resolved"));
+        QVERIFY(state->selectedCase());
+        QCOMPARE(state->selectedCase()->id, qint64(21));
+        QCOMPARE(state->selectedCase()->status, QString("resolved"));
+        QCOMPARE(api->casesList()[1]["status"], Json("resolved"));
+        QCOMPARE(api->casesList()[0]["status"], Json("open"));
+        const Json queue = store->pendingQueue();
+        QCOMPARE(queue.size(), size_t(1));
+        QCOMPARE(queue[0]["entity_type"], Json("case_status_update"));
+        QCOMPARE(queue[0]["payload"], json::parse(R"({"case_id":21,"status":"resolved"})"));
+    }
+
+    void deleteRemovesTheCaseAndClearsTheSelection()
+    {
+        seed(R"([{"id":30,"case_title":"A"},{"id":31,"case_title":"B"}])");
+        state = std::make_unique<RibbonCasesViewState>(*api);
+        state->selectCaseById(30);
+        await(state->deleteCase(30));
+        QVERIFY(!state->selectedCase());
+        QCOMPARE(state->cases().size(), size_t(1));
+        QCOMPARE(api->casesList().size(), size_t(1));
+        QCOMPARE(api->casesList()[0]["id"], Json(31));
+        QCOMPARE(store->pendingCount(), 0); // a deletion is not queued
+    }
+
+    void formulationSummary_data()
+    {
+        QTest::addColumn<QStringList>("insights");
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("lists") << QStringList{"Insight satu.", "Insight dua."}
+                               << QStringList{"\"Kapan kamu merasa berhasil?\""}
+                               << "FORMULASI KONSELING AI: Ani Lestari\n"
+                                  "Pendekatan: SFBT (Solution-Focused Brief Therapy)\n"
+                                  "\n"
+                                  "Wawasan:\n"
+                                  "- Insight satu.\n"
+                                  "- Insight dua.\n"
+                                  "\n"
+                                  "Pertanyaan Pemantik:\n"
+                                  "- \"Kapan kamu merasa berhasil?\"\n";
+        QTest::newRow("empty lists") << QStringList{} << QStringList{}
+                                     << "FORMULASI KONSELING AI: Ani Lestari\n"
+                                        "Pendekatan: SFBT (Solution-Focused Brief Therapy)\n"
+                                        "\n"
+                                        "Wawasan:\n"
+                                        "\n"
+                                        "Pertanyaan Pemantik:\n";
+    }
+    void formulationSummary()
+    {
+        QFETCH(QStringList, insights);
+        QFETCH(QStringList, questions);
+        QFETCH(QString, expected);
+        // Description, action steps and homework are not copied.
+        const AiCounselorRecommendation r("SFBT (Solution-Focused Brief Therapy)", "Deskripsi pendekatan.", insights,
+                                          questions, {"Langkah aksi."}, "Tugas rumah.");
+        QCOMPARE(CaseRules::formulationSummary("Ani Lestari", r), expected);
+    }
+
+    void newCaseStart_data()
+    {
+        QTest::addColumn<QString>("givenName");
+        QTest::addColumn<std::optional<qint64>>("givenId");
+        QTest::addColumn<QString>("students");
+        QTest::addColumn<std::optional<qint64>>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("className");
+        const QString two = R"([{"id":7,"full_name":"Ani","class_name":"7A"},{"id":8,"full_name":"Budi"}])";
+        QTest::newRow("no student: the first one") << "" << std::optional<qint64>() << two << std::optional<qint64>(7)
+                                                  << "Ani" << "7A";
+        QTest::newRow("given name kept") << "Citra" << std::optional<qint64>() << two << std::optional<qint64>() << "Citra"
+                                         << "8C";
+        QTest::newRow("given id kept") << "" << std::optional<qint64>(99) << two << std::optional<qint64>(99) << ""
+                                       << "8C";
+        QTest::newRow("no students") << "" << std::optional<qint64>() << "[]" << std::optional<qint64>() << "" << "8C";
+        QTest::newRow("name fallback, class dash")
+            << "" << std::optional<qint64>() << R"([{"id":"12","name":"Dewi"}])" << std::optional<qint64>(12) << "Dewi"
+            << "-";
+        QTest::newRow("no name at all") << "" << std::optional<qint64>() << R"([{"id":3}])" << std::optional<qint64>(3)
+                                        << "" << "-";
+    }
+    void newCaseStart()
+    {
+        QFETCH(QString, givenName);
+        QFETCH(std::optional<qint64>, givenId);
+        QFETCH(QString, students);
+        QFETCH(std::optional<qint64>, id);
+        QFETCH(QString, name);
+        QFETCH(QString, className);
+        const StudentRef given{givenName, "8C", givenId};
+        const auto start = CaseRules::newCaseStart(given, json::parse(students.toStdString()));
+        QCOMPARE(start.studentId, id);
+        QCOMPARE(start.studentName, name);
+        QCOMPARE(start.studentClass, className);
+    }
+
+    void newCaseInput_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<std::optional<qint64>>("chosenId");
+        QTest::addColumn<QString>("chosenName");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("savedName");
+        QTest::addColumn<QString>("savedClass");
+        QTest::addColumn<qint64>("savedId");
+        const qint64 now = 1736000123456;
+        const std::optional<qint64> none;
+        QTest::newRow("blank title refused") << "   " << "Ani" << "7A" << none << "" << false << "" << "" << qint64(0);
+        QTest::newRow("trimmed, chosen id") << " Cemas " << " Ani " << " 7A " << std::optional<qint64>(7) << "Ani" << true
+                                            << "Ani" << "7A" << qint64(7);
+        QTest::newRow("empty name and class") << "Cemas" << "  " << "" << none << "" << true << "Siswa" << "-" << now;
+        QTest::newRow("no student chosen: now") << "Cemas" << "Citra" << "8B" << none << "" << true << "Citra" << "8B"
+                                                << now;
+        QTest::newRow("another name typed over the chosen one")
+            << "Cemas" << "Budi Santoso" << "7A" << std::optional<qint64>(7) << "Ani" << true << "Budi Santoso" << "7A"
+            << now;
+        QTest::newRow("given id without a name") << "Cemas" << "Budi" << "7A" << std::optional<qint64>(99) << "" << true
+                                                 << "Budi" << "7A" << qint64(99);
+    }
+    void newCaseInput()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        QFETCH(QString, className);
+        QFETCH(std::optional<qint64>, chosenId);
+        QFETCH(QString, chosenName);
+        QFETCH(bool, saved);
+        QFETCH(QString, savedName);
+        QFETCH(QString, savedClass);
+        QFETCH(qint64, savedId);
+        const auto in = CaseRules::newCaseInput("Sosial", title, name, className, "  uraian  ", chosenId, chosenName,
+                                                1736000123456);
+        QCOMPARE(in.has_value(), saved);
+        if (!in)
+            return;
+        QCOMPARE(in->studentName, savedName);
+        QCOMPARE(in->studentClass, savedClass);
+        QCOMPARE(in->studentId, savedId);
+        QCOMPARE(in->title, title.trimmed());
+        QCOMPARE(in->description, QString("uraian"));
+        QCOMPARE(in->category, QString("Sosial"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCasesViewState)
+#include "test_cases_view_state.moc"
