@@ -377,7 +377,7 @@ private slots:
         openTab();
         pull(smallSchool());
         chooseData("studentClassFilter", "7A");
-        QTest::keyClicks(find<QLineEdit>("studentSearch"), "a");
+        QTest::keyClicks(find<QLineEdit>("studentSearch"), "ah");
         QCOMPARE(shownNames("studentList"), QStringList({"Siti Aminah"}));
 
         // A sync brings a new 7A student while the tab is shown.
@@ -393,19 +393,21 @@ private slots:
         // While another tab is shown, a change is read when the tab comes back.
         QTest::mouseClick(find<QToolButton>("ribbonTab0"), Qt::LeftButton);
         server->on("/counseling/desktop/sync-pull",
-                   FakeHttpServer::json(200, R"({"data":{"students":[{"id":6,"full_name":"Andi","gender":"L","class_name":"7A"}]}})"));
+                   FakeHttpServer::json(200, R"({"data":{"students":[{"id":6,"full_name":"Ahmad Fauzi","gender":"L","class_name":"7A"}]}})"));
         await(api->syncData());
         openTab();
         QCOMPARE(find<FigureCard>("cardTotalStudents")->figureText(), QString("1"));
-        QCOMPARE(shownNames("studentList"), QStringList({"Andi"}));
-        QCOMPARE(view()->state().studentSearch(), QString("a"));
+        QCOMPARE(shownNames("studentList"), QStringList({"Ahmad Fauzi"}));
+        QCOMPARE(view()->state().studentSearch(), QString("ah"));
 
         // The header's refresh button reads what the store holds now.
-        await(store->savePulledData({.students = j(R"([{"id":7,"full_name":"Maya","class_name":"7A"}])")}));
-        QCOMPARE(shownNames("studentList"), QStringList({"Andi"}));
+        PulledData next;
+        next.students = j(R"([{"id":7,"full_name":"Mahira","class_name":"7A"}])");
+        await(store->savePulledData(std::move(next)));
+        QCOMPARE(shownNames("studentList"), QStringList({"Ahmad Fauzi"}));
         QCOMPARE(find<QToolButton>("schoolDataRefresh")->toolTip(), QString("Segarkan Data Master"));
         QTest::mouseClick(find<QToolButton>("schoolDataRefresh"), Qt::LeftButton);
-        QCOMPARE(shownNames("studentList"), QStringList({"Maya"}));
+        QCOMPARE(shownNames("studentList"), QStringList({"Mahira"}));
     }
 
     void demoSchoolFromTheReferenceBackend()
