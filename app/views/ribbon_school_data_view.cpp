@@ -23,11 +23,37 @@ QString fieldSheet()
     return QStringLiteral("QLineEdit { border: 1px solid #CBD5E1; border-radius: 6px; padding: 5px 6px; background: white;"
                           " color: %1; font-size: 13px; selection-background-color: %2; }"
                           "QLineEdit:focus { border: 1px solid %2; }"
-                          "QComboBox { border: 1px solid #CBD5E1; border-radius: 6px; padding: 5px 10px; background: white;"
-                          " color: %1; font-size: 13px; }"
+                          "QComboBox { border: 1px solid #CBD5E1; border-radius: 6px; padding: 5px 28px 5px 10px;"
+                          " background: white; color: %1; font-size: 13px; }"
                           "QComboBox:focus { border: 1px solid %2; }"
+                          "QComboBox::drop-down { border: none; width: 26px; }"
+                          "QComboBox::down-arrow { image: none; width: 0; height: 0; }"
                           "QComboBox QAbstractItemView { selection-background-color: #F3E8FF; selection-color: %1; }")
         .arg(Theme::text.name(), Theme::purple.name());
+}
+
+// A drop-down whose arrow is the program's chevron (the style sheet's own arrow is dropped with its border).
+class ChevronComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QComboBox::paintEvent(event);
+        QPainter p(this);
+        p.drawPixmap(width() - 26, height() / 2 - 9, Icons::pixmap(QStringLiteral("expand_more"), Theme::grey, 18));
+    }
+};
+
+QString listSheet()
+{
+    return QStringLiteral("QListView { background: white; border: none; }"
+                          "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
+                          "QScrollBar::handle:vertical { background: #CBD5E1; border-radius: 3px; min-height: 32px; }"
+                          "QScrollBar::handle:vertical:hover { background: #94A3B8; }"
+                          "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                          "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
 }
 
 QLabel* caption(const QString& text, QWidget* parent)
@@ -47,7 +73,7 @@ QListView* makeList(const QString& objectName, QWidget* parent)
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setStyleSheet(QStringLiteral("QListView { background: white; border: none; }"));
+    list->setStyleSheet(listSheet());
     return list;
 }
 
@@ -363,14 +389,14 @@ QWidget* RibbonSchoolDataView::buildStudentsPage()
     bar->addWidget(_studentSearch, 1);
     bar->addSpacing(6);
     bar->addWidget(caption(QStringLiteral("Kelas:"), panel));
-    _studentClass = new QComboBox(panel);
+    _studentClass = new ChevronComboBox(panel);
     _studentClass->setObjectName(QStringLiteral("studentClassFilter"));
     _studentClass->setMinimumWidth(140);
     _studentClass->setMinimumHeight(34);
     bar->addWidget(_studentClass);
     bar->addSpacing(6);
     bar->addWidget(caption(QStringLiteral("Gender:"), panel));
-    _gender = new QComboBox(panel);
+    _gender = new ChevronComboBox(panel);
     _gender->setObjectName(QStringLiteral("genderFilter"));
     _gender->addItem(QStringLiteral("Semua"), SchoolData::kAll);
     _gender->addItem(QStringLiteral("Laki-laki (L)"), QStringLiteral("L"));
@@ -449,7 +475,7 @@ QWidget* RibbonSchoolDataView::buildSchedulesPage()
     bar->addWidget(_scheduleSearch);
     bar->addSpacing(6);
     bar->addWidget(caption(QStringLiteral("Kelas:"), panel));
-    _scheduleClass = new QComboBox(panel);
+    _scheduleClass = new ChevronComboBox(panel);
     _scheduleClass->setObjectName(QStringLiteral("scheduleClassFilter"));
     _scheduleClass->setMinimumWidth(140);
     _scheduleClass->setMinimumHeight(34);
