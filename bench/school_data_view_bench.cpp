@@ -1,6 +1,7 @@
 // The "Data Sekolah" tab with the large data set (2,000 students, 400 schedule rows): a keystroke in
 // each search box, a class or gender filter change, a day chip, and the redraw after a change
-// notification, each measured up to the repainted view. Release build (make bench), offscreen.
+// notification (with the lists unchanged, and after a sync replaced them), each measured up to the
+// painted view. Release build (make bench), offscreen.
 #include "bench_util.h"
 #include "large_dataset.h"
 #include "services/api_service.h"
@@ -19,6 +20,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -29,22 +31,40 @@ using bench::report;
 
 namespace {
 
-// Runs a step `n` times, each followed by a synchronous repaint of the view; median and worst.
-void measure(const char* what, QWidget& view, int n, const std::function<void(int)>& step)
+// Processor time of this thread: on a machine shared with other builds the wall time also counts the
+// time the scheduler gave to others, so both are printed.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Runs a step `n` times, each followed by painting the whole view (grab() paints every child, as a
+// full repaint would); `prepare` runs untimed before each step. Median and worst.
+void measure(const char* what, QWidget& view, int n, const std::function<void(int)>& step,
+             const std::function<void(int)>& prepare = {})
 {
     std::vector<double> times;
+    std::vector<double> cpu;
     for (int i = 0; i < n; ++i) {
+        if (prepare)
+            prepare(i);
         QElapsedTimer t;
+        const double cpuStart = threadCpuMs();
         t.start();
         step(i);
-        view.repaint();
+        (void)view.grab();
         times.push_back(ms(t));
+        cpu.push_back(threadCpuMs() - cpuStart);
     }
     char label[96];
     std::snprintf(label, sizeof label, "%s, median", what);
     report(label, median(times), 16);
     std::snprintf(label, sizeof label, "%s, worst", what);
     report(label, *std::max_element(times.begin(), times.end()), 33);
+    std::printf("%-58s %8.2f ms median, %.2f ms worst (processor time of the UI thread)\n", "", median(cpu),
+                *std::max_element(cpu.begin(), cpu.end()));
 }
 
 } // namespace
@@ -100,6 +120,15 @@ int main(int argc, char** argv)
     measure("students: gender filter change", view, 30, [&](int i) { gender->setCurrentIndex((i + 1) % 3); });
     gender->setCurrentIndex(0);
     measure("students: redraw after a change notification", view, 30, [&](int) { emit api.changed(); });
+    // A sync that replaced the students and schedule rows: the lists are read again.
+    PulledData pulls[2] = {LargeDataset::pull(8), LargeDataset::pull(7)};
+    auto storePull = [&](int i) {
+        PulledData p;
+        p.students = pulls[i % 2].students;
+        p.schedules = pulls[i % 2].schedules;
+        QCoro::waitFor(store.savePulledData(std::move(p)));
+    };
+    measure("students: redraw after a sync brought new lists", view, 20, [&](int) { emit api.changed(); }, storePull);
 
     view.switchSubView(QStringLiteral("schedules"));
     (void)view.grab();
@@ -112,5 +141,6 @@ int main(int argc, char** argv)
         view.findChild<QAbstractButton*>(QStringLiteral("dayChip%1").arg((i + 1) % 7))->click();
     });
     measure("schedule: redraw after a change notification", view, 30, [&](int) { emit api.changed(); });
+    measure("schedule: redraw after a sync brought new lists", view, 20, [&](int) { emit api.changed(); }, storePull);
     return 0;
 }

@@ -278,6 +278,32 @@ private slots:
         QCOMPARE(toList(state.shownSchedules()), QList<int>({1}));
     }
 
+    void aReloadOfTheSameListsChangesNothing()
+    {
+        RibbonSchoolDataViewState state;
+        QSignalSpy students_(&state, &RibbonSchoolDataViewState::studentsChanged);
+        QSignalSpy schedules_(&state, &RibbonSchoolDataViewState::schedulesChanged);
+        state.reload(Json::array(), Json::array()); // the first read always tells the screen
+        QCOMPARE(students_.count(), 1);
+        QCOMPARE(schedules_.count(), 1);
+        state.reload(students(), schedules());
+        state.reload(students(), schedules());
+        QCOMPARE(students_.count(), 2);
+        QCOMPARE(schedules_.count(), 2);
+        // One changed value deep inside one record is a new list.
+        Json renamed = students();
+        renamed[6]["full_name"] = "Eko Prasetyo";
+        state.reload(renamed, schedules());
+        QCOMPARE(students_.count(), 3);
+        QCOMPARE(schedules_.count(), 2);
+        QCOMPARE(state.studentRow(6).name, QString("Eko Prasetyo"));
+        Json moved = schedules();
+        moved[0]["day_number"] = 2;
+        state.reload(renamed, moved);
+        QCOMPARE(students_.count(), 3);
+        QCOMPARE(state.scheduleRow(0).day, 2);
+    }
+
     void modelsFollowTheFilters()
     {
         RibbonSchoolDataViewState state;

@@ -1,6 +1,7 @@
 #include "views/ribbon_school_data_view.h"
 
 #include "services/api_service.h"
+#include "services/offline_store.h"
 #include "views/school_data_delegates.h"
 #include "widgets/icons.h"
 
@@ -42,7 +43,7 @@ protected:
     {
         QComboBox::paintEvent(event);
         QPainter p(this);
-        p.drawPixmap(width() - 26, height() / 2 - 9, Icons::pixmap(QStringLiteral("expand_more"), Theme::grey, 18));
+        p.drawPixmap(width() - 26, height() / 2 - 9, SchoolDataIcons::pixmap(QStringLiteral("expand_more"), Theme::grey, 18));
     }
 };
 
@@ -157,7 +158,7 @@ void SubViewButton::paintEvent(QPaintEvent*)
     p.setBrush(on ? Theme::purple : (_hover ? QColor(0xFA, 0xF5, 0xFF) : QColor(Qt::white)));
     p.drawRoundedRect(r, 8, 8);
     const QColor fg = on ? QColor(Qt::white) : Theme::text;
-    p.drawPixmap(QPointF(14, height() / 2.0 - 9), Icons::pixmap(_icon, on ? QColor(Qt::white) : Theme::purple, 18));
+    p.drawPixmap(QPointF(14, height() / 2.0 - 9), SchoolDataIcons::pixmap(_icon, on ? QColor(Qt::white) : Theme::purple, 18));
     QFont f = font();
     f.setPixelSize(13);
     f.setBold(true);
@@ -222,7 +223,7 @@ void FigureCard::paintEvent(QPaintEvent*)
     const QRectF tile(card.right() - 52, card.top() + 14, 38, 38);
     p.setBrush(QColor(_color.red(), _color.green(), _color.blue(), 28));
     p.drawRoundedRect(tile, 9, 9);
-    p.drawPixmap(tile.topLeft() + QPointF(8, 8), Icons::pixmap(_icon, _color, 22));
+    p.drawPixmap(tile.topLeft() + QPointF(8, 8), SchoolDataIcons::pixmap(_icon, _color, 22));
 
     const qreal left = card.left() + 18;
     const qreal width = tile.left() - left - 8;
@@ -518,7 +519,14 @@ void RibbonSchoolDataView::refreshData()
 {
     _stale = false;
     _schoolTitle->setText(_api.schoolName() + QStringLiteral(" — Database Master Sekolah"));
-    _state.reload(_api.studentsList(), _api.schedulesList());
+    // Read in place: the state compares against what it read last time and copies only what changed.
+    const Json& db = _api.store().db();
+    static const Json none;
+    const auto list = [&db](const char* key) -> const Json& {
+        const auto it = db.find(key);
+        return it == db.end() ? none : *it;
+    };
+    _state.reload(list("students"), list("schedules"));
 }
 
 void RibbonSchoolDataView::onDataChanged()

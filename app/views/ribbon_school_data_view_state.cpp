@@ -8,23 +8,32 @@ namespace SchoolData {
 
 namespace {
 
-std::optional<QString> textAt(const Json& record, std::initializer_list<std::string_view> keys)
+// The text form of one key (strings as they are, numbers and booleans as JSON text); nothing for a
+// missing key, null, lists and objects. Read straight from the record: a reload reads every student.
+std::optional<QString> textAt(const Json& record, const char* key)
 {
-    if (auto t = json::firstTextOpt(record, keys))
-        return json::qs(*t);
+    const auto it = record.find(key);
+    if (it == record.end())
+        return std::nullopt;
+    if (it->is_string()) {
+        const auto& s = it->get_ref<const std::string&>();
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    }
+    if (it->is_number() || it->is_boolean())
+        return json::qs(json::dump(*it));
     return std::nullopt;
 }
 
-QString textOr(const Json& record, std::initializer_list<std::string_view> keys, const QString& fallback)
+QString textOr(const Json& record, const char* key, const QString& fallback)
 {
-    return textAt(record, keys).value_or(fallback);
+    return textAt(record, key).value_or(fallback);
 }
 
 QStringList sortedDistinct(const Json& list, std::initializer_list<QString> excluded)
 {
     std::set<QString> names; // QString's ordering compares character codes
     json::forEachObject(list, [&](const Json& r) {
-        const auto name = textAt(r, {"class_name"});
+        const auto name = textAt(r, "class_name");
         if (name && std::find(excluded.begin(), excluded.end(), *name) == excluded.end())
             names.insert(*name);
     });
@@ -35,7 +44,7 @@ QStringList sortedDistinct(const Json& list, std::initializer_list<QString> excl
 
 Gender readGender(const Json& student)
 {
-    const auto g = textAt(student, {"gender"});
+    const auto g = student.is_object() ? textAt(student, "gender") : std::nullopt;
     if (!g)
         return Gender::Neither;
     const QString lower = g->toLower();
@@ -96,18 +105,20 @@ std::optional<SchoolDataSubView> parseSubView(const QString& name)
 StudentRow StudentRow::read(const Json& s)
 {
     StudentRow r;
-    const auto name = textAt(s, {"full_name", "name"});
+    auto name = textAt(s, "full_name");
+    if (!name)
+        name = textAt(s, "name");
     r.name = name.value_or(QStringLiteral("Siswa"));
     r.nameKey = name.value_or(QString()).toLower();
-    r.classText = textAt(s, {"class_name"});
+    r.classText = textAt(s, "class_name");
     r.className = r.classText.value_or(QStringLiteral("-"));
-    const auto nis = textAt(s, {"nis"});
+    const auto nis = textAt(s, "nis");
     r.nis = nis.value_or(QStringLiteral("-"));
     r.nisKey = nis.value_or(QString()).toLower();
-    const auto nisn = textAt(s, {"nisn"});
+    const auto nisn = textAt(s, "nisn");
     r.nisn = nisn.value_or(QStringLiteral("-"));
     r.nisnKey = nisn.value_or(QString()).toLower();
-    r.phone = textOr(s, {"parent_phone"}, QString());
+    r.phone = textOr(s, "parent_phone", QString());
     if (r.phone == QLatin1String("-"))
         r.phone.clear();
     r.gender = readGender(s);
@@ -132,19 +143,19 @@ bool StudentFilter::matches(const StudentRow& row) const
 ScheduleRow ScheduleRow::read(const Json& s)
 {
     ScheduleRow r;
-    r.dayName = textOr(s, {"day_name"}, QStringLiteral("Senin"));
-    r.time = textOr(s, {"start_time"}, QStringLiteral("-")) + QLatin1Char('-') + textOr(s, {"end_time"}, QStringLiteral("-"));
-    const auto subject = textAt(s, {"subject_name"});
+    r.dayName = textOr(s, "day_name", QStringLiteral("Senin"));
+    r.time = textOr(s, "start_time", QStringLiteral("-")) + QLatin1Char('-') + textOr(s, "end_time", QStringLiteral("-"));
+    const auto subject = textAt(s, "subject_name");
     r.subject = subject.value_or(QStringLiteral("Mata Pelajaran"));
     r.subjectKey = subject.value_or(QString()).toLower();
-    r.classText = textAt(s, {"class_name"});
+    r.classText = textAt(s, "class_name");
     r.className = r.classText.value_or(QStringLiteral("-"));
-    r.notes = textOr(s, {"notes"}, QString());
+    r.notes = textOr(s, "notes", QString());
     r.notesKey = r.notes.toLower();
-    const auto teacher = textAt(s, {"teacher_name"});
+    const auto teacher = textAt(s, "teacher_name");
     r.teacher = teacher.value_or(QStringLiteral("-"));
     r.teacherKey = teacher.value_or(QString()).toLower();
-    r.ceremony = textAt(s, {"schedule_type"}) == QStringLiteral("apel");
+    r.ceremony = textAt(s, "schedule_type") == QStringLiteral("apel");
     r.day = dayNumberOf(s);
     return r;
 }
@@ -171,32 +182,44 @@ RibbonSchoolDataViewState::RibbonSchoolDataViewState(QObject* parent) : QObject(
 
 void RibbonSchoolDataViewState::reload(const Json& students, const Json& schedules)
 {
-    emit studentsAboutToChange();
-    _studentRows.clear();
-    _male = _female = 0;
-    if (students.is_array()) {
-        _studentRows.reserve(students.size());
-        for (const Json& s : students) {
-            if (!s.is_object())
-                continue;
-            _studentRows.push_back(StudentRow::read(s));
-            _male += _studentRows.back().gender == Gender::Male;
-            _female += _studentRows.back().gender == Gender::Female;
+    // Most change notifications are about other records: the lists are read again only when they differ
+    // from what was read last time, which costs one comparison instead of re-reading 2,000 students.
+    if (!_loaded || students != _studentsSource) {
+        emit studentsAboutToChange();
+        _studentsSource = students;
+        _studentRows.clear();
+        _male = _female = 0;
+        std::set<QString> classes; // QString's ordering compares character codes
+        if (students.is_array()) {
+            _studentRows.reserve(students.size());
+            for (const Json& s : students) {
+                if (!s.is_object())
+                    continue;
+                const StudentRow& row = _studentRows.emplace_back(StudentRow::read(s));
+                _male += row.gender == Gender::Male;
+                _female += row.gender == Gender::Female;
+                if (row.classText && !row.classText->isEmpty() && *row.classText != QLatin1String("-") &&
+                    *row.classText != QLatin1String("Tanpa Kelas"))
+                    classes.insert(*row.classText);
+            }
         }
+        _classList = QStringList(classes.begin(), classes.end());
+        applyStudentFilter();
+        emit studentsChanged();
     }
-    _classList = studentClasses(students);
-    applyStudentFilter();
-    emit studentsChanged();
-
-    emit schedulesAboutToChange();
-    _scheduleRows.clear();
-    if (schedules.is_array()) {
-        _scheduleRows.reserve(schedules.size());
-        json::forEachObject(schedules, [this](const Json& r) { _scheduleRows.push_back(ScheduleRow::read(r)); });
+    if (!_loaded || schedules != _schedulesSource) {
+        emit schedulesAboutToChange();
+        _schedulesSource = schedules;
+        _scheduleRows.clear();
+        if (schedules.is_array()) {
+            _scheduleRows.reserve(schedules.size());
+            json::forEachObject(schedules, [this](const Json& r) { _scheduleRows.push_back(ScheduleRow::read(r)); });
+        }
+        _scheduleClassList = scheduleClasses(schedules);
+        applyScheduleFilter();
+        emit schedulesChanged();
     }
-    _scheduleClassList = scheduleClasses(schedules);
-    applyScheduleFilter();
-    emit schedulesChanged();
+    _loaded = true;
 }
 
 void RibbonSchoolDataViewState::switchSubView(SchoolDataSubView subView)

@@ -92,8 +92,8 @@ class RibbonSchoolDataViewState : public QObject {
 public:
     explicit RibbonSchoolDataViewState(QObject* parent = nullptr);
 
-    // Takes fresh copies of the stored students and schedule rows; elements that are not records are
-    // left out. Filters stay as they are.
+    // Reads the stored students and schedule rows (elements that are not records are left out); a list
+    // equal to the one read last time is kept as it is. Filters stay as they are.
     void reload(const Json& students, const Json& schedules);
 
     // --- operations of the main window and the ribbon ---
@@ -156,6 +156,10 @@ private:
     SchoolDataSubView _subView = SchoolDataSubView::students;
     SchoolData::StudentFilter _students;
     SchoolData::ScheduleFilter _schedules;
+
+    bool _loaded = false;
+    Json _studentsSource;
+    Json _schedulesSource;
 
     std::vector<SchoolData::StudentRow> _studentRows;
     std::vector<SchoolData::ScheduleRow> _scheduleRows;

@@ -4,6 +4,7 @@
 #include "widgets/icons.h"
 
 #include <QAbstractItemView>
+#include <QHash>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -72,6 +73,17 @@ void drawRowBackground(QPainter& p, const QStyleOptionViewItem& option)
 
 // ---------------------------------------------------------------------------------------------------------
 
+const QPixmap& SchoolDataIcons::pixmap(const QString& name, const QColor& color, int pixelSize)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = name + QLatin1Char('/') + QString::number(color.rgba(), 16) + QLatin1Char('/') +
+                        QString::number(pixelSize);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, Icons::pixmap(name, color, pixelSize));
+    return *it;
+}
+
 StudentRowDelegate::StudentRowDelegate(QObject* parent) : QStyledItemDelegate(parent)
 {
     _buttonFont = sized(QApplication::font(), 11, true);
@@ -121,7 +133,7 @@ void StudentRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     p->setPen(Qt::NoPen);
     p->setBrush(tint(face, 28));
     p->drawEllipse(avatar);
-    p->drawPixmap(avatar.center() - QPoint(11, 11), Icons::pixmap(QStringLiteral("face"), face, 22));
+    p->drawPixmap(avatar.center() - QPoint(11, 11), SchoolDataIcons::pixmap(QStringLiteral("face"), face, 22));
 
     // Buttons at the right end.
     const QRect first = buttonRect(rect, Action::NewCase);
@@ -168,7 +180,7 @@ void StudentRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     p->drawText(QRect(textLeft, lineTwo - 9, textRight - textLeft, 18), Qt::AlignLeft | Qt::AlignVCenter, idsShown);
     const int phoneLeft = textLeft + smallMetrics.horizontalAdvance(idsShown) + 16;
     if (!row->phone.isEmpty() && idsShown == ids && phoneLeft + 40 < textRight) {
-        p->drawPixmap(phoneLeft, lineTwo - 7, Icons::pixmap(QStringLiteral("phone"), Theme::green, 14));
+        p->drawPixmap(phoneLeft, lineTwo - 7, SchoolDataIcons::pixmap(QStringLiteral("phone"), Theme::green, 14));
         const QString phone = smallMetrics.elidedText(QStringLiteral("HP Ortu: ") + row->phone, Qt::ElideRight,
                                                       textRight - phoneLeft - 18);
         p->drawText(QRect(phoneLeft + 18, lineTwo - 9, textRight - phoneLeft - 18, 18), Qt::AlignLeft | Qt::AlignVCenter,
@@ -285,7 +297,7 @@ void ScheduleRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         drawBadge(*p, classBadge.right() + 7, lineOne, row->notes, Theme::grey, sized(option.font, 11, false), notesRoom);
 
     const int lineTwo = rect.top() + 45;
-    p->drawPixmap(textLeft, lineTwo - 7, Icons::pixmap(QStringLiteral("person"), Theme::grey, 14));
+    p->drawPixmap(textLeft, lineTwo - 7, SchoolDataIcons::pixmap(QStringLiteral("person"), Theme::grey, 14));
     const QFont small = sized(option.font, 12, false);
     p->setFont(small);
     p->setPen(Theme::grey);

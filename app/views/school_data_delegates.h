@@ -9,6 +9,12 @@
 
 class QAbstractItemView;
 
+namespace SchoolDataIcons {
+// Icons::pixmap draws its glyph anew on every call; the rows and cards of this tab paint the same few
+// icons on every repaint, so they are kept.
+const QPixmap& pixmap(const QString& name, const QColor& color, int pixelSize);
+} // namespace SchoolDataIcons
+
 // Painted rows of the school-data tab. The three buttons of a student row are hit areas of the delegate,
 // not widgets, so a list of thousands of students costs what its visible rows cost.
 class StudentRowDelegate : public QStyledItemDelegate {
