@@ -4,6 +4,7 @@
 #include "views/ribbon_cases_view.h"
 #include "views/ribbon_home_view.h"
 #include "widgets/backup_panel.h"
+#include "views/ribbon_school_data_view.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/office_ribbon_bar.h"
@@ -58,7 +59,15 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
     _views->addWidget(_home);
     // One view per ribbon tab, in tab order; each view registers its handle with the window.
     // Tab 1: Data Sekolah.
-    _views->addWidget(emptyView(1));
+    auto* schoolData = new RibbonSchoolDataView(api, _views);
+    _views->addWidget(schoolData);
+    setSchoolDataView(schoolData);
+    connect(schoolData, &RibbonSchoolDataView::newCaseRequested, this,
+            [this](const QString& name, const QString& cls) { _handleNewCase({name, cls, std::nullopt}); });
+    connect(schoolData, &RibbonSchoolDataView::newViolationRequested, this,
+            [this](const QString& name, const QString& cls) { _handleNewViolation({name, cls, std::nullopt}); });
+    connect(schoolData, &RibbonSchoolDataView::newParentCallRequested, this,
+            [this](const QString& name, const QString& cls) { _handleNewParentCall({name, cls, std::nullopt}); });
 
     // Tab 2: Kasus & Sesi.
     auto* cases = new RibbonCasesView(api, _views);

@@ -1,0 +1,411 @@
+#include "views/ribbon_school_data_view_state.h"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+namespace SchoolData {
+
+namespace {
+
+// The text form of one key (strings as they are, numbers and booleans as JSON text); nothing for a
+// missing key, null, lists and objects. Read straight from the record: a reload reads every student.
+std::optional<QString> textAt(const Json& record, const char* key)
+{
+    const auto it = record.find(key);
+    if (it == record.end())
+        return std::nullopt;
+    if (it->is_string()) {
+        const auto& s = it->get_ref<const std::string&>();
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    }
+    if (it->is_number() || it->is_boolean())
+        return json::qs(json::dump(*it));
+    return std::nullopt;
+}
+
+QString textOr(const Json& record, const char* key, const QString& fallback)
+{
+    return textAt(record, key).value_or(fallback);
+}
+
+QStringList sortedDistinct(const Json& list, std::initializer_list<QString> excluded)
+{
+    std::set<QString> names; // QString's ordering compares character codes
+    json::forEachObject(list, [&](const Json& r) {
+        const auto name = textAt(r, "class_name");
+        if (name && std::find(excluded.begin(), excluded.end(), *name) == excluded.end())
+            names.insert(*name);
+    });
+    return QStringList(names.begin(), names.end());
+}
+
+} // namespace
+
+Gender readGender(const Json& student)
+{
+    const auto g = student.is_object() ? textAt(student, "gender") : std::nullopt;
+    if (!g)
+        return Gender::Neither;
+    const QString lower = g->toLower();
+    if (lower == QLatin1String("male") || lower == QLatin1String("l"))
+        return Gender::Male;
+    if (lower == QLatin1String("female") || lower == QLatin1String("p"))
+        return Gender::Female;
+    return Gender::Neither;
+}
+
+QStringList studentClasses(const Json& students)
+{
+    return sortedDistinct(students, {QString(), QStringLiteral("-"), QStringLiteral("Tanpa Kelas")});
+}
+
+QStringList scheduleClasses(const Json& schedules)
+{
+    return sortedDistinct(schedules, {QString(), QStringLiteral("-")});
+}
+
+int percentage(int count, int total)
+{
+    if (total <= 0 || count <= 0)
+        return 0;
+    return int(qint64(count) * 100 / total);
+}
+
+QString dayLabel(int day)
+{
+    static const char* const labels[kDayCount] = {"Semua Hari", "Senin", "Selasa", "Rabu", "Kamis", "Jumat", "Sabtu"};
+    if (day < 0 || day >= kDayCount)
+        return {};
+    return QString::fromLatin1(labels[day]);
+}
+
+int dayNumberOf(const Json& scheduleRow)
+{
+    if (!scheduleRow.is_object())
+        return 0;
+    const auto it = scheduleRow.find("day_number");
+    if (it == scheduleRow.end())
+        return 0;
+    const auto n = json::wholeNumber(*it);
+    if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
+        return 0;
+    return int(*n);
+}
+
+std::optional<SchoolDataSubView> parseSubView(const QString& name)
+{
+    if (name == QLatin1String("students"))
+        return SchoolDataSubView::students;
+    if (name == QLatin1String("schedules"))
+        return SchoolDataSubView::schedules;
+    return std::nullopt;
+}
+
+StudentRow StudentRow::read(const Json& s)
+{
+    StudentRow r;
+    auto name = textAt(s, "full_name");
+    if (!name)
+        name = textAt(s, "name");
+    r.name = name.value_or(QStringLiteral("Siswa"));
+    r.nameKey = name.value_or(QString()).toLower();
+    r.classText = textAt(s, "class_name");
+    r.className = r.classText.value_or(QStringLiteral("-"));
+    const auto nis = textAt(s, "nis");
+    r.nis = nis.value_or(QStringLiteral("-"));
+    r.nisKey = nis.value_or(QString()).toLower();
+    const auto nisn = textAt(s, "nisn");
+    r.nisn = nisn.value_or(QStringLiteral("-"));
+    r.nisnKey = nisn.value_or(QString()).toLower();
+    r.phone = textOr(s, "parent_phone", QString());
+    if (r.phone == QLatin1String("-"))
+        r.phone.clear();
+    r.gender = readGender(s);
+    return r;
+}
+
+bool StudentFilter::matches(const StudentRow& row) const
+{
+    if (!search.isEmpty()) {
+        const QString q = search.toLower();
+        if (!row.nameKey.contains(q) && !row.nisKey.contains(q) && !row.nisnKey.contains(q))
+            return false;
+    }
+    if (className != kAll && row.classText != className)
+        return false;
+    if (gender == kAll)
+        return true;
+    return (gender == QLatin1String("L") && row.gender == Gender::Male) ||
+           (gender == QLatin1String("P") && row.gender == Gender::Female);
+}
+
+ScheduleRow ScheduleRow::read(const Json& s)
+{
+    ScheduleRow r;
+    r.dayName = textOr(s, "day_name", QStringLiteral("Senin"));
+    r.time = textOr(s, "start_time", QStringLiteral("-")) + QLatin1Char('-') + textOr(s, "end_time", QStringLiteral("-"));
+    const auto subject = textAt(s, "subject_name");
+    r.subject = subject.value_or(QStringLiteral("Mata Pelajaran"));
+    r.subjectKey = subject.value_or(QString()).toLower();
+    r.classText = textAt(s, "class_name");
+    r.className = r.classText.value_or(QStringLiteral("-"));
+    r.notes = textOr(s, "notes", QString());
+    r.notesKey = r.notes.toLower();
+    const auto teacher = textAt(s, "teacher_name");
+    r.teacher = teacher.value_or(QStringLiteral("-"));
+    r.teacherKey = teacher.value_or(QString()).toLower();
+    r.ceremony = textAt(s, "schedule_type") == QStringLiteral("apel");
+    r.day = dayNumberOf(s);
+    return r;
+}
+
+bool ScheduleFilter::matches(const ScheduleRow& row) const
+{
+    if (day != 0 && row.day != day)
+        return false;
+    if (className != kAll && row.classText != className)
+        return false;
+    if (search.isEmpty())
+        return true;
+    const QString q = search.toLower();
+    return row.subjectKey.contains(q) || row.teacherKey.contains(q) || row.notesKey.contains(q);
+}
+
+} // namespace SchoolData
+
+// ---------------------------------------------------------------------------------------------------------
+
+using namespace SchoolData;
+
+RibbonSchoolDataViewState::RibbonSchoolDataViewState(QObject* parent) : QObject(parent) {}
+
+void RibbonSchoolDataViewState::reload(const Json& students, const Json& schedules)
+{
+    // Most change notifications are about other records: the lists are read again only when they differ
+    // from what was read last time, which costs one comparison instead of re-reading 2,000 students.
+    if (!_loaded || students != _studentsSource) {
+        emit studentsAboutToChange();
+        _studentsSource = students;
+        _studentRows.clear();
+        _male = _female = 0;
+        std::set<QString> classes; // QString's ordering compares character codes
+        if (students.is_array()) {
+            _studentRows.reserve(students.size());
+            for (const Json& s : students) {
+                if (!s.is_object())
+                    continue;
+                const StudentRow& row = _studentRows.emplace_back(StudentRow::read(s));
+                _male += row.gender == Gender::Male;
+                _female += row.gender == Gender::Female;
+                if (row.classText && !row.classText->isEmpty() && *row.classText != QLatin1String("-") &&
+                    *row.classText != QLatin1String("Tanpa Kelas"))
+                    classes.insert(*row.classText);
+            }
+        }
+        _classList = QStringList(classes.begin(), classes.end());
+        applyStudentFilter();
+        emit studentsChanged();
+    }
+    if (!_loaded || schedules != _schedulesSource) {
+        emit schedulesAboutToChange();
+        _schedulesSource = schedules;
+        _scheduleRows.clear();
+        if (schedules.is_array()) {
+            _scheduleRows.reserve(schedules.size());
+            json::forEachObject(schedules, [this](const Json& r) { _scheduleRows.push_back(ScheduleRow::read(r)); });
+        }
+        _scheduleClassList = scheduleClasses(schedules);
+        applyScheduleFilter();
+        emit schedulesChanged();
+    }
+    _loaded = true;
+}
+
+void RibbonSchoolDataViewState::switchSubView(SchoolDataSubView subView)
+{
+    if (_subView == subView)
+        return;
+    _subView = subView;
+    emit subViewChanged();
+}
+
+void RibbonSchoolDataViewState::filterClass(const QString& className)
+{
+    setStudentClassFilter(className);
+    setScheduleClassFilter(className);
+}
+
+void RibbonSchoolDataViewState::setStudentSearch(const QString& text)
+{
+    if (_students.search == text)
+        return;
+    emit studentsAboutToChange();
+    _students.search = text;
+    applyStudentFilter();
+    emit studentsChanged();
+}
+
+void RibbonSchoolDataViewState::setStudentClassFilter(const QString& className)
+{
+    if (_students.className == className)
+        return;
+    emit studentsAboutToChange();
+    _students.className = className;
+    applyStudentFilter();
+    emit studentsChanged();
+}
+
+void RibbonSchoolDataViewState::setGenderFilter(const QString& gender)
+{
+    if (_students.gender == gender)
+        return;
+    emit studentsAboutToChange();
+    _students.gender = gender;
+    applyStudentFilter();
+    emit studentsChanged();
+}
+
+void RibbonSchoolDataViewState::setDayFilter(int day)
+{
+    if (day < 0 || day >= kDayCount || _schedules.day == day)
+        return;
+    emit schedulesAboutToChange();
+    _schedules.day = day;
+    applyScheduleFilter();
+    emit schedulesChanged();
+}
+
+void RibbonSchoolDataViewState::setScheduleClassFilter(const QString& className)
+{
+    if (_schedules.className == className)
+        return;
+    emit schedulesAboutToChange();
+    _schedules.className = className;
+    applyScheduleFilter();
+    emit schedulesChanged();
+}
+
+void RibbonSchoolDataViewState::setScheduleSearch(const QString& text)
+{
+    if (_schedules.search == text)
+        return;
+    emit schedulesAboutToChange();
+    _schedules.search = text;
+    applyScheduleFilter();
+    emit schedulesChanged();
+}
+
+void RibbonSchoolDataViewState::applyStudentFilter()
+{
+    _shownStudents.clear();
+    for (size_t i = 0; i < _studentRows.size(); ++i)
+        if (_students.matches(_studentRows[i]))
+            _shownStudents.push_back(int(i));
+}
+
+void RibbonSchoolDataViewState::applyScheduleFilter()
+{
+    _shownSchedules.clear();
+    for (size_t i = 0; i < _scheduleRows.size(); ++i)
+        if (_schedules.matches(_scheduleRows[i]))
+            _shownSchedules.push_back(int(i));
+}
+
+QString RibbonSchoolDataViewState::totalCardLine() const
+{
+    return QString::number(_classList.size()) + QStringLiteral(" Rombongan Belajar");
+}
+
+QString RibbonSchoolDataViewState::malePercentLine() const
+{
+    return QString::number(percentage(_male, studentCount())) + QStringLiteral("% dari total siswa");
+}
+
+QString RibbonSchoolDataViewState::femalePercentLine() const
+{
+    return QString::number(percentage(_female, studentCount())) + QStringLiteral("% dari total siswa");
+}
+
+QString RibbonSchoolDataViewState::shownCountText() const
+{
+    return QStringLiteral("Menampilkan %1 dari %2 siswa").arg(_shownStudents.size()).arg(_studentRows.size());
+}
+
+QStringList RibbonSchoolDataViewState::studentsEmptyText() const
+{
+    if (!_studentRows.empty())
+        return {QStringLiteral("Tidak ada siswa yang sesuai dengan filter pencarian."), QString()};
+    return {QStringLiteral("Belum ada data siswa tersinkron dari server."),
+            QStringLiteral("Silakan tekan tombol \"Sinkronisasi Dua Arah API\" pada toolbar.")};
+}
+
+QStringList RibbonSchoolDataViewState::schedulesEmptyText() const
+{
+    if (!_scheduleRows.empty())
+        return {QStringLiteral("Tidak ada jadwal yang sesuai filter hari atau kelas."), QString()};
+    return {QStringLiteral("Belum ada data jadwal pelajaran tersinkron."),
+            QStringLiteral("Lakukan sinkronisasi untuk memuat jadwal dari sekolah.")};
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+SchoolStudentListModel::SchoolStudentListModel(const RibbonSchoolDataViewState& state, QObject* parent)
+    : QAbstractListModel(parent), _state(state)
+{
+    connect(&state, &RibbonSchoolDataViewState::studentsAboutToChange, this, &SchoolStudentListModel::beginResetModel);
+    connect(&state, &RibbonSchoolDataViewState::studentsChanged, this, &SchoolStudentListModel::endResetModel);
+}
+
+int SchoolStudentListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(_state.shownStudents().size());
+}
+
+const SchoolData::StudentRow* SchoolStudentListModel::row(int listRow) const
+{
+    const auto& shown = _state.shownStudents();
+    if (listRow < 0 || size_t(listRow) >= shown.size())
+        return nullptr;
+    return &_state.studentRow(shown[size_t(listRow)]);
+}
+
+QVariant SchoolStudentListModel::data(const QModelIndex& index, int role) const
+{
+    const auto* r = index.isValid() ? row(index.row()) : nullptr;
+    if (!r)
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return r->name;
+    return {};
+}
+
+SchoolScheduleListModel::SchoolScheduleListModel(const RibbonSchoolDataViewState& state, QObject* parent)
+    : QAbstractListModel(parent), _state(state)
+{
+    connect(&state, &RibbonSchoolDataViewState::schedulesAboutToChange, this, &SchoolScheduleListModel::beginResetModel);
+    connect(&state, &RibbonSchoolDataViewState::schedulesChanged, this, &SchoolScheduleListModel::endResetModel);
+}
+
+int SchoolScheduleListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(_state.shownSchedules().size());
+}
+
+const SchoolData::ScheduleRow* SchoolScheduleListModel::row(int listRow) const
+{
+    const auto& shown = _state.shownSchedules();
+    if (listRow < 0 || size_t(listRow) >= shown.size())
+        return nullptr;
+    return &_state.scheduleRow(shown[size_t(listRow)]);
+}
+
+QVariant SchoolScheduleListModel::data(const QModelIndex& index, int role) const
+{
+    const auto* r = index.isValid() ? row(index.row()) : nullptr;
+    if (!r)
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return r->subject;
+    return {};
+}
