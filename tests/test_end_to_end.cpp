@@ -156,7 +156,7 @@ private slots:
         auto backend = [&] {
             const Http::Response r = await(Http::send(&client, "GET", server.apiUrl() + "/counseling/desktop/sync-pull",
                                                       api._headers(), {}, 10000, 10000));
-            const Json body = json::parse(std::string_view(r.body.constData(), size_t(r.body.size())));
+            const Json body = r.json();
             return r.status == 200 && body.is_object() ? body.value("data", Json()) : Json();
         };
         const Json student = api.studentsList()[7];
@@ -226,7 +226,8 @@ private slots:
         OfflineStore store(tmp.path() + "/fallback");
         ApiService api(store);
         await(api.whenRestored());
-        QVERIFY(await(api.login(old.apiUrl(), "guru.bk", "bk12345"))["success"].get<bool>());
+        const Json login = await(api.login(old.apiUrl(), "guru.bk", "bk12345"));
+        QVERIFY2(login["success"].get<bool>(), login["message"].get<std::string>().c_str());
         const SyncResult r = await(api.syncData());
         QVERIFY2(r.message.startsWith("Tarik data server online berhasil: "), qPrintable(r.message));
         QVERIFY(!api.studentsList().empty());
