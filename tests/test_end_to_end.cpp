@@ -8,6 +8,7 @@
 #include "utils/token_protector.h"
 
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -135,6 +136,7 @@ private slots:
         QVERIFY(await(api.createHomeVisit("Rumah rapi, orang tua kooperatif.", "9A", "Citra", "2025-03-07")));
         QCOMPARE(api.pendingCount(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(api.pendingCount(), 0, 5000); // the immediate push took it
+        await(store._persistDb()); // the store must not go while its last write is under way
     }
 
     // A case made offline, then, back online: its session by immediate push before the case has arrived,
@@ -200,8 +202,11 @@ private slots:
         const SyncResult sync = await(api.syncData());
         QVERIFY2(sync.success, qPrintable(sync.message));
         QVERIFY2(sync.message.endsWith(", 4 transaksi diunggah."), qPrintable(sync.message));
-        proxy.release();
-        QTRY_COMPARE_WITH_TIMEOUT(api.pendingCount(), 0, 10000);
+        QCOMPARE(api.pendingCount(), 0);
+        QSignalSpy settled(&api, &ApiService::changed);
+        proxy.release(); // the late answer to the immediate push finds its item gone already
+        QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 10000);
+        QCOMPARE(api.pendingCount(), 0);
 
         const Json data = backend();
         QVERIFY(data.is_object());
@@ -216,6 +221,7 @@ private slots:
         QCOMPARE(countId(api.casesList(), caseId), 1);
         QCOMPARE((*findId(api.casesList(), caseId))["status"], Json("in_progress"));
         QCOMPARE(totalOf(api.atRiskList(), sid), before + 7 + 5);
+        await(store._persistDb()); // the store must not go while its last write is under way
     }
 
     void fallbackPullAgainstAnOlderBackend()
