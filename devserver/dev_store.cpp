@@ -87,6 +87,8 @@ DevStore::DevStore() : m_connection(QStringLiteral("tarvo_devserver_%1").arg(qui
 
 DevStore::~DevStore()
 {
+    m_findStatement.reset();
+    m_replaceStatement.reset();
     if (m_db.isValid()) {
         m_db.close();
         m_db = QSqlDatabase();
@@ -402,16 +404,29 @@ std::optional<QByteArray> DevStore::settingJson(const std::string& name)
 
 // Record changes ------------------------------------------------------------------------------------
 
+// The two statements a push runs for nearly every item stay prepared: a long queue runs them tens of
+// thousands of times within the desk's time limit.
+QSqlQuery& DevStore::statement(std::unique_ptr<QSqlQuery>& slot, const char* sql)
+{
+    if (!slot) {
+        slot = std::make_unique<QSqlQuery>(m_db);
+        slot->prepare(QString::fromLatin1(sql));
+    }
+    return *slot;
+}
+
 std::optional<DevStore::Row> DevStore::findRecord(const std::string& collection, const std::string& key)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral(
-        "SELECT seq, body FROM records WHERE collection = ? AND rec_key = ? ORDER BY seq LIMIT 1"));
-    q.addBindValue(text(collection));
-    q.addBindValue(text(key));
-    if (!q.exec() || !q.next())
+    QSqlQuery& q = statement(
+        m_findStatement, "SELECT seq, body FROM records WHERE collection = ? AND rec_key = ? ORDER BY seq LIMIT 1");
+    q.bindValue(0, text(collection));
+    q.bindValue(1, text(key));
+    if (!q.exec() || !q.next()) {
+        q.finish();
         return std::nullopt;
+    }
     Row row{q.value(0).toLongLong(), devjson::parse(q.value(1).toByteArray())};
+    q.finish();
     if (!row.record.is_object())
         return std::nullopt;
     return row;
@@ -419,12 +434,13 @@ std::optional<DevStore::Row> DevStore::findRecord(const std::string& collection,
 
 bool DevStore::replaceRecord(const std::string& collection, qint64 seq, const Json& record)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("UPDATE records SET body = ? WHERE collection = ? AND seq = ?"));
-    q.addBindValue(text(devjson::dump(record)));
-    q.addBindValue(text(collection));
-    q.addBindValue(seq);
-    return q.exec();
+    QSqlQuery& q = statement(m_replaceStatement, "UPDATE records SET body = ? WHERE collection = ? AND seq = ?");
+    q.bindValue(0, text(devjson::dump(record)));
+    q.bindValue(1, text(collection));
+    q.bindValue(2, seq);
+    const bool ok = q.exec();
+    q.finish();
+    return ok;
 }
 
 bool DevStore::insertRecord(const std::string& collection, const std::string& key, const Json& record,

@@ -7,8 +7,10 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,6 +116,10 @@ private:
     bool applyItem(const push::Item& item, std::string* outcome, int* released);
     bool applyPoint(const Json& point, std::string* outcome);
 
+    QSqlQuery& statement(std::unique_ptr<QSqlQuery>& slot, const char* sql);
+
     QString m_connection;
     QSqlDatabase m_db;
+    std::unique_ptr<QSqlQuery> m_findStatement;
+    std::unique_ptr<QSqlQuery> m_replaceStatement;
 };
