@@ -39,7 +39,7 @@ private:
     QTimer m_timer;
 };
 
-// A loopback listener whose connections each get a ConnectionGuard before the HTTP server sees them.
+// A listener whose connections each get a ConnectionGuard before the HTTP server sees them.
 class GuardedTcpServer : public QTcpServer {
 public:
     explicit GuardedTcpServer(ConnectionLimits limits, QObject* parent = nullptr);

@@ -220,14 +220,18 @@ QFuture<ApiResponse> DevApi::tokenLogin(const ApiRequest& request)
 QFuture<ApiResponse> DevApi::login(const ApiRequest& request, const QString& identifier, const QString& password,
                                    LoginShape shape)
 {
-    const QString account = identifier.toLower();
+    // An account is counted under its id, so its user name, e-mail and NIP share one limit; a name that
+    // matches no account is counted under the name.
+    std::vector<DevStore::LoginCandidate> candidates = m_store.loginCandidates(identifier);
+    const QString account = candidates.empty()
+                                ? QStringLiteral("name:") + identifier.toLower()
+                                : QStringLiteral("user:%1").arg(candidates.front().account.userId);
     const QString address = request.peer;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (const qint64 wait = m_throttle.waitMs(account, address, now); wait > 0)
         return QtFuture::makeReadyFuture(tooManyAttempts(wait));
     m_throttle.begin(account, address, now);
 
-    std::vector<DevStore::LoginCandidate> candidates = m_store.loginCandidates(identifier);
     QStringList hashes;
     for (const auto& c : candidates)
         hashes.append(c.passwordHash);

@@ -1273,7 +1273,8 @@ private slots:
         };
         for (int i = 0; i < 5; ++i)
             QCOMPARE(attempt("guru.bk", "salah").status, 401);
-        const Reply locked = attempt("guru.bk", "bk12345"); // the right password waits as well
+        // The right password waits as well, under another name of the same account.
+        const Reply locked = attempt("guru.bk@smpn3sorenda.sch.id", "bk12345");
         QCOMPARE(locked.status, 429);
         QVERIFY(locked.json.value("message", Json()).is_string());
         const int wait = locked.retryAfter.toInt();
