@@ -244,8 +244,10 @@ QFuture<ApiResponse> DevApi::login(const ApiRequest& request, const QString& ide
         return -1;
     });
     return match.then(&m_context, [this, candidates, account, address, shape](int index) {
-        if (index < 0)
+        if (index < 0) {
+            m_throttle.failed(account, address, QDateTime::currentMSecsSinceEpoch());
             return message(401, "Username atau kata sandi salah.");
+        }
         m_throttle.succeeded(account, address);
         const DevStore::Account& user = candidates[size_t(index)].account;
         const auto token = m_store.issueToken(user);

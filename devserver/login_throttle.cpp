@@ -1,6 +1,7 @@
 #include "login_throttle.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // Unknown user names make entries too; past this many, entries that hold no lock are dropped.
@@ -46,10 +47,26 @@ void LoginThrottle::count(Table& table, const QString& key, const Policy& policy
         e = Entry{};
     ++e.failures;
     e.lastFailureMs = nowMs;
+    lock(e, policy, nowMs);
+}
+
+void LoginThrottle::lock(Entry& e, const Policy& policy, qint64 nowMs)
+{
     const int beyond = e.failures - policy.freeFailures;
-    if (beyond >= 0) {
-        const qint64 lock = std::min(policy.maxLockMs, policy.firstLockMs << std::min(beyond, 30));
-        e.lockedUntilMs = std::max(e.lockedUntilMs, nowMs + lock);
+    if (beyond < 0)
+        return;
+    const qint64 span = std::min(policy.maxLockMs, policy.firstLockMs << std::min(beyond, 30));
+    e.lockedUntilMs = std::max(e.lockedUntilMs, nowMs + span);
+}
+
+void LoginThrottle::failed(const QString& account, const QString& address, qint64 nowMs)
+{
+    for (auto [table, policy] : {std::pair{&m_accounts, &m_accountPolicy}, std::pair{&m_addresses, &m_addressPolicy}}) {
+        const QString& key = table == &m_accounts ? account : address;
+        if (const auto it = table->find(key); it != table->end()) {
+            it->lastFailureMs = nowMs;
+            lock(*it, *policy, nowMs);
+        }
     }
 }
 

@@ -35,6 +35,10 @@ public:
     // gets its attempt back.
     void succeeded(const QString& account, const QString& address);
 
+    // The attempt counted by begin() found a wrong password: a lock it earned runs from now, since the
+    // check itself may have taken longer than the lock.
+    void failed(const QString& account, const QString& address, qint64 nowMs);
+
 private:
     struct Entry {
         int failures = 0;
@@ -45,6 +49,7 @@ private:
 
     static qint64 waitIn(Table& table, const QString& key, const Policy& policy, qint64 nowMs);
     static void count(Table& table, const QString& key, const Policy& policy, qint64 nowMs);
+    static void lock(Entry& e, const Policy& policy, qint64 nowMs);
     static void prune(Table& table, const Policy& policy, qint64 nowMs);
 
     Policy m_accountPolicy;
