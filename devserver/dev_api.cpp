@@ -3,7 +3,11 @@
 #include "formulation.h"
 #include "push_batch.h"
 
+#include "password_hash.h"
+
 #include <QDateTime>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <variant>
@@ -75,12 +79,14 @@ QString bearerToken(const ApiRequest& r)
 
 DevApi::DevApi(DevStore& store, Options options) : m_store(store), m_options(options)
 {
+    // One core stays free for the event thread, which answers everything else.
+    m_hashPool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     m_routes = {
         {QStringLiteral("/ping"), "GET", Access::Public, &DevApi::ping},
         {QStringLiteral("/counseling/desktop/ping"), "GET", Access::Public, &DevApi::desktopPing},
-        {QStringLiteral("/counseling/desktop/login"), "POST", Access::Public, &DevApi::desktopLogin},
-        {QStringLiteral("/auth/login"), "POST", Access::Public, &DevApi::tokenLogin},
-        {QStringLiteral("/login"), "POST", Access::Public, &DevApi::tokenLogin},
+        {QStringLiteral("/counseling/desktop/login"), "POST", Access::Public, nullptr, &DevApi::desktopLogin},
+        {QStringLiteral("/auth/login"), "POST", Access::Public, nullptr, &DevApi::tokenLogin},
+        {QStringLiteral("/login"), "POST", Access::Public, nullptr, &DevApi::tokenLogin},
         {QStringLiteral("/counseling/desktop/sync-push"), "POST", Access::Counselor, &DevApi::syncPush},
         {QStringLiteral("/students"), "GET", Access::AnyUser, &DevApi::students},
         {QStringLiteral("/classes"), "GET", Access::AnyUser, &DevApi::classes},
@@ -94,7 +100,7 @@ DevApi::DevApi(DevStore& store, Options options) : m_store(store), m_options(opt
             {QStringLiteral("/counseling/desktop/sync-pull"), "GET", Access::Counselor, &DevApi::syncPull});
 }
 
-ApiResponse DevApi::handle(const ApiRequest& request)
+DevApi::Answer DevApi::handle(const ApiRequest& request)
 {
     static const QString prefix = QStringLiteral("/api");
     QString path = request.path;
@@ -129,6 +135,8 @@ ApiResponse DevApi::handle(const ApiRequest& request)
         if (match->access == Access::Counselor && !owner->counselor)
             return message(403, "Akses ditolak: layanan ini khusus Guru Bimbingan dan Konseling.");
     }
+    if (match->later)
+        return (this->*(match->later))(request);
     return (this->*(match->handler))(request);
 }
 
@@ -153,11 +161,27 @@ ApiResponse DevApi::desktopPing(const ApiRequest&)
                           {"server_time", serverTime()}});
 }
 
-ApiResponse DevApi::desktopLogin(const ApiRequest& request)
+// Log-in -------------------------------------------------------------------------------------------
+
+namespace {
+
+ApiResponse tooManyAttempts(qint64 waitMs)
+{
+    const int secs = int((waitMs + 999) / 1000);
+    ApiResponse r = message(429, "Terlalu banyak percobaan masuk yang gagal. Coba lagi dalam " +
+                                     std::to_string(secs) + " detik.");
+    r.retryAfterSecs = secs;
+    return r;
+}
+
+} // namespace
+
+QFuture<ApiResponse> DevApi::desktopLogin(const ApiRequest& request)
 {
     const Json body = devjson::parse(request.body);
     if (!body.is_object())
-        return invalid(Json{{"body", Json::array({"Isi permintaan harus berupa objek JSON."})}});
+        return QtFuture::makeReadyFuture(
+            invalid(Json{{"body", Json::array({"Isi permintaan harus berupa objek JSON."})}}));
     const std::string username = trimmedText(body, "username");
     const std::string password = rawText(body, "password");
     Json errors = Json::object();
@@ -166,29 +190,16 @@ ApiResponse DevApi::desktopLogin(const ApiRequest& request)
     if (password.empty())
         errors["password"] = Json::array({"Kata sandi wajib diisi."});
     if (!errors.empty())
-        return invalid(errors);
-
-    const auto account = m_store.authenticate(devjson::qs(username), devjson::qs(password));
-    if (!account)
-        return message(401, "Username atau kata sandi salah.");
-    const auto token = m_store.issueToken(*account);
-    if (!token)
-        return message(500, "Token sesi tidak dapat dibuat.");
-    return json(200,
-                Json{{"status", "success"},
-                     {"message", "Login berhasil."},
-                     {"data", Json{{"user", account->record},
-                                   {"school", m_store.school()},
-                                   {"token", devjson::ss(token->token)},
-                                   {"token_type", "Bearer"},
-                                   {"expires_at", devjson::ss(token->expiresAt.toString(Qt::ISODate))}}}});
+        return QtFuture::makeReadyFuture(invalid(errors));
+    return login(request, devjson::qs(username), devjson::qs(password), LoginShape::Desktop);
 }
 
-ApiResponse DevApi::tokenLogin(const ApiRequest& request)
+QFuture<ApiResponse> DevApi::tokenLogin(const ApiRequest& request)
 {
     const Json body = devjson::parse(request.body);
     if (!body.is_object())
-        return invalid(Json{{"body", Json::array({"Isi permintaan harus berupa objek JSON."})}});
+        return QtFuture::makeReadyFuture(
+            invalid(Json{{"body", Json::array({"Isi permintaan harus berupa objek JSON."})}}));
     std::string identifier;
     for (const char* key : {"login", "username", "email"})
         if (identifier.empty())
@@ -200,19 +211,63 @@ ApiResponse DevApi::tokenLogin(const ApiRequest& request)
     if (password.empty())
         errors["password"] = Json::array({"Kata sandi wajib diisi."});
     if (!errors.empty())
-        return invalid(errors);
+        return QtFuture::makeReadyFuture(invalid(errors));
+    return login(request, devjson::qs(identifier), devjson::qs(password), LoginShape::Token);
+}
 
-    const auto account = m_store.authenticate(devjson::qs(identifier), devjson::qs(password));
-    if (!account)
-        return message(401, "Username atau kata sandi salah.");
-    const auto token = m_store.issueToken(*account);
-    if (!token)
-        return message(500, "Token sesi tidak dapat dibuat.");
-    return json(200, Json{{"message", "Login berhasil."},
-                          {"token", devjson::ss(token->token)},
-                          {"token_type", "Bearer"},
-                          {"expires_at", devjson::ss(token->expiresAt.toString(Qt::ISODate))},
-                          {"user", account->record}});
+// The password hashes are derived on the worker pool; the event thread keeps answering other requests
+// meanwhile. Storage is touched on the event thread only (before and after).
+QFuture<ApiResponse> DevApi::login(const ApiRequest& request, const QString& identifier, const QString& password,
+                                   LoginShape shape)
+{
+    // An account is counted under its id, so its user name, e-mail and NIP share one limit; a name that
+    // matches no account is counted under the name.
+    std::vector<DevStore::LoginCandidate> candidates = m_store.loginCandidates(identifier);
+    const QString account = candidates.empty()
+                                ? QStringLiteral("name:") + identifier.toLower()
+                                : QStringLiteral("user:%1").arg(candidates.front().account.userId);
+    const QString address = request.peer;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (const qint64 wait = m_throttle.waitMs(account, address, now); wait > 0)
+        return QtFuture::makeReadyFuture(tooManyAttempts(wait));
+    m_throttle.begin(account, address, now);
+
+    QStringList hashes;
+    for (const auto& c : candidates)
+        hashes.append(c.passwordHash);
+    QFuture<int> match = QtConcurrent::run(&m_hashPool, [password, hashes] {
+        for (int i = 0; i < hashes.size(); ++i)
+            if (password_hash::verify(password, hashes[i]))
+                return i;
+        if (hashes.isEmpty())
+            password_hash::burnOneVerification(password); // an unknown name takes as long as a wrong password
+        return -1;
+    });
+    return match.then(&m_context, [this, candidates, account, address, shape](int index) {
+        if (index < 0) {
+            m_throttle.failed(account, address, QDateTime::currentMSecsSinceEpoch());
+            return message(401, "Username atau kata sandi salah.");
+        }
+        m_throttle.succeeded(account, address);
+        const DevStore::Account& user = candidates[size_t(index)].account;
+        const auto token = m_store.issueToken(user);
+        if (!token)
+            return message(500, "Token sesi tidak dapat dibuat.");
+        const std::string expires = devjson::ss(token->expiresAt.toString(Qt::ISODate));
+        if (shape == LoginShape::Desktop)
+            return json(200, Json{{"status", "success"},
+                                  {"message", "Login berhasil."},
+                                  {"data", Json{{"user", user.record},
+                                                {"school", m_store.school()},
+                                                {"token", devjson::ss(token->token)},
+                                                {"token_type", "Bearer"},
+                                                {"expires_at", expires}}}});
+        return json(200, Json{{"message", "Login berhasil."},
+                              {"token", devjson::ss(token->token)},
+                              {"token_type", "Bearer"},
+                              {"expires_at", expires},
+                              {"user", user.record}});
+    });
 }
 
 // Sync ----------------------------------------------------------------------------------------------
@@ -228,13 +283,17 @@ ApiResponse DevApi::syncPush(const ApiRequest& request)
     if (!m_store.applyPush(std::get<push::Batch>(parsed), &summary, &storageError))
         return json(500, Json{{"status", "error"},
                               {"message", "Gagal menyimpan data: " + devjson::ss(storageError)}});
-    const std::string text = std::to_string(summary.applied) + " item diterapkan, " +
-                             std::to_string(summary.skipped) + " item sudah pernah diterapkan.";
+    std::string text = std::to_string(summary.applied) + " item diterapkan, " +
+                       std::to_string(summary.skipped) + " item sudah pernah diterapkan";
+    if (summary.deferred > 0)
+        text += ", " + std::to_string(summary.deferred) + " item menunggu data yang dirujuknya";
+    text += ".";
     return json(200, Json{{"status", "success"},
                           {"message", text},
                           {"applied", summary.applied},
                           {"skipped", summary.skipped},
-                          {"unmatched", summary.unmatched},
+                          {"deferred", summary.deferred},
+                          {"released", summary.released},
                           {"results", summary.results}});
 }
 
@@ -245,27 +304,46 @@ ApiResponse DevApi::syncPull(const ApiRequest&)
     out.reserve(512 * 1024);
     out += R"({"status":"success","data":{)";
     for (const auto& name : demo::collectionNames()) {
+        const auto list = m_store.collectionJson(name);
+        if (!list)
+            return readFailure();
         out += '"';
         out += name.c_str();
         out += "\":";
-        out += m_store.collectionJson(name);
+        out += *list;
         out += ',';
     }
-    out += R"("school_kop":)";
-    out += m_store.settingJson("school_kop");
-    out += R"(,"letter_templates":)";
-    out += m_store.settingJson("letter_templates");
+    for (const char* name : {"school_kop", "letter_templates"}) {
+        const auto setting = m_store.settingJson(name);
+        if (!setting)
+            return readFailure();
+        out += '"';
+        out += name;
+        out += "\":";
+        out += *setting;
+        out += ',';
+    }
+    out.chop(1);
     out += R"(},"server_time":")";
     out += QByteArray::fromStdString(serverTime());
     out += "\"}";
     return ApiResponse{200, out};
 }
 
+// A failed read is answered 500, never as an empty list the desk would store.
+ApiResponse DevApi::readFailure()
+{
+    return message(500, "Gagal membaca data dari basis data server.");
+}
+
 // Lists of the fallback pull ------------------------------------------------------------------------
 
 ApiResponse DevApi::page(const std::string& collection, const QUrlQuery& query, int defaultPerPage)
 {
-    const int total = m_store.collectionCount(collection);
+    const auto count = m_store.collectionCount(collection);
+    if (!count)
+        return readFailure();
+    const int total = *count;
     const bool all = query.queryItemValue(QStringLiteral("all")) == QLatin1String("1") ||
                      query.queryItemValue(QStringLiteral("all")) == QLatin1String("true");
     const int perPage =
@@ -273,8 +351,11 @@ ApiResponse DevApi::page(const std::string& collection, const QUrlQuery& query, 
     const int lastPage = std::max(1, (total + perPage - 1) / perPage);
     const int current = all ? 1 : std::clamp(intParam(query, "page", 1), 1, lastPage);
 
+    const auto list = m_store.collectionJson(collection, (current - 1) * perPage, perPage);
+    if (!list)
+        return readFailure();
     QByteArray out(R"({"data":)");
-    out += m_store.collectionJson(collection, (current - 1) * perPage, perPage);
+    out += *list;
     out += R"(,"meta":)";
     out += devjson::bytes(
         Json{{"current_page", current}, {"per_page", perPage}, {"total", total}, {"last_page", lastPage}});
@@ -292,19 +373,30 @@ ApiResponse DevApi::counselingCases(const ApiRequest& request)
     return page("cases", request.query, 15);
 }
 
+ApiResponse DevApi::wrappedList(const std::string& collection)
+{
+    const auto list = m_store.collectionJson(collection);
+    if (!list)
+        return readFailure();
+    return ApiResponse{200, QByteArray(R"({"data":)") + *list + '}'};
+}
+
 ApiResponse DevApi::classes(const ApiRequest&)
 {
-    return ApiResponse{200, QByteArray(R"({"data":)") + m_store.collectionJson("classes") + '}'};
+    return wrappedList("classes");
 }
 
 ApiResponse DevApi::schedules(const ApiRequest&)
 {
-    return ApiResponse{200, m_store.collectionJson("schedules")};
+    const auto list = m_store.collectionJson("schedules");
+    if (!list)
+        return readFailure();
+    return ApiResponse{200, *list};
 }
 
 ApiResponse DevApi::talentAssessments(const ApiRequest&)
 {
-    return ApiResponse{200, QByteArray(R"({"data":)") + m_store.collectionJson("assessments") + '}'};
+    return wrappedList("assessments");
 }
 
 // Counseling assistant ------------------------------------------------------------------------------

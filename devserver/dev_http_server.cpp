@@ -3,7 +3,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHttpServerRequest>
-#include <QHttpServerResponder>
+#include <QPointer>
+#include <QTcpSocket>
 
 #include <cstdio>
 
@@ -35,14 +36,76 @@ QByteArray methodName(QHttpServerRequest::Method m)
     }
 }
 
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 413:
+        return "Payload Too Large";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
+    }
+}
+
+// Writes a whole answer. Written by hand rather than through QHttpServerResponder, whose socket pointer is
+// not guarded: an answer that comes later must find the socket gone when the client has left meanwhile.
+void writeAnswer(QTcpSocket* socket, const ApiResponse& answer)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) +
+                      "\r\nContent-Type: application/json; charset=utf-8\r\nCache-Control: no-store\r\n";
+    if (answer.retryAfterSecs > 0)
+        head += "Retry-After: " + QByteArray::number(answer.retryAfterSecs) + "\r\n";
+    head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
+    socket->write(head);
+    socket->write(answer.body);
+    if (auto* guard = ConnectionGuard::of(socket))
+        guard->answered();
+}
+
+void logLine(const QByteArray& method, const QByteArray& path, int status, qint64 elapsedMs)
+{
+    std::fprintf(stderr, "%s %s %s %d %lldms\n",
+                 QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8().constData(), method.constData(),
+                 path.constData(), status, static_cast<long long>(elapsedMs));
+    std::fflush(stderr);
+}
+
 } // namespace
 
 DevHttpServer::DevHttpServer(DevApi& api, QObject* parent) : QAbstractHttpServer(parent), m_api(api) {}
+
+quint16 DevHttpServer::listenGuarded(const QHostAddress& address, quint16 port, ConnectionLimits limits)
+{
+    auto* tcp = new GuardedTcpServer(limits, this);
+    if (!tcp->listen(address, port)) {
+        delete tcp;
+        return 0;
+    }
+    bind(tcp);
+    return tcp->serverPort();
+}
 
 bool DevHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
     QElapsedTimer timer;
     timer.start();
+    if (auto* guard = ConnectionGuard::of(socket))
+        guard->requestStarted();
 
     ApiRequest r;
     r.method = methodName(request.method());
@@ -51,28 +114,27 @@ bool DevHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     for (const auto& [name, value] : request.headers())
         r.headers.insert(name.toLower(), value);
     r.body = request.body();
-
-    const ApiResponse answer = m_api.handle(r);
-    makeResponder(request, socket)
-        .write(answer.body,
-               {{"Content-Type", "application/json; charset=utf-8"}, {"Cache-Control", "no-store"}},
-               static_cast<QHttpServerResponder::StatusCode>(answer.status));
+    r.peer = socket->peerAddress().toString();
 
     // The encoded path cannot carry line breaks into the log.
     const QByteArray path = request.url().path(QUrl::FullyEncoded).toUtf8();
-    std::fprintf(stderr, "%s %s %s %d %lldms\n",
-                 QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8().constData(),
-                 r.method.constData(), path.constData(), answer.status,
-                 static_cast<long long>(timer.elapsed()));
-    std::fflush(stderr);
+    DevApi::Answer answer = m_api.handle(r);
+    if (const auto* now = std::get_if<ApiResponse>(&answer)) {
+        writeAnswer(socket, *now);
+        logLine(r.method, path, now->status, timer.elapsed());
+        return true;
+    }
+    QPointer<QTcpSocket> target(socket);
+    std::get<QFuture<ApiResponse>>(answer).then(this, [target, method = r.method, path, timer](ApiResponse later) {
+        if (target && target->state() == QAbstractSocket::ConnectedState)
+            writeAnswer(target, later);
+        logLine(method, path, later.status, timer.elapsed());
+    });
     return true;
 }
 
-void DevHttpServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
+void DevHttpServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
 {
     // handleRequest answers every request; this only keeps the base class satisfied.
-    makeResponder(request, socket)
-        .write(QByteArrayLiteral(R"({"message":"Endpoint tidak ditemukan."})"),
-               {{"Content-Type", "application/json; charset=utf-8"}},
-               QHttpServerResponder::StatusCode::NotFound);
+    writeAnswer(socket, ApiResponse{404, QByteArrayLiteral(R"({"message":"Endpoint tidak ditemukan."})")});
 }

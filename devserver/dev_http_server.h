@@ -1,14 +1,22 @@
 #pragma once
 
+#include "connection_guard.h"
 #include "dev_api.h"
 
 #include <QAbstractHttpServer>
+#include <QHostAddress>
 
-// Hands every request to DevApi and writes its JSON answer; logs one line per request to stderr
-// (time, method, path without the query, status, duration) and never a header or a body.
+class QTcpSocket;
+
+// Hands every request to DevApi and writes its JSON answer, at once or when an answer that is worked out
+// off the event thread is ready; logs one line per request to stderr (time, method, path without the
+// query, status, duration) and never a header or a body.
 class DevHttpServer : public QAbstractHttpServer {
 public:
     explicit DevHttpServer(DevApi& api, QObject* parent = nullptr);
+
+    // Listens on the address; every connection is held to the limits. The port taken, or 0.
+    quint16 listenGuarded(const QHostAddress& address, quint16 port, ConnectionLimits limits);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;

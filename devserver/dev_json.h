@@ -24,9 +24,50 @@ inline QByteArray bytes(const Json& value)
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
-// Parses text; a value of type discarded when the text is not JSON. Never throws.
+// No record of the contract nests deeper than a handful of levels; a request nesting deeper than this is
+// refused before it is parsed, since copying, comparing or writing such a value recurses once per level.
+inline constexpr int kMaxDepth = 256;
+
+// True when the text opens more than kMaxDepth arrays or objects inside each other. Brackets inside
+// strings do not count. Looks at the text only, so it is safe on any input and stops at the first
+// level too many.
+inline bool nestsTooDeep(const char* begin, const char* end, int maxDepth = kMaxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+    for (const char* p = begin; p != end; ++p) {
+        const char c = *p;
+        if (inString) {
+            if (c == '\\') {
+                if (++p == end)
+                    break;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            if (depth > 0)
+                --depth;
+        }
+    }
+    return false;
+}
+
+inline bool nestsTooDeep(const QByteArray& text)
+{
+    return nestsTooDeep(text.constData(), text.constData() + text.size());
+}
+
+// Parses text; a value of type discarded when the text is not JSON or nests deeper than kMaxDepth.
+// Never throws.
 inline Json parse(const QByteArray& text)
 {
+    if (nestsTooDeep(text))
+        return Json(Json::value_t::discarded);
     return Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
 }
 

@@ -15,7 +15,15 @@
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
+
+// Version 2: changes to records the server does not have yet wait here until the record arrives.
+constexpr const char* kDeferredTable =
+    "CREATE TABLE IF NOT EXISTS deferred_items (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " collection TEXT NOT NULL, rec_key TEXT NOT NULL, item_id TEXT, entity_type TEXT NOT NULL,"
+    " payload TEXT NOT NULL, received_at TEXT NOT NULL)";
+constexpr const char* kDeferredIndex =
+    "CREATE INDEX IF NOT EXISTS deferred_by_record ON deferred_items (collection, rec_key, seq)";
 
 const char* const kSchema[] = {
     "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
@@ -32,6 +40,8 @@ const char* const kSchema[] = {
     "CREATE TABLE settings (name TEXT PRIMARY KEY, body TEXT NOT NULL)",
     "CREATE TABLE applied_items (item_id TEXT PRIMARY KEY, entity_type TEXT NOT NULL, outcome TEXT NOT NULL,"
     " applied_at TEXT NOT NULL)",
+    kDeferredTable,
+    kDeferredIndex,
 };
 
 QString text(const std::string& s)
@@ -77,6 +87,8 @@ DevStore::DevStore() : m_connection(QStringLiteral("tarvo_devserver_%1").arg(qui
 
 DevStore::~DevStore()
 {
+    m_findStatement.reset();
+    m_replaceStatement.reset();
     if (m_db.isValid()) {
         m_db.close();
         m_db = QSqlDatabase();
@@ -136,7 +148,15 @@ bool DevStore::open(const QString& path, QString* error)
 
     q.prepare(QStringLiteral("SELECT value FROM meta WHERE key = ?"));
     q.addBindValue(QStringLiteral("schema_version"));
-    if (!q.exec() || !q.next() || q.value(0).toInt() != kSchemaVersion) {
+    const int version = q.exec() && q.next() ? q.value(0).toInt() : 0;
+    if (version == 1) {
+        for (const char* sql : {kDeferredTable, kDeferredIndex,
+                                "UPDATE meta SET value = '2' WHERE key = 'schema_version'"})
+            if (!exec(QString::fromLatin1(sql), error))
+                return false;
+        return true;
+    }
+    if (version != kSchemaVersion) {
         *error =
             QStringLiteral("%1 is not a database of this server version; start with --reset to recreate it")
                 .arg(path);
@@ -222,7 +242,7 @@ bool DevStore::ensureAccount(demo::AccountSlot slot, const QString& username, co
 {
     const demo::AccountProfile profile = demo::profileOf(slot);
     const QString slotName = QString::fromLatin1(demo::slotName(slot));
-    const Json record = demo::userRecord(slot, username, devjson::parse(settingJson("school")));
+    const Json record = demo::userRecord(slot, username, devjson::parse(settingJson("school").value_or(QByteArrayLiteral("{}"))));
 
     // Another slot may hold this name from an earlier configuration: park it under a placeholder until
     // its own configuration renames it.
@@ -267,7 +287,7 @@ bool DevStore::ensureAccount(demo::AccountSlot slot, const QString& username, co
     return true;
 }
 
-std::optional<DevStore::Account> DevStore::authenticate(const QString& identifier, const QString& password)
+std::vector<DevStore::LoginCandidate> DevStore::loginCandidates(const QString& identifier)
 {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT id, school_id, is_counselor, password_hash, record FROM users"
@@ -275,23 +295,18 @@ std::optional<DevStore::Account> DevStore::authenticate(const QString& identifie
     q.addBindValue(identifier);
     q.addBindValue(identifier);
     q.addBindValue(identifier);
-    bool anyUser = false;
-    if (q.exec()) {
+    std::vector<LoginCandidate> found;
+    if (q.exec())
         while (q.next()) {
-            anyUser = true;
-            if (!password_hash::verify(password, q.value(3).toString()))
-                continue;
-            Account a;
-            a.userId = q.value(0).toInt();
-            a.schoolId = q.value(1).toInt();
-            a.counselor = q.value(2).toInt() != 0;
-            a.record = devjson::parse(q.value(4).toByteArray());
-            return a;
+            LoginCandidate c;
+            c.account.userId = q.value(0).toInt();
+            c.account.schoolId = q.value(1).toInt();
+            c.account.counselor = q.value(2).toInt() != 0;
+            c.passwordHash = q.value(3).toString();
+            c.account.record = devjson::parse(q.value(4).toByteArray());
+            found.push_back(std::move(c));
         }
-    }
-    if (!anyUser)
-        password_hash::burnOneVerification(password); // an unknown name takes as long as a wrong password
-    return std::nullopt;
+    return found;
 }
 
 std::optional<DevStore::IssuedToken> DevStore::issueToken(const Account& account)
@@ -338,10 +353,10 @@ std::optional<DevStore::TokenOwner> DevStore::tokenOwner(const QString& token)
 
 Json DevStore::school()
 {
-    return devjson::parse(settingJson("school"));
+    return devjson::parse(settingJson("school").value_or(QByteArrayLiteral("{}")));
 }
 
-QByteArray DevStore::collectionJson(const std::string& collection, int offset, int limit)
+std::optional<QByteArray> DevStore::collectionJson(const std::string& collection, int offset, int limit)
 {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
@@ -349,52 +364,69 @@ QByteArray DevStore::collectionJson(const std::string& collection, int offset, i
     q.addBindValue(text(collection));
     q.addBindValue(limit);
     q.addBindValue(offset);
+    if (!q.exec())
+        return std::nullopt;
     QByteArray out("[");
-    if (q.exec()) {
-        bool first = true;
-        while (q.next()) {
-            if (!first)
-                out += ',';
-            first = false;
-            out += q.value(0).toString().toUtf8();
-        }
+    bool first = true;
+    while (q.next()) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += q.value(0).toString().toUtf8();
     }
+    if (q.lastError().isValid())
+        return std::nullopt;
     out += ']';
     return out;
 }
 
-int DevStore::collectionCount(const std::string& collection)
+std::optional<int> DevStore::collectionCount(const std::string& collection)
 {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT count(*) FROM records WHERE collection = ?"));
     q.addBindValue(text(collection));
     if (!q.exec() || !q.next())
-        return 0;
+        return std::nullopt;
     return q.value(0).toInt();
 }
 
-QByteArray DevStore::settingJson(const std::string& name)
+std::optional<QByteArray> DevStore::settingJson(const std::string& name)
 {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT body FROM settings WHERE name = ?"));
     q.addBindValue(text(name));
-    if (!q.exec() || !q.next())
-        return QByteArrayLiteral("{}");
+    if (!q.exec())
+        return std::nullopt;
+    if (!q.next())
+        return q.lastError().isValid() ? std::nullopt : std::optional<QByteArray>(QByteArrayLiteral("{}"));
     return q.value(0).toString().toUtf8();
 }
 
 // Record changes ------------------------------------------------------------------------------------
 
+// The two statements a push runs for nearly every item stay prepared: a long queue runs them tens of
+// thousands of times within the desk's time limit.
+QSqlQuery& DevStore::statement(std::unique_ptr<QSqlQuery>& slot, const char* sql)
+{
+    if (!slot) {
+        slot = std::make_unique<QSqlQuery>(m_db);
+        slot->prepare(QString::fromLatin1(sql));
+    }
+    return *slot;
+}
+
 std::optional<DevStore::Row> DevStore::findRecord(const std::string& collection, const std::string& key)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral(
-        "SELECT seq, body FROM records WHERE collection = ? AND rec_key = ? ORDER BY seq LIMIT 1"));
-    q.addBindValue(text(collection));
-    q.addBindValue(text(key));
-    if (!q.exec() || !q.next())
+    QSqlQuery& q = statement(
+        m_findStatement, "SELECT seq, body FROM records WHERE collection = ? AND rec_key = ? ORDER BY seq LIMIT 1");
+    q.bindValue(0, text(collection));
+    q.bindValue(1, text(key));
+    if (!q.exec() || !q.next()) {
+        q.finish();
         return std::nullopt;
+    }
     Row row{q.value(0).toLongLong(), devjson::parse(q.value(1).toByteArray())};
+    q.finish();
     if (!row.record.is_object())
         return std::nullopt;
     return row;
@@ -402,12 +434,13 @@ std::optional<DevStore::Row> DevStore::findRecord(const std::string& collection,
 
 bool DevStore::replaceRecord(const std::string& collection, qint64 seq, const Json& record)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("UPDATE records SET body = ? WHERE collection = ? AND seq = ?"));
-    q.addBindValue(text(devjson::dump(record)));
-    q.addBindValue(text(collection));
-    q.addBindValue(seq);
-    return q.exec();
+    QSqlQuery& q = statement(m_replaceStatement, "UPDATE records SET body = ? WHERE collection = ? AND seq = ?");
+    q.bindValue(0, text(devjson::dump(record)));
+    q.bindValue(1, text(collection));
+    q.bindValue(2, seq);
+    const bool ok = q.exec();
+    q.finish();
+    return ok;
 }
 
 bool DevStore::insertRecord(const std::string& collection, const std::string& key, const Json& record,
@@ -425,61 +458,146 @@ bool DevStore::insertRecord(const std::string& collection, const std::string& ke
     return q.exec();
 }
 
-// A record pushed again (by the immediate push and then by a sync) replaces its earlier copy.
-bool DevStore::upsertAtFront(const std::string& collection, const Json& record)
+namespace {
+
+// Where an item that changes an existing record finds it: the collection and the payload key of its id.
+struct Target {
+    const char* collection;
+    const char* refKey;
+};
+
+std::optional<Target> changeTarget(const std::string& type)
 {
-    const std::string key = devjson::idKey(record.at("id"));
-    if (const auto row = findRecord(collection, key))
-        return replaceRecord(collection, row->seq, record);
-    return insertRecord(collection, key, record, true);
+    if (type == "session" || type == "case_status_update")
+        return Target{"cases", "case_id"};
+    if (type == "referral_status")
+        return Target{"referrals", "referral_id"};
+    if (type == "appointment_status")
+        return Target{"appointments", "appointment_id"};
+    if (type == "parent_call_status")
+        return Target{"parent_calls", "call_id"};
+    return std::nullopt;
 }
 
-bool DevStore::setField(const std::string& collection, const Json& id, const Json& changes, bool* found)
+// The collection a creation item adds its record to.
+const char* creationCollection(const std::string& type)
 {
-    const auto row = findRecord(collection, devjson::idKey(id));
-    *found = row.has_value();
-    if (!row)
-        return true;
-    Json record = row->record;
-    for (const auto& [key, value] : changes.items())
-        record[key] = value;
-    return replaceRecord(collection, row->seq, record);
+    if (type == "case")
+        return "cases";
+    if (type == "parent_call")
+        return "parent_calls";
+    if (type == "home_visit")
+        return "home_visits";
+    if (type == "assessment")
+        return "assessments";
+    return nullptr;
 }
 
-bool DevStore::applySession(const Json& payload, std::string* outcome)
+// The record after one change item; the item has been checked by push::parse.
+Json changedRecord(const std::string& type, const Json& p, Json record)
 {
-    const auto row = findRecord("cases", devjson::idKey(payload.at("case_id")));
-    if (!row) {
-        *outcome = "not_found";
-        return true;
+    if (type == "session") {
+        Json session = p;
+        session.erase("case_id");
+        Json sessions = record.value("sessions", Json::array());
+        if (!sessions.is_array())
+            sessions = Json::array();
+        bool replaced = false;
+        if (session.contains("id"))
+            for (auto& existing : sessions)
+                if (existing.is_object() && existing.value("id", Json()) == session["id"]) {
+                    existing = session;
+                    replaced = true;
+                }
+        if (!replaced)
+            sessions.push_back(session);
+        record["sessions_count"] = sessions.size();
+        record["sessions"] = std::move(sessions);
+    } else if (type == "referral_status") {
+        record["status"] = p.at("status");
+        if (p.contains("handled_by") && !p["handled_by"].is_null())
+            record["handled_by"] = p["handled_by"];
+    } else if (type == "appointment_status") {
+        record["status"] = p.at("status");
+        if (p.contains("reply"))
+            record["counselor_reply"] = p["reply"].is_string() ? p["reply"] : Json("");
+    } else { // case_status_update, parent_call_status
+        record["status"] = p.at("status");
     }
-    Json session = payload;
-    session.erase("case_id");
-    Json record = row->record;
-    Json sessions = record.value("sessions", Json::array());
-    if (!sessions.is_array())
-        sessions = Json::array();
-    bool replaced = false;
-    if (session.contains("id"))
-        for (auto& existing : sessions)
-            if (existing.is_object() && existing.value("id", Json()) == session["id"]) {
-                existing = session;
-                replaced = true;
-            }
-    if (!replaced)
-        sessions.push_back(session);
-    record["sessions_count"] = sessions.size();
-    record["sessions"] = std::move(sessions);
-    *outcome = "applied";
-    return replaceRecord("cases", row->seq, record);
+    return record;
+}
+
+} // namespace
+
+bool DevStore::deferItem(const push::Item& item, const char* collection, const std::string& key)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("INSERT INTO deferred_items (collection, rec_key, item_id, entity_type, payload,"
+                             " received_at) VALUES (?, ?, ?, ?, ?, ?)"));
+    q.addBindValue(QString::fromLatin1(collection));
+    q.addBindValue(text(key));
+    q.addBindValue(item.id ? QVariant(text(*item.id)) : QVariant(QMetaType::fromType<QString>()));
+    q.addBindValue(text(item.entityType));
+    q.addBindValue(text(devjson::dump(item.payload)));
+    q.addBindValue(QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+    return q.exec();
+}
+
+// Applies, in the order they came, the kept items that waited for this record.
+bool DevStore::releaseDeferred(const std::string& collection, const std::string& key, int* released)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT seq, item_id, entity_type, payload FROM deferred_items"
+                             " WHERE collection = ? AND rec_key = ? ORDER BY seq"));
+    q.addBindValue(text(collection));
+    q.addBindValue(text(key));
+    if (!q.exec())
+        return false;
+    struct Waiting {
+        qint64 seq;
+        QVariant itemId;
+        std::string type;
+        Json payload;
+    };
+    std::vector<Waiting> waiting;
+    while (q.next())
+        waiting.push_back({q.value(0).toLongLong(), q.value(1), q.value(2).toString().toStdString(),
+                           devjson::parse(q.value(3).toByteArray())});
+    q.finish();
+
+    QSqlQuery done(m_db);
+    for (const auto& w : waiting) {
+        const auto row = findRecord(collection, key);
+        if (!row)
+            return false;
+        if (w.payload.is_object() && changeTarget(w.type)) {
+            if (!replaceRecord(collection, row->seq, changedRecord(w.type, w.payload, row->record)))
+                return false;
+            ++*released;
+        }
+        done.prepare(QStringLiteral("DELETE FROM deferred_items WHERE seq = ?"));
+        done.addBindValue(w.seq);
+        if (!done.exec())
+            return false;
+        if (!w.itemId.isNull()) {
+            done.prepare(QStringLiteral("UPDATE applied_items SET outcome = 'applied' WHERE item_id = ?"));
+            done.addBindValue(w.itemId.toString());
+            if (!done.exec())
+                return false;
+        }
+    }
+    return true;
 }
 
 bool DevStore::applyPoint(const Json& point, std::string* outcome)
 {
     const Json& studentId = point.at("student_id");
+    // The desk's own rule: 10 points when none are given; a type that is not text counts as a
+    // violation, any text other than "violation" as a reward.
     const qint64 points =
         point.contains("points") && point["points"].is_number_integer() ? point["points"].get<qint64>() : 10;
-    const bool violation = point.value("type", Json("violation")) == "violation";
+    const Json type = point.value("type", Json());
+    const bool violation = !type.is_string() || type == "violation";
     const std::string key = devjson::idKey(studentId);
     *outcome = "applied";
     if (const auto row = findRecord("at_risk", key)) {
@@ -506,45 +624,37 @@ bool DevStore::applyPoint(const Json& point, std::string* outcome)
     return insertRecord("at_risk", key, row, false);
 }
 
-bool DevStore::applyItem(const push::Item& item, std::string* outcome)
+bool DevStore::applyItem(const push::Item& item, std::string* outcome, int* released)
 {
     const Json& p = item.payload;
     const std::string& type = item.entityType;
-    bool found = true;
-    bool ok = true;
     *outcome = "applied";
-    if (type == "case") {
-        ok = upsertAtFront("cases", p);
-    } else if (type == "session") {
-        return applySession(p, outcome);
-    } else if (type == "case_status_update") {
-        ok = setField("cases", p.at("case_id"), Json{{"status", p.at("status")}}, &found);
-    } else if (type == "point") {
+    if (type == "point")
         return applyPoint(p, outcome);
-    } else if (type == "referral_status") {
-        Json changes{{"status", p.at("status")}};
-        if (p.contains("handled_by") && !p["handled_by"].is_null())
-            changes["handled_by"] = p["handled_by"];
-        ok = setField("referrals", p.at("referral_id"), changes, &found);
-    } else if (type == "appointment_status") {
-        Json changes{{"status", p.at("status")}};
-        if (p.contains("reply"))
-            changes["counselor_reply"] = p["reply"].is_string() ? p["reply"] : Json("");
-        ok = setField("appointments", p.at("appointment_id"), changes, &found);
-    } else if (type == "parent_call") {
-        ok = upsertAtFront("parent_calls", p);
-    } else if (type == "parent_call_status") {
-        ok = setField("parent_calls", p.at("call_id"), Json{{"status", p.at("status")}}, &found);
-    } else if (type == "home_visit") {
-        ok = upsertAtFront("home_visits", p);
-    } else if (type == "assessment") {
-        ok = upsertAtFront("assessments", p);
-    } else {
-        return false; // push::parse lets no other type through
+
+    if (const char* collection = creationCollection(type)) {
+        // A creation that arrives again (its first answer was lost, or it came without an item id) must
+        // not undo the sessions and status changes applied to the record since: the stored record stays.
+        const std::string key = devjson::idKey(p.at("id"));
+        if (findRecord(collection, key)) {
+            *outcome = "exists";
+            return true;
+        }
+        return insertRecord(collection, key, p, true) && releaseDeferred(collection, key, released);
     }
-    if (!found)
-        *outcome = "not_found";
-    return ok;
+
+    const auto target = changeTarget(type);
+    if (!target)
+        return false; // push::parse lets no other type through
+    const std::string key = devjson::idKey(p.at(target->refKey));
+    const auto row = findRecord(target->collection, key);
+    if (!row) {
+        // The record may still be on its way (created offline, its creation queued behind this change):
+        // the change is kept and applied when the record arrives, so answering 200 loses nothing.
+        *outcome = "deferred";
+        return deferItem(item, target->collection, key);
+    }
+    return replaceRecord(target->collection, row->seq, changedRecord(type, p, row->record));
 }
 
 bool DevStore::applyPush(const push::Batch& batch, PushSummary* summary, QString* error)
@@ -580,7 +690,7 @@ bool DevStore::applyPush(const push::Batch& batch, PushSummary* summary, QString
             }
         }
         std::string outcome;
-        if (!applyItem(item, &outcome)) {
+        if (!applyItem(item, &outcome, &s.released)) {
             *error =
                 m_db.lastError().text().isEmpty() ? QStringLiteral("storage error") : m_db.lastError().text();
             m_db.rollback();
@@ -597,9 +707,12 @@ bool DevStore::applyPush(const push::Batch& batch, PushSummary* summary, QString
                 return false;
             }
         }
-        if (outcome == "not_found")
-            ++s.unmatched;
-        ++s.applied;
+        if (outcome == "deferred")
+            ++s.deferred;
+        else if (outcome == "exists")
+            ++s.skipped;
+        else
+            ++s.applied;
         s.results.push_back(Json{{"id", idValue}, {"entity_type", item.entityType}, {"result", outcome}});
     }
     if (!m_db.commit()) {

@@ -7,10 +7,13 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The reference backend's storage: one SQLite file through Qt SQL.
 //
@@ -40,9 +43,10 @@ public:
     };
 
     struct PushSummary {
-        int applied = 0;   // applied now
-        int skipped = 0;   // their id was applied before
-        int unmatched = 0; // applied, but the record they change does not exist
+        int applied = 0;  // applied now
+        int skipped = 0;  // their id was applied before, or the record they create exists already
+        int deferred = 0; // kept until the record they change arrives
+        int released = 0; // kept earlier, applied now because their record arrived
         Json results = Json::array();
     };
 
@@ -66,19 +70,27 @@ public:
     bool ensureAccount(demo::AccountSlot slot, const QString& username, const QString& password,
                        QString* error);
 
-    // The account whose user name, e-mail or NIP is the identifier and whose password matches.
-    std::optional<Account> authenticate(const QString& identifier, const QString& password);
+    struct LoginCandidate {
+        Account account;
+        QString passwordHash;
+    };
+
+    // The accounts whose user name, e-mail or NIP is the identifier, with their stored password hashes;
+    // the caller checks the password (off the event thread: a check takes a tenth of a second).
+    std::vector<LoginCandidate> loginCandidates(const QString& identifier);
 
     std::optional<IssuedToken> issueToken(const Account& account);
     std::optional<TokenOwner> tokenOwner(const QString& token);
 
     Json school();
 
-    // A collection as JSON list text, in answer order; limit < 0 means all.
-    QByteArray collectionJson(const std::string& collection, int offset = 0, int limit = -1);
-    int collectionCount(const std::string& collection);
-    // A stored setting ("school", "school_kop", "letter_templates") as JSON text.
-    QByteArray settingJson(const std::string& name);
+    // A collection as JSON list text, in answer order; limit < 0 means all. Nothing when the query failed:
+    // an empty list would tell the desk that the collection is empty and make it drop its copy.
+    std::optional<QByteArray> collectionJson(const std::string& collection, int offset = 0, int limit = -1);
+    std::optional<int> collectionCount(const std::string& collection);
+    // A stored setting ("school", "school_kop", "letter_templates") as JSON text, "{}" when it is not
+    // stored; nothing when the query failed.
+    std::optional<QByteArray> settingJson(const std::string& name);
 
     // Applies the items of a checked push in one transaction; false (and nothing changed) on a storage error.
     bool applyPush(const push::Batch& batch, PushSummary* summary, QString* error);
@@ -97,14 +109,17 @@ private:
     bool replaceRecord(const std::string& collection, qint64 seq, const Json& record);
     bool insertRecord(const std::string& collection, const std::string& key, const Json& record,
                       bool atFront);
-    bool upsertAtFront(const std::string& collection, const Json& record);
-    bool setField(const std::string& collection, const Json& id, const Json& changes, bool* found);
+    bool deferItem(const push::Item& item, const char* collection, const std::string& key);
+    bool releaseDeferred(const std::string& collection, const std::string& key, int* released);
 
-    // Applies one item; "applied" or "not_found" in *outcome.
-    bool applyItem(const push::Item& item, std::string* outcome);
+    // Applies one item; "applied", "exists" or "deferred" in *outcome.
+    bool applyItem(const push::Item& item, std::string* outcome, int* released);
     bool applyPoint(const Json& point, std::string* outcome);
-    bool applySession(const Json& payload, std::string* outcome);
+
+    QSqlQuery& statement(std::unique_ptr<QSqlQuery>& slot, const char* sql);
 
     QString m_connection;
     QSqlDatabase m_db;
+    std::unique_ptr<QSqlQuery> m_findStatement;
+    std::unique_ptr<QSqlQuery> m_replaceStatement;
 };

@@ -11,6 +11,7 @@
 #include <QTcpServer>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -88,14 +89,31 @@ int main(int argc, char* argv[])
     const QCommandLineOption largeOption(
         QStringLiteral("large-school"),
         QStringLiteral("Seed a large school (2,000 students, 1,000 cases, ...) when the database is created."));
+    const QCommandLineOption idleOption(
+        QStringLiteral("idle-timeout"),
+        QStringLiteral("Close a connection that sends nothing for this many seconds between requests."),
+        QStringLiteral("SECONDS"), QStringLiteral("30"));
+    const QCommandLineOption requestOption(
+        QStringLiteral("request-timeout"),
+        QStringLiteral("Close a connection whose request has not fully arrived this many seconds after it began."),
+        QStringLiteral("SECONDS"), QStringLiteral("30"));
     parser.addOptions({portOption, dbOption, resetOption, noPullOption, counselorUser, counselorPassword,
-                       teacherUser, teacherPassword, largeOption});
+                       teacherUser, teacherPassword, largeOption, idleOption, requestOption});
     parser.process(app);
 
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
     if (!portOk || port > 65535)
         return fail(QStringLiteral("--port wants a number from 0 to 65535"));
+
+    ConnectionLimits limits;
+    for (const auto& [option, target] : {std::pair{&idleOption, &limits.idleMs}, std::pair{&requestOption, &limits.requestMs}}) {
+        bool ok = false;
+        const double secs = parser.value(*option).toDouble(&ok);
+        if (!ok || secs < 0.05 || secs > 3600)
+            return fail(QStringLiteral("--%1 wants a number of seconds from 0.05 to 3600").arg(option->names().first()));
+        *target = int(secs * 1000);
+    }
 
     const QString cUser =
         setting(parser, counselorUser, "TARVO_DEV_COUNSELOR_USER", kDefaultCounselorUser).trimmed();
@@ -125,7 +143,7 @@ int main(int argc, char* argv[])
 
     DevApi api(store, DevApi::Options{!parser.isSet(noPullOption)});
     DevHttpServer server(api);
-    const quint16 bound = server.listen(QHostAddress::LocalHost, quint16(port));
+    const quint16 bound = server.listenGuarded(QHostAddress::LocalHost, quint16(port), limits);
     if (bound == 0)
         return fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port));
 

@@ -5,12 +5,14 @@
 namespace push {
 namespace {
 
+// The rules accept every item the desk can write (its records may carry ids of any JSON type when they
+// came from a backend, any status text, negative points), so that one odd item never blocks a queue.
 enum class Kind {
-    Id,            // required: non-empty text or whole number
-    Text,          // required: non-empty text
+    RecordId,      // required: non-empty text or whole number (the new record's own id)
+    Ref,           // required: any JSON value, null included (an id the desk found the record by)
+    Text,          // required: text, empty allowed
     OptionalText,  // text or null when present
-    OptionalWhole, // whole number when present
-    PointType,     // "violation" or "reward" when present
+    OptionalWhole, // whole number or null when present
 };
 
 struct Field {
@@ -26,20 +28,18 @@ struct Rule {
 const std::vector<Rule>& rules()
 {
     static const std::vector<Rule> list = {
-        {"case", {{"id", Kind::Id}, {"status", Kind::OptionalText}}},
+        {"case", {{"id", Kind::RecordId}, {"status", Kind::OptionalText}}},
         {"session",
-         {{"case_id", Kind::Id},
-          {"session_notes", Kind::OptionalText},
-          {"session_type", Kind::OptionalText}}},
-        {"case_status_update", {{"case_id", Kind::Id}, {"status", Kind::Text}}},
-        {"point", {{"student_id", Kind::Id}, {"points", Kind::OptionalWhole}, {"type", Kind::PointType}}},
-        {"referral_status", {{"referral_id", Kind::Id}, {"status", Kind::Text}}},
+         {{"case_id", Kind::Ref}, {"session_notes", Kind::OptionalText}, {"session_type", Kind::OptionalText}}},
+        {"case_status_update", {{"case_id", Kind::Ref}, {"status", Kind::Text}}},
+        {"point", {{"student_id", Kind::Ref}, {"points", Kind::OptionalWhole}, {"type", Kind::OptionalText}}},
+        {"referral_status", {{"referral_id", Kind::Ref}, {"status", Kind::Text}}},
         {"appointment_status",
-         {{"appointment_id", Kind::Id}, {"status", Kind::Text}, {"reply", Kind::OptionalText}}},
-        {"parent_call", {{"id", Kind::Id}}},
-        {"parent_call_status", {{"call_id", Kind::Id}, {"status", Kind::Text}}},
-        {"home_visit", {{"id", Kind::Id}}},
-        {"assessment", {{"id", Kind::Id}}},
+         {{"appointment_id", Kind::Ref}, {"status", Kind::Text}, {"reply", Kind::OptionalText}}},
+        {"parent_call", {{"id", Kind::RecordId}}},
+        {"parent_call_status", {{"call_id", Kind::Ref}, {"status", Kind::Text}}},
+        {"home_visit", {{"id", Kind::RecordId}}},
+        {"assessment", {{"id", Kind::RecordId}}},
     };
     return list;
 }
@@ -58,17 +58,21 @@ std::optional<std::string> checkField(const Json& payload, const Field& f)
     const auto it = payload.find(f.name);
     const bool present = it != payload.end() && !it->is_null();
     switch (f.kind) {
-    case Kind::Id:
+    case Kind::RecordId:
         if (!present)
             return "wajib diisi";
         if (!devjson::isIdValue(*it))
             return "harus berupa teks atau bilangan bulat";
         return std::nullopt;
+    case Kind::Ref:
+        if (it == payload.end())
+            return "wajib diisi";
+        return std::nullopt;
     case Kind::Text:
         if (!present)
             return "wajib diisi";
-        if (!it->is_string() || it->get_ref<const std::string&>().empty())
-            return "harus berupa teks yang tidak kosong";
+        if (!it->is_string())
+            return "harus berupa teks";
         return std::nullopt;
     case Kind::OptionalText:
         if (present && !it->is_string())
@@ -77,10 +81,6 @@ std::optional<std::string> checkField(const Json& payload, const Field& f)
     case Kind::OptionalWhole:
         if (present && !it->is_number_integer())
             return "harus berupa bilangan bulat";
-        return std::nullopt;
-    case Kind::PointType:
-        if (present && (!it->is_string() || (*it != "violation" && *it != "reward")))
-            return "harus \"violation\" atau \"reward\"";
         return std::nullopt;
     }
     return std::nullopt;
@@ -139,6 +139,9 @@ const std::vector<std::string>& entityTypes()
 
 std::variant<Batch, Error> parse(const QByteArray& body)
 {
+    if (devjson::nestsTooDeep(body))
+        return fail("body", "Isi permintaan bersarang terlalu dalam (lebih dari " +
+                                std::to_string(devjson::kMaxDepth) + " tingkat).");
     const Json doc = devjson::parse(body);
     if (doc.is_discarded())
         return fail("body", "Isi permintaan bukan JSON yang valid.");
@@ -160,9 +163,6 @@ std::variant<Batch, Error> parse(const QByteArray& body)
         return fail("items", "items harus berupa daftar.");
     if (items->empty())
         return fail("items", "Daftar items kosong: tidak ada yang diunggah.");
-    if (items->size() > kMaxItems)
-        return fail("items",
-                    "Terlalu banyak item dalam satu unggahan (maksimal " + std::to_string(kMaxItems) + ").");
     batch.items.reserve(items->size());
     for (std::size_t i = 0; i < items->size(); ++i) {
         auto parsed =

@@ -28,12 +28,11 @@ struct Error {
     Json errors; // object: field path -> list of texts
 };
 
-inline constexpr std::size_t kMaxItems = 5000;
-
 // The entity types a push may carry, in the order of the pending-item table.
 const std::vector<std::string>& entityTypes();
 
-// Accepts {"items": [item, ...]} or one item object with entity_type and payload.
+// Accepts {"items": [item, ...]} or one item object with entity_type and payload. The number of items
+// is bounded only by the size of the body (DevApi::kMaxBodyBytes), so a long offline queue still uploads.
 std::variant<Batch, Error> parse(const QByteArray& body);
 
 } // namespace push

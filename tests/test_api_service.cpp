@@ -454,10 +454,13 @@ private slots:
         await(store->enqueuePending("case", j(R"({"id":"older"})")));
         QVERIFY(await(api->recordPoint("Terlambat", 5, "7A", 3, "Ani", "violation")));
         QCOMPARE(api->pendingCount(), 2);
+        const Json pointItemId = store->pendingQueue()[1]["id"];
         waitForPending(1);
         QCOMPARE(store->pendingQueue()[0]["payload"], j(R"({"id":"older"})"));
         const Json body = json::parse(server->requestsTo("/counseling/desktop/sync-push")[0].body.toStdString());
-        QCOMPARE(keysOf(body["items"][0]), (std::vector<std::string>{"entity_type", "payload"}));
+        // The item goes with the pending item's id, so an overlapping sync's copy is recognised as the same.
+        QCOMPARE(keysOf(body["items"][0]), (std::vector<std::string>{"id", "entity_type", "payload"}));
+        QCOMPARE(body["items"][0]["id"], pointItemId);
         QCOMPARE(body["items"][0]["payload"]["type"], Json("violation"));
     }
 

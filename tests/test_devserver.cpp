@@ -8,11 +8,19 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QHostAddress>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <memory>
 #include <set>
+
+Q_DECLARE_METATYPE(Json)
 
 namespace {
 
@@ -82,6 +90,7 @@ private:
 struct Reply {
     int status = 0;
     QByteArray contentType;
+    QByteArray retryAfter;
     QByteArray body;
     Json json;
 };
@@ -115,6 +124,53 @@ QByteArray bytesOf(const Json& value)
     return QByteArray::fromStdString(json::dump(value));
 }
 
+// One HTTP/1.1 exchange over a plain socket: many can be open at once (the client library queues requests
+// beyond six per server), and a request can be sent in pieces or not finished at all.
+class RawExchange {
+public:
+    RawExchange(const QString& base, const QElapsedTimer* clock) : m_clock(clock)
+    {
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] {
+            m_got += m_socket.readAll();
+            if (m_answeredAt < 0 && complete())
+                m_answeredAt = m_clock->elapsed();
+        });
+        QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_closedAt = m_clock->elapsed(); });
+        m_socket.connectToHost(QHostAddress::LocalHost, quint16(QUrl(base).port()));
+    }
+
+    static QByteArray request(const QByteArray& method, const QByteArray& path, const QByteArray& body = {})
+    {
+        return method + " /api" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
+               "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
+
+    void send(const QByteArray& bytes) { m_socket.write(bytes); }
+    bool answered() const { return m_answeredAt >= 0; }
+    bool closed() const { return m_closedAt >= 0; }
+    qint64 answeredAt() const { return m_answeredAt; }
+    qint64 closedAt() const { return m_closedAt; }
+    int status() const { return m_got.startsWith("HTTP/1.1 ") ? m_got.mid(9, 3).toInt() : 0; }
+
+private:
+    bool complete() const
+    {
+        const qsizetype end = m_got.indexOf("\r\n\r\n");
+        if (end < 0)
+            return false;
+        const QByteArray head = m_got.left(end).toLower();
+        const qsizetype at = head.indexOf("content-length:");
+        const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+        return m_got.size() >= end + 4 + length;
+    }
+
+    const QElapsedTimer* m_clock;
+    QTcpSocket m_socket;
+    QByteArray m_got;
+    qint64 m_answeredAt = -1;
+    qint64 m_closedAt = -1;
+};
+
 } // namespace
 
 class TestDevserver : public QObject {
@@ -123,12 +179,13 @@ class TestDevserver : public QObject {
 private:
     QTemporaryDir m_dir;
     ServerProcess m_server;
+    ServerProcess m_strict; // short connection limits
     QNetworkAccessManager m_nam;
     QString m_counselorToken;
     QString m_teacherToken;
 
     Reply call(const QByteArray& method, const QString& path, const QByteArray& body = {},
-               const Headers& headers = {}, const QString& base = {})
+               const Headers& headers = {}, const QString& base = {}, int limitMs = 20000)
     {
         QNetworkRequest request(QUrl((base.isEmpty() ? m_server.base() : base) + path));
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
@@ -138,13 +195,14 @@ private:
             request.setRawHeader(name, value);
         QNetworkReply* reply = m_nam.sendCustomRequest(request, method, body);
         QEventLoop loop;
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
         connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         if (!reply->isFinished())
             loop.exec();
         Reply r;
         r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        r.retryAfter = reply->rawHeader("Retry-After");
         r.body = reply->readAll();
         r.json = json::parse(std::string_view(r.body.constData(), size_t(r.body.size())));
         reply->deleteLater();
@@ -563,13 +621,312 @@ private slots:
                  row["total_points"].get<int>() + 10);
         QCOMPARE(after["cases"][0]["sessions"].size(), before["cases"][0]["sessions"].size() + 1);
 
-        // An item without an id (the desk's immediate push) cannot be recognised, but a record pushed again
-        // replaces its earlier copy instead of doubling it.
+        // An item without an id cannot be recognised, but a record created again is neither doubled nor
+        // replaced.
         const Json sameCase = Json{{"entity_type", "case"}, {"payload", after["cases"][0]}};
         QCOMPARE(
             call("POST", "/counseling/desktop/sync-push", bytesOf(sameCase), bearer(m_counselorToken)).status,
             200);
         QCOMPARE(pull()["cases"], after["cases"]);
+    }
+
+    // A change to a record the server does not have yet is kept and applied when the record arrives, in
+    // the order the changes came, whether the record comes in a later push or later in the same batch.
+    void changesWaitForTheirRecord()
+    {
+        const Json before = pull();
+        const qint64 caseId = 1765000000300;
+        const qint64 callId = 1765000000301;
+        const Json session{{"case_id", caseId},
+                           {"id", 1765000000302},
+                           {"session_notes", "Sesi sebelum kasusnya sampai"},
+                           {"session_type", "Konseling Individual"},
+                           {"counseling_date", "2025-03-08"}};
+        const Json early = Json::array({
+            Json{{"id", "off_1765000000302_session"}, {"entity_type", "session"}, {"payload", session}},
+            Json{{"id", "off_1765000000303_case_status_update"},
+                 {"entity_type", "case_status_update"},
+                 {"payload", Json{{"case_id", caseId}, {"status", "in_progress"}}}},
+            Json{{"entity_type", "case_status_update"}, // no id: the form of an older desk's immediate push
+                 {"payload", Json{{"case_id", caseId}, {"status", "panggilan_ortu"}}}},
+            Json{{"id", "off_1765000000304_parent_call_status"},
+                 {"entity_type", "parent_call_status"},
+                 {"payload", Json{{"call_id", callId}, {"status", "Selesai"}}}},
+        });
+        Reply r = pushItems(early);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json["deferred"], Json(4));
+        QCOMPARE(r.json["results"][0]["result"], Json("deferred"));
+        QVERIFY(!findBy(pull()["cases"], "id", Json(caseId)));
+
+        // The same item again (a sync after the immediate push) is not kept twice.
+        r = pushItems(Json::array({early[0]}));
+        QCOMPARE(r.json["skipped"], Json(1));
+
+        const Json caseRecord{{"id", caseId},          {"student_id", 1},
+                              {"student_name", "A"},   {"student_class", "7A"},
+                              {"case_title", "T"},     {"category", "Pribadi"},
+                              {"case_description", ""}, {"status", "open"},
+                              {"case_date", "2025-03-07"}, {"counselor_name", "Dewi"},
+                              {"counselor_nip", "1"},   {"sessions_count", 1},
+                              {"sessions", Json::array()}};
+        const Json callRecord{{"id", callId},           {"student_name", "A"},   {"class", "7A"},
+                              {"call_number", "SP-1/BK/2025"}, {"call_date", "2025-03-10"},
+                              {"reason", "r"},          {"status", "Dijadwalkan"}, {"parent_name", "P"}};
+        r = pushItems(Json::array({
+            Json{{"id", "off_1765000000300_case"}, {"entity_type", "case"}, {"payload", caseRecord}},
+            Json{{"id", "off_1765000000301_parent_call"}, {"entity_type", "parent_call"}, {"payload", callRecord}},
+        }));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json["applied"], Json(2));
+        QCOMPARE(r.json["released"], Json(4));
+
+        const Json after = pull();
+        const Json* c = findBy(after["cases"], "id", Json(caseId));
+        QVERIFY(c);
+        QCOMPARE((*c)["status"], Json("panggilan_ortu")); // the later change wins
+        QCOMPARE((*c)["sessions_count"], Json(1));
+        QCOMPARE((*c)["sessions"], Json::array({Json{{"id", 1765000000302},
+                                                     {"session_notes", "Sesi sebelum kasusnya sampai"},
+                                                     {"session_type", "Konseling Individual"},
+                                                     {"counseling_date", "2025-03-08"}}}));
+        QCOMPARE((*findBy(after["parent_calls"], "id", Json(callId)))["status"], Json("Selesai"));
+        QCOMPARE(after["cases"].size(), before["cases"].size() + 1);
+
+        // Within one batch: the session comes before its case and still lands on it.
+        const qint64 laterCase = 1765000000310;
+        Json laterRecord = caseRecord;
+        laterRecord["id"] = laterCase;
+        r = pushItems(Json::array({
+            Json{{"id", "off_1765000000311_session"},
+                 {"entity_type", "session"},
+                 {"payload", Json{{"case_id", laterCase}, {"id", 1765000000311}, {"session_notes", "n"}}}},
+            Json{{"id", "off_1765000000310_case"}, {"entity_type", "case"}, {"payload", laterRecord}},
+        }));
+        QCOMPARE(r.json["released"], Json(1));
+        QCOMPARE((*findBy(pull()["cases"], "id", Json(laterCase)))["sessions"].size(), size_t(1));
+    }
+
+    // A creation that reaches the server again (its answer was lost, so the sync sends it once more) keeps
+    // what was applied to the record since.
+    void creationAgainKeepsLaterChanges_data()
+    {
+        QTest::addColumn<qint64>("recordId");
+        QTest::addColumn<QString>("collection");
+        QTest::addColumn<Json>("created");
+        QTest::addColumn<Json>("change");
+        QTest::addColumn<Json>("replayId");
+        const qint64 caseId = 1765000000400, callId = 1765000000410;
+        const Json caseRecord{{"id", caseId}, {"student_id", 1}, {"status", "open"},
+                              {"sessions_count", 1}, {"sessions", Json::array()}};
+        const Json sessionItem{{"entity_type", "session"},
+                               {"payload", Json{{"case_id", caseId}, {"id", 1765000000401}, {"session_notes", "x"}}}};
+        QTest::newRow("case, replayed under a new item id")
+            << caseId << "cases" << caseRecord << sessionItem << Json("off_1765000000499_case");
+        Json caseTwo = caseRecord;
+        caseTwo["id"] = caseId + 1;
+        Json sessionTwo = sessionItem;
+        sessionTwo["payload"]["case_id"] = caseId + 1;
+        QTest::newRow("case, replayed without an item id") << caseId + 1 << "cases" << caseTwo << sessionTwo << Json();
+        QTest::newRow("parent call, replayed under a new item id")
+            << callId << "parent_calls" << Json{{"id", callId}, {"status", "Dijadwalkan"}}
+            << Json{{"entity_type", "parent_call_status"}, {"payload", Json{{"call_id", callId}, {"status", "Selesai"}}}}
+            << Json("off_1765000000498_parent_call");
+    }
+    void creationAgainKeepsLaterChanges()
+    {
+        QFETCH(qint64, recordId);
+        QFETCH(QString, collection);
+        QFETCH(Json, created);
+        QFETCH(Json, change);
+        QFETCH(Json, replayId);
+        const std::string type = collection == "cases" ? "case" : "parent_call";
+        const std::string key = json::ss(collection);
+        Json first{{"id", "off_" + std::to_string(recordId) + "_first"}, {"entity_type", type}, {"payload", created}};
+        change["id"] = "off_" + std::to_string(recordId) + "_change";
+        QCOMPARE(pushItems(Json::array({first, change})).status, 200);
+        const Json stored = *findBy(pull()[key], "id", Json(recordId));
+        QVERIFY(stored != created); // the change landed
+
+        Json replay{{"entity_type", type}, {"payload", created}};
+        if (!replayId.is_null())
+            replay["id"] = replayId;
+        const Reply r = pushItems(Json::array({replay}));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json["results"][0]["result"], Json("exists"));
+        const Json after = pull();
+        QCOMPARE(*findBy(after[key], "id", Json(recordId)), stored);
+        int copies = 0;
+        for (const auto& record : after[key])
+            copies += record.value("id", Json()) == Json(recordId) ? 1 : 0;
+        QCOMPARE(copies, 1);
+    }
+
+    // Whatever the desk can queue is accepted: one refused item would block every later upload.
+    void everyItemTheDeskCanWrite_data()
+    {
+        QTest::addColumn<Json>("item");
+        QTest::addColumn<QString>("result");
+        const qint64 timeId = 1718000000000; // a student made at a desk: milliseconds since 1970
+        QTest::newRow("case: text student class null, empty description, time-based student id")
+            << Json{{"entity_type", "case"},
+                    {"payload", Json{{"id", 1765000000500}, {"student_id", timeId}, {"student_name", "Ani"},
+                                     {"student_class", nullptr}, {"case_title", ""}, {"category", "Pribadi"},
+                                     {"case_description", ""}, {"status", "open"}, {"case_date", "2025-03-07"},
+                                     {"counselor_name", "Guru BK"}, {"counselor_nip", "-"}, {"sessions_count", 1},
+                                     {"sessions", Json::array()}}}}
+            << "applied";
+        QTest::newRow("case with a text id")
+            << Json{{"entity_type", "case"}, {"payload", Json{{"id", "kasus-17"}, {"status", "open"}}}} << "applied";
+        QTest::newRow("session on a case with a text id, empty notes")
+            << Json{{"entity_type", "session"},
+                    {"payload", Json{{"case_id", "kasus-17"}, {"id", 1765000000501}, {"session_notes", ""},
+                                     {"session_type", ""}, {"counseling_date", "2025-03-08"}}}}
+            << "applied";
+        QTest::newRow("status update of a case with a null id, empty status")
+            << Json{{"entity_type", "case_status_update"}, {"payload", Json{{"case_id", nullptr}, {"status", ""}}}}
+            << "deferred";
+        QTest::newRow("negative violation, time-based student id")
+            << Json{{"entity_type", "point"},
+                    {"payload", Json{{"student_id", timeId}, {"student_name", "Ani"}, {"student_class", nullptr},
+                                     {"type", "violation"}, {"points", -5}, {"notes", ""}, {"date", "2025-03-08"}}}}
+            << "applied";
+        QTest::newRow("point of another type, text student id")
+            << Json{{"entity_type", "point"},
+                    {"payload", Json{{"student_id", "S-9"}, {"type", "prestasi"}, {"points", 3}}}}
+            << "applied";
+        QTest::newRow("referral with a text id")
+            << Json{{"entity_type", "referral_status"},
+                    {"payload", Json{{"referral_id", "R-1"}, {"status", "accepted"}, {"handled_by", nullptr}}}}
+            << "deferred";
+        QTest::newRow("appointment with an empty reply and a real-number id")
+            << Json{{"entity_type", "appointment_status"},
+                    {"payload", Json{{"appointment_id", 3.0}, {"status", "rejected"}, {"reply", ""}}}}
+            << "deferred";
+        QTest::newRow("parent call with a null class")
+            << Json{{"entity_type", "parent_call"},
+                    {"payload", Json{{"id", 1765000000502}, {"student_name", ""}, {"class", nullptr},
+                                     {"call_number", "SP-000502/BK/2025"}, {"call_date", ""}, {"reason", ""},
+                                     {"status", "Dijadwalkan"}, {"parent_name", ""}}}}
+            << "applied";
+        QTest::newRow("parent call status of an empty-text id")
+            << Json{{"entity_type", "parent_call_status"}, {"payload", Json{{"call_id", ""}, {"status", "Selesai"}}}}
+            << "deferred";
+        QTest::newRow("home visit with empty findings")
+            << Json{{"entity_type", "home_visit"},
+                    {"payload", Json{{"id", 1765000000503}, {"student_name", "Ani"}, {"class", nullptr},
+                                     {"visit_date", ""}, {"counselor", "Guru BK"}, {"counselor_nip", "-"},
+                                     {"findings", ""}, {"status", "Selesai"}}}}
+            << "applied";
+        QTest::newRow("assessment with a null class and zero levels")
+            << Json{{"entity_type", "assessment"},
+                    {"payload", Json{{"id", 1765000000504}, {"student_id", timeId}, {"student_name", "Ani"},
+                                     {"student_class", nullptr}, {"talent_area", ""}, {"strength_level", 0},
+                                     {"interest_level", 0}, {"recommendations", ""},
+                                     {"assessment_date", "2025-03-08"}, {"assessor_name", "Guru BK"}}}}
+            << "applied";
+    }
+    void everyItemTheDeskCanWrite()
+    {
+        QFETCH(Json, item);
+        QFETCH(QString, result);
+        item["id"] = "off_" + std::string(QTest::currentDataTag());
+        item["created_at"] = "2025-03-08T09:00:00.000000";
+        const Reply r = pushItems(Json::array({item}));
+        QVERIFY2(r.status == 200, r.body.constData());
+        QCOMPARE(r.json["results"][0]["result"], Json(json::ss(result)));
+    }
+
+    void pointsFollowTheDesksRule()
+    {
+        const qint64 student = 1718000000777; // no at-risk row yet
+        const auto point = [&](const Json& type, const Json& points) {
+            Json p{{"student_id", student}};
+            if (!type.is_null())
+                p["type"] = type;
+            if (!points.is_null())
+                p["points"] = points;
+            return Json{{"entity_type", "point"}, {"payload", p}};
+        };
+        // 10 when no points are given; no type counts as a violation, any other text as a reward.
+        QCOMPARE(pushItems(Json::array({point(Json(), Json()), point("violation", -4), point("prestasi", 1)})).status,
+                 200);
+        QCOMPARE((*findBy(pull()["at_risk"], "student_id", Json(student)))["total_points"], Json(10 - 4 - 1));
+    }
+
+    // A counselor who worked offline for months uploads the whole queue in one push.
+    void longQueueUploads()
+    {
+        const Json before = pull();
+        const Json row = before["at_risk"][2];
+        constexpr int kItems = 30000;
+        Json items = Json::array();
+        for (int i = 0; i < kItems; ++i)
+            items.push_back(Json{{"id", "off_" + std::to_string(1766000000000 + i) + "_point"},
+                                 {"entity_type", "point"},
+                                 {"payload", Json{{"student_id", row["student_id"]}, {"student_name", "x"},
+                                                  {"student_class", "7A"}, {"type", "violation"}, {"points", 1},
+                                                  {"notes", "Terlambat"}, {"date", "2025-03-08"}}},
+                                 {"created_at", "2025-03-08T09:00:00.000000"}});
+        // How long it takes is measured apart (about 11 s in a Debug build on a busy machine, under the
+        // desk's 25 s); here the upload only has to be accepted whole.
+        const Reply r = call("POST", "/counseling/desktop/sync-push", bytesOf(Json{{"items", items}}),
+                             bearer(m_counselorToken), {}, 180000);
+        QVERIFY2(r.status == 200, r.body.left(300).constData());
+        QCOMPARE(r.json["applied"], Json(kItems));
+        QCOMPARE((*findBy(pull()["at_risk"], "student_id", row["student_id"]))["total_points"].get<int>(),
+                 row["total_points"].get<int>() + kItems);
+    }
+
+    // Bodies nesting deeper than 256 levels are refused before they are parsed; the server stays up and
+    // nothing is stored.
+    void deepBodiesAreRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        constexpr int kDeep = 100000;
+        const QByteArray open(kDeep, '['), close(kDeep, ']');
+        QTest::newRow("push, deep payload")
+            << "/counseling/desktop/sync-push"
+            << R"({"items":[{"id":"off_deep","entity_type":"assessment","payload":{"id":1765000000600,"x":)" + open +
+                   close + "}}]}"
+            << 422;
+        QTest::newRow("push, deep and never closed") << "/counseling/desktop/sync-push" << QByteArray(kDeep, '{')
+                                                     << 422;
+        QTest::newRow("push, deep objects")
+            << "/counseling/desktop/sync-push" << QByteArray(kDeep, '{').replace("{", R"({"a":)") + "1" + QByteArray(kDeep, '}')
+            << 422;
+        QTest::newRow("login, deep") << "/counseling/desktop/login"
+                                     << R"({"username":"guru.bk","password":"bk12345","x":)" + open + close + "}"
+                                     << 422;
+        QTest::newRow("formulation, deep") << "/counseling/ai/formulate"
+                                           << R"({"student_name":"A","x":)" + open + close + "}" << 422;
+        // The limit itself: 256 levels pass, 257 do not; brackets inside texts do not count.
+        QTest::newRow("login, 256 levels")
+            << "/counseling/desktop/login"
+            << R"({"username":"guru.bk","password":"bk12345","x":)" + QByteArray(255, '[') + QByteArray(255, ']') + "}"
+            << 200;
+        QTest::newRow("login, 257 levels")
+            << "/counseling/desktop/login"
+            << R"({"username":"guru.bk","password":"bk12345","x":)" + QByteArray(256, '[') + QByteArray(256, ']') + "}"
+            << 422;
+        QTest::newRow("login, brackets in a text")
+            << "/counseling/desktop/login"
+            << R"({"username":"guru.bk","password":"bk12345","x":"\")" + QByteArray(300, '[') + "\"}" << 200;
+    }
+    void deepBodiesAreRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        const Json before = pull();
+        const Reply r = call("POST", path, body, bearer(m_counselorToken));
+        QCOMPARE(r.status, status);
+        QVERIFY(r.json.is_object());
+        QCOMPARE(call("GET", "/ping").status, 200);
+        if (status != 200)
+            QCOMPARE(pull(), before);
     }
 
     void malformedPushChangesNothing_data()
@@ -593,8 +950,6 @@ private slots:
             R"({"items":[{"entity_type":"case_status_update","payload":{"case_id":1,"status":3}}]})");
         QTest::newRow("points not whole")
             << QByteArray(R"({"items":[{"entity_type":"point","payload":{"student_id":1,"points":"10"}}]})");
-        QTest::newRow("unknown point type")
-            << QByteArray(R"({"items":[{"entity_type":"point","payload":{"student_id":1,"type":"bonus"}}]})");
         QTest::newRow("item id not text")
             << QByteArray(R"({"items":[{"id":{"x":1},"entity_type":"point","payload":{"student_id":1}}]})");
         QTest::newRow("good item, then a bad one")
@@ -836,6 +1191,173 @@ private slots:
         QCOMPARE(caseOne({"--reset"})["status"], Json("open"));
     }
 
+    // A read that fails on the server is answered 500: an empty list would make the desk drop its copy.
+    void failedReadsAreNotEmptyLists()
+    {
+        const QString db = m_dir.filePath("broken.sqlite");
+        ServerProcess server;
+        QVERIFY(server.start(db));
+        const QString token = login("guru.bk", "bk12345", server.base());
+        QVERIFY(!token.isEmpty());
+        const QStringList lists = {"/students?all=1&per_page=2000", "/students?per_page=5&page=2",
+                                   "/counseling-cases?per_page=1000", "/classes", "/schedules",
+                                   "/talent-assessments"};
+        const QString pullPath = QStringLiteral("/counseling/desktop/sync-pull");
+        auto statusOf = [&](const QString& path) {
+            const Reply r = call("GET", path, {}, bearer(token), server.base());
+            if (r.status != 200 && (!r.json.is_object() || !r.json.value("message", Json()).is_string() ||
+                                    r.json.contains("data")))
+                return -1; // a failure must carry a message and no data
+            return r.status;
+        };
+        const QString connection = QStringLiteral("tamper");
+        {
+            QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            sql.setDatabaseName(db);
+            QVERIFY(sql.open());
+            QSqlQuery q(sql);
+            const std::vector<std::pair<QString, QStringList>> broken = {
+                {QStringLiteral("records"), lists + QStringList{pullPath}},
+                {QStringLiteral("settings"), QStringList{pullPath}},
+            };
+            for (const auto& [table, failing] : broken) {
+                QVERIFY(q.exec(QStringLiteral("ALTER TABLE %1 RENAME TO gone").arg(table)));
+                for (const QString& path : lists + QStringList{pullPath})
+                    QVERIFY2(statusOf(path) == (failing.contains(path) ? 500 : 200), qPrintable(table + " " + path));
+                QVERIFY(q.exec(QStringLiteral("ALTER TABLE gone RENAME TO %1").arg(table)));
+                QCOMPARE(statusOf(pullPath), 200);
+            }
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+
+    // Password hashes are worked out off the event thread: a burst of log-ins does not hold up the others.
+    void hashingLeavesOtherRequestsFree()
+    {
+        ServerProcess server;
+        QVERIFY(server.start(m_dir.filePath("busy.sqlite")));
+        QElapsedTimer clock;
+        clock.start();
+        constexpr int kLogins = 16; // fewer than one address may fail before it is slowed down
+        std::vector<std::unique_ptr<RawExchange>> logins;
+        for (int i = 0; i < kLogins; ++i) {
+            logins.push_back(std::make_unique<RawExchange>(server.base(), &clock));
+            logins.back()->send(RawExchange::request(
+                "POST", "/counseling/desktop/login",
+                bytesOf(Json{{"username", "tamu." + std::to_string(i)}, {"password", "salah"}})));
+        }
+        QTest::qWait(150); // the server has taken the log-ins up and is hashing
+        RawExchange ping(server.base(), &clock);
+        ping.send(RawExchange::request("GET", "/ping"));
+        QTRY_VERIFY_WITH_TIMEOUT(ping.answered(), 60000);
+        QCOMPARE(ping.status(), 200);
+        int answeredFirst = 0;
+        for (const auto& login : logins)
+            answeredFirst += login->answered() && login->answeredAt() <= ping.answeredAt() ? 1 : 0;
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(logins.begin(), logins.end(), [](const auto& l) { return l->answered(); }),
+                                 120000);
+        for (const auto& login : logins)
+            QCOMPARE(login->status(), 401);
+        QVERIFY2(answeredFirst <= kLogins / 2,
+                 qPrintable(QStringLiteral("the ping waited for %1 of %2 log-ins").arg(answeredFirst).arg(kLogins)));
+    }
+
+    // Failed log-ins are slowed down per account and per address, without hashing while a lock runs.
+    void repeatedFailuresAreSlowedDown()
+    {
+        ServerProcess server;
+        QVERIFY(server.start(m_dir.filePath("throttle.sqlite")));
+        auto attempt = [&](const std::string& user, const std::string& password) {
+            return call("POST", "/counseling/desktop/login", bytesOf(Json{{"username", user}, {"password", password}}),
+                        {}, server.base());
+        };
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(attempt("guru.bk", "salah").status, 401);
+        // The right password waits as well, under another name of the same account.
+        const Reply locked = attempt("guru.bk@smpn3sorenda.sch.id", "bk12345");
+        QCOMPARE(locked.status, 429);
+        QVERIFY(locked.json.value("message", Json()).is_string());
+        const int wait = locked.retryAfter.toInt();
+        QVERIFY2(wait >= 1 && wait <= 60, locked.retryAfter.constData());
+        QCOMPARE(attempt("guru.mapel", "mapel12345").status, 200); // another account is not held up
+        QTest::qWait(wait * 1000 + 200);
+        QCOMPARE(attempt("guru.bk", "bk12345").status, 200);
+        QCOMPARE(attempt("guru.bk", "salah").status, 401); // a success starts the account afresh
+
+        // Attempts sent all at once cannot slip past the limit while their hashes are worked out.
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<std::unique_ptr<RawExchange>> burst;
+        for (int i = 0; i < 10; ++i) {
+            burst.push_back(std::make_unique<RawExchange>(server.base(), &clock));
+            burst.back()->send(RawExchange::request(
+                "POST", "/counseling/desktop/login", bytesOf(Json{{"username", "guru.mapel"}, {"password", "salah"}})));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(burst.begin(), burst.end(), [](const auto& e) { return e->answered(); }),
+                                 60000);
+        int refused = 0, wrong = 0;
+        for (const auto& e : burst) {
+            refused += e->status() == 429 ? 1 : 0;
+            wrong += e->status() == 401 ? 1 : 0;
+        }
+        QCOMPARE(refused + wrong, 10);
+        QVERIFY2(wrong <= 5, qPrintable(QString::number(wrong)));
+
+        // One address trying many names is slowed down too, even on a name that never failed.
+        int firstRefused = -1;
+        for (int i = 0; i < 30 && firstRefused < 0; ++i) {
+            const Reply r = attempt("tamu.baru." + std::to_string(i), "salah");
+            if (r.status == 429)
+                firstRefused = i;
+            else
+                QCOMPARE(r.status, 401);
+        }
+        QVERIFY(firstRefused > 0);
+        QCOMPARE(call("GET", "/ping", {}, {}, server.base()).status, 200);
+    }
+
+    // Connections that idle between requests, or whose request stalls or trickles, are closed.
+    void idleAndHalfSentConnectionsAreClosed_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QByteArray>("trickled"); // then one byte every 100 ms
+        QTest::addColumn<bool>("answered");
+        const QByteArray head = "POST /api/counseling/desktop/login HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        QTest::newRow("nothing sent") << QByteArray() << QByteArray() << false;
+        QTest::newRow("half a head") << head << QByteArray() << false;
+        QTest::newRow("head without its body")
+            << head + "Content-Type: application/json\r\nContent-Length: 60\r\n\r\n{\"username\":" << QByteArray()
+            << false;
+        QTest::newRow("head trickled in") << QByteArray("GET /api/ping HTTP/1.1\r\n")
+                                          << "X-Padding: " + QByteArray(200, 'a') << false;
+        QTest::newRow("answered, then idle") << RawExchange::request("GET", "/ping") << QByteArray() << true;
+    }
+    void idleAndHalfSentConnectionsAreClosed()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(QByteArray, trickled);
+        QFETCH(bool, answered);
+        if (m_strict.base().isEmpty())
+            QVERIFY(m_strict.start(m_dir.filePath("strict.sqlite"), {"--idle-timeout", "0.5", "--request-timeout", "1"}));
+        QElapsedTimer clock;
+        clock.start();
+        RawExchange exchange(m_strict.base(), &clock);
+        exchange.send(sent);
+        QTimer drip;
+        qsizetype next = 0;
+        connect(&drip, &QTimer::timeout, this, [&] {
+            if (!exchange.closed() && next < trickled.size())
+                exchange.send(trickled.mid(next++, 1));
+        });
+        if (!trickled.isEmpty())
+            drip.start(100);
+        QTRY_VERIFY_WITH_TIMEOUT(exchange.closed(), 8000);
+        QCOMPARE(exchange.answered(), answered);
+        if (answered)
+            QCOMPARE(exchange.status(), 200);
+        QVERIFY2(exchange.closedAt() < 6000, qPrintable(QString::number(exchange.closedAt())));
+    }
+
     void configuredAccountsAndFallbackMode()
     {
         ServerProcess server;
@@ -859,7 +1381,11 @@ private slots:
         QCOMPARE(call("GET", "/counseling/desktop/sync-push", {}, bearer(token), server.base()).status, 405);
     }
 
-    void cleanupTestCase() { m_server.stop(); }
+    void cleanupTestCase()
+    {
+        m_server.stop();
+        m_strict.stop();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDevserver)

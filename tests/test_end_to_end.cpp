@@ -1,5 +1,6 @@
 // The desk against a real reference backend over real HTTP.
 #include "devserver_process.h"
+#include "loopback_proxy.h"
 #include "services/api_service.h"
 #include "services/http_call.h"
 #include "services/offline_store.h"
@@ -7,6 +8,7 @@
 #include "utils/token_protector.h"
 
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -25,6 +27,19 @@ int countId(const Json& list, qint64 id)
         if (r.value("id", Json()) == Json(id))
             ++n;
     return n;
+}
+
+const Json* findId(const Json& list, qint64 id)
+{
+    for (const auto& r : list)
+        if (r.value("id", Json()) == Json(id))
+            return &r;
+    return nullptr;
+}
+
+bool isPush(const QByteArray& request)
+{
+    return request.startsWith("POST ") && request.contains("/counseling/desktop/sync-push");
 }
 } // namespace
 
@@ -97,7 +112,7 @@ private slots:
         QCOMPARE(countId(api.casesList(), caseId), 1); // the pushed case came back with the pull
         QCOMPARE(totalOf(api.atRiskList(), sid), before + 15);
 
-        // The same items again (as when a push and a sync overlap): the server applies them once.
+        // The same items again (as when the answer to a sync's push was lost): the server applies them once.
         QNetworkAccessManager client;
         Json body = Json::object();
         body["items"] = queue;
@@ -121,6 +136,92 @@ private slots:
         QVERIFY(await(api.createHomeVisit("Rumah rapi, orang tua kooperatif.", "9A", "Citra", "2025-03-07")));
         QCOMPARE(api.pendingCount(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(api.pendingCount(), 0, 5000); // the immediate push took it
+        await(store._persistDb()); // the store must not go while its last write is under way
+    }
+
+    // A case made offline, then, back online: its session by immediate push before the case has arrived,
+    // a status change whose answer is lost, and a point whose immediate push is answered only after a
+    // sync has sent it again. The backend ends with the case once, with its session and its status, and
+    // the points counted once.
+    void offlineCaseThroughLostAnswersAndAnOverlappingSync()
+    {
+        OfflineStore store(tmp.path() + "/overlap");
+        ApiService api(store);
+        await(api.whenRestored());
+        LoopbackProxy proxy;
+        QVERIFY(proxy.start(server.apiUrl()));
+        const Json login = await(api.login(proxy.apiUrl(), "guru.bk", "bk12345"));
+        QVERIFY2(login["success"].get<bool>(), login["message"].get<std::string>().c_str());
+
+        // What the backend holds, read past the proxy.
+        QNetworkAccessManager client;
+        auto backend = [&] {
+            const Http::Response r = await(Http::send(&client, "GET", server.apiUrl() + "/counseling/desktop/sync-pull",
+                                                      api._headers(), {}, 10000, 10000));
+            const Json body = r.json();
+            return r.status == 200 && body.is_object() ? body.value("data", Json()) : Json();
+        };
+        const Json student = api.studentsList()[7];
+        const Json sid = student["id"];
+        const QString name = json::qs(student["full_name"].get<std::string>());
+        const qint64 before = totalOf(backend()["at_risk"], sid);
+
+        // Offline: the case and a first point wait in the queue.
+        await(api.testConnection(QStringLiteral("http://127.0.0.1:1/api")));
+        QVERIFY(!api.isOnline());
+        QVERIFY(await(api.createCase("Pribadi", "Sering menyendiri", "8A", sid.get<qint64>(), name, "Menarik diri")));
+        QVERIFY(await(api.recordPoint("Terlambat", 7, "8A", sid.get<qint64>(), name, "violation")));
+        const qint64 caseId = api.getCases()[0].id;
+        QCOMPARE(api.pendingCount(), 2);
+
+        // Back online: the session goes up at once, before its case has reached the backend.
+        QVERIFY(await(api.testConnection(proxy.apiUrl()))["success"].get<bool>());
+        QVERIFY(await(api.addSession(caseId, "Sesi pertama", "Konseling Individual")));
+        QTRY_COMPARE_WITH_TIMEOUT(api.pendingCount(), 2, 10000);
+
+        // A lost answer: the status change reaches the backend, its answer never reaches the desk.
+        proxy.setRule([](const QByteArray& r) { return isPush(r) ? LoopbackProxy::Action::Drop : LoopbackProxy::Action::Pass; });
+        QVERIFY(await(api.updateCaseStatus(Json(caseId), "in_progress")));
+        QTRY_VERIFY_WITH_TIMEOUT(proxy.dropped() >= 1, 10000);
+        QTest::qWait(500); // a retry by the client library meets the same fate
+        proxy.setRule({});
+        QCOMPARE(api.pendingCount(), 3);
+
+        // A sync overlapping an immediate push: the backend applies the point, its answer is held back while
+        // the sync sends the whole queue, the point included, and pulls.
+        bool heldOne = false;
+        proxy.setRule([&heldOne](const QByteArray& r) {
+            if (!isPush(r) || heldOne)
+                return LoopbackProxy::Action::Pass;
+            heldOne = true;
+            return LoopbackProxy::Action::Hold;
+        });
+        QVERIFY(await(api.recordPoint("Tidak memakai atribut", 5, "8A", sid.get<qint64>(), name, "violation")));
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.holding(), 1, 10000);
+        QCOMPARE(api.pendingCount(), 4);
+        const SyncResult sync = await(api.syncData());
+        QVERIFY2(sync.success, qPrintable(sync.message));
+        QVERIFY2(sync.message.endsWith(", 4 transaksi diunggah."), qPrintable(sync.message));
+        QCOMPARE(api.pendingCount(), 0);
+        QSignalSpy settled(&api, &ApiService::changed);
+        proxy.release(); // the late answer to the immediate push finds its item gone already
+        QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 10000);
+        QCOMPARE(api.pendingCount(), 0);
+
+        const Json data = backend();
+        QVERIFY(data.is_object());
+        QCOMPARE(countId(data["cases"], caseId), 1);
+        const Json& stored = *findId(data["cases"], caseId);
+        QCOMPARE(stored["status"], Json("in_progress"));
+        QCOMPARE(stored["sessions"].size(), size_t(1));
+        QCOMPARE(stored["sessions"][0]["session_notes"], Json("Sesi pertama"));
+        QCOMPARE(stored["sessions_count"], Json(1));
+        QCOMPARE(totalOf(data["at_risk"], sid), before + 7 + 5);
+        // The desk's pull brought the same back.
+        QCOMPARE(countId(api.casesList(), caseId), 1);
+        QCOMPARE((*findId(api.casesList(), caseId))["status"], Json("in_progress"));
+        QCOMPARE(totalOf(api.atRiskList(), sid), before + 7 + 5);
+        await(store._persistDb()); // the store must not go while its last write is under way
     }
 
     void fallbackPullAgainstAnOlderBackend()
@@ -131,7 +232,8 @@ private slots:
         OfflineStore store(tmp.path() + "/fallback");
         ApiService api(store);
         await(api.whenRestored());
-        QVERIFY(await(api.login(old.apiUrl(), "guru.bk", "bk12345"))["success"].get<bool>());
+        const Json login = await(api.login(old.apiUrl(), "guru.bk", "bk12345"));
+        QVERIFY2(login["success"].get<bool>(), login["message"].get<std::string>().c_str());
         const SyncResult r = await(api.syncData());
         QVERIFY2(r.message.startsWith("Tarik data server online berhasil: "), qPrintable(r.message));
         QVERIFY(!api.studentsList().empty());

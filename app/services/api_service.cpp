@@ -886,7 +886,11 @@ QCoro::Task<void> ApiService::_pushSingleEntity(QString entityType, Json payload
     if (!_isOnline || !_token)
         co_return;
     QPointer<ApiService> self(this);
+    // The pending item's id goes along, so a backend that also receives the item from an overlapping sync
+    // applies it once; a backend that does not know the key ignores it.
     Json item = Json::object();
+    if (itemId)
+        item["id"] = *itemId;
     item["entity_type"] = json::ss(entityType);
     item["payload"] = std::move(payload);
     Json body = Json::object();
