@@ -308,7 +308,7 @@ private slots:
 
         State state(*api);
         QCOMPARE(state.referrals().size(), size_t(3));
-        QCOMPARE(state.appointments().front().id, 11);
+        QCOMPARE(state.appointments().front().id, qint64(11));
         QCOMPARE(state.parentCalls().front().status, QString("selesai"));
         QCOMPARE(state.homeVisits().front().studentName, QString("Eka"));
         InterventionListModel model(state, State::Referrals);

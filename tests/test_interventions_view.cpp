@@ -292,7 +292,7 @@ private slots:
         const Json saved = *findById(savedFile("appointments"), 12);
         QCOMPARE(text(saved, "status"), QString("disetujui"));
         QCOMPARE(text(saved, "counselor_reply"), QString("Silakan datang ke Ruang BK hari Kamis jam 10."));
-        QCOMPARE(view()->state().appointments()[1].counselorReply, saved["counselor_reply"].get<std::string>().c_str());
+        QCOMPARE(view()->state().appointments()[1].counselorReply, text(saved, "counselor_reply"));
 
         // The anonymous student's actual name is shown in the dialog; a pending one starts at "confirmed".
         QTRY_VERIFY(!dialog<QDialog>("appointmentResponseDialog"));

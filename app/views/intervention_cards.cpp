@@ -2,6 +2,8 @@
 
 #include "widgets/icons.h"
 
+#include <algorithm>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
