@@ -116,7 +116,7 @@ private slots:
         QVERIFY(State::parentCallAttended("Selesai"));
         QVERIFY(!State::parentCallAttended("selesai"));
 
-        AppointmentModel a = AppointmentModel::fromJson(j(R"({"student_name":"Rani","is_anonymous":true})"));
+        AppointmentModel a = AppointmentModel::fromJson(j(R"J({"student_name":"Rani","is_anonymous":true})J"));
         QCOMPARE(State::appointmentDisplayName(a), QString("Anonim (Siswa Rahasia)"));
         QCOMPARE(a.studentName, QString("Rani"));
         a.isAnonymous = false;
@@ -215,10 +215,10 @@ private slots:
 
     void parentNameFromTheChosenStudent()
     {
-        QCOMPARE(parentNameOf(j(R"({"parent_name":"Bapak Hasan"})")).value_or("none"), QString("Bapak Hasan"));
-        QVERIFY(!parentNameOf(j(R"({"parent_name":""})")));
-        QVERIFY(!parentNameOf(j(R"({"parent_name":null})")));
-        QVERIFY(!parentNameOf(j(R"({"full_name":"Ani"})")));
+        QCOMPARE(parentNameOf(j(R"J({"parent_name":"Bapak Hasan"})J")).value_or("none"), QString("Bapak Hasan"));
+        QVERIFY(!parentNameOf(j(R"J({"parent_name":""})J")));
+        QVERIFY(!parentNameOf(j(R"J({"parent_name":null})J")));
+        QVERIFY(!parentNameOf(j(R"J({"full_name":"Ani"})J")));
     }
 
     // --- saving ---
@@ -296,13 +296,13 @@ private slots:
     void stateLoadsFiltersAndActs()
     {
         PulledData p;
-        p.referrals = j(R"([{"id":1,"student_name":"Ani","referrer_name":"Bu Sari (Wali Kelas 7A)","status":"pending"},
+        p.referrals = j(R"J([{"id":1,"student_name":"Ani","referrer_name":"Bu Sari (Wali Kelas 7A)","status":"pending"},
                              {"id":2,"student_name":"Budi","referrer_name":"Pak Joko (Guru Mapel IPA)","status":"pending"},
                              {"id":3,"student_name":"Citra","referrer_name":"Pak Joko (Guru Mapel IPA)",
-                              "reason":"Sudah bicara dengan wali kelas","status":"selesai"}])");
-        p.appointments = j(R"([{"id":11,"student_name":"Rani","status":"disetujui","counselor_reply":"Lama"}])");
-        p.parentCalls = j(R"([{"id":21,"student_name":"Dodi","status":"selesai"}])");
-        p.homeVisits = j(R"([{"id":31,"student_name":"Eka"}])");
+                              "reason":"Sudah bicara dengan wali kelas","status":"selesai"}])J");
+        p.appointments = j(R"J([{"id":11,"student_name":"Rani","status":"disetujui","counselor_reply":"Lama"}])J");
+        p.parentCalls = j(R"J([{"id":21,"student_name":"Dodi","status":"selesai"}])J");
+        p.homeVisits = j(R"J([{"id":31,"student_name":"Eka"}])J");
         await(store->savePulledData(p));
         makeService();
 

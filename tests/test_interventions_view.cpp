@@ -56,10 +56,10 @@ QString text(const Json& record, const char* key)
 PulledData school()
 {
     PulledData p;
-    p.students = j(R"([{"id":1,"full_name":"Ani Lestari","nis":"2025001","class_name":"7A","parent_name":""},
+    p.students = j(R"J([{"id":1,"full_name":"Ani Lestari","nis":"2025001","class_name":"7A","parent_name":""},
                        {"id":2,"full_name":"Budi Santoso","nis":"2025002","class_name":"8B","parent_name":"Bapak Hasan"},
-                       {"id":3,"full_name":"Citra Dewi","nis":"2025003","class_name":"9C"}])");
-    p.referrals = j(R"([
+                       {"id":3,"full_name":"Citra Dewi","nis":"2025003","class_name":"9C"}])J");
+    p.referrals = j(R"J([
         {"id":1,"student_name":"Ani Lestari","referring_teacher":{"name":"Bu Sari Handayani (Wali Kelas 7A)"},
          "reason":"Tiga hari tidak masuk tanpa keterangan; orang tua sulit dihubungi.","urgency":"high",
          "status":"pending","date":"2025-03-03"},
@@ -68,8 +68,8 @@ PulledData school()
          "status":"selesai","date":"2025-02-27"},
         {"id":3,"student_name":"Citra Dewi","referrer_name":"Pak Joko Susilo (Guru Mapel IPA)",
          "reason":"Kedapatan menyontek saat penilaian tengah semester; sudah dibicarakan dengan wali kelas dan orang tua diminta datang untuk membahas langkah pembinaan bersama guru BK serta kesepakatan belajar di rumah selama satu bulan ke depan.",
-         "urgency":"low","status":"pending","date":"2025-02-20"}])");
-    p.appointments = j(R"([
+         "urgency":"low","status":"pending","date":"2025-02-20"}])J");
+    p.appointments = j(R"J([
         {"id":11,"student_name":"Rani Putri","student_class":"8A","preferred_date":"2025-03-05",
          "preferred_time_slot":"Istirahat","topic_category":"curhat_pribadi","brief_message":"",
          "is_anonymous":true,"status":"pending","counselor_reply":""},
@@ -80,17 +80,17 @@ PulledData school()
         {"id":13,"student_name":"Eka Saputra","student_class":"7C","preferred_date":"2025-03-07",
          "preferred_time_slot":"Jam Kosong","topic_category":"sosial",
          "brief_message":"Ada teman yang terus mengejek saya di grup kelas.","status":"rejected",
-         "counselor_reply":"Mohon maaf, Ibu ada rapat. Silakan ajukan hari lain."}])");
-    p.parentCalls = j(R"([
+         "counselor_reply":"Mohon maaf, Ibu ada rapat. Silakan ajukan hari lain."}])J");
+    p.parentCalls = j(R"J([
         {"id":21,"student_name":"Fajar Nugroho","class":"8C","call_number":"SP-104/BK/2025","call_date":"2025-03-10",
          "reason":"Akumulasi poin pelanggaran kedisiplinan telah mencapai batas SP-1.","status":"selesai",
          "parent_name":"Ibu Wulan"},
         {"id":22,"student_name":"Gita Maharani","class":"9A","call_number":"SP-099/BK/2025","call_date":"2025-02-12",
-         "reason":"Ketidakhadiran tanpa keterangan selama satu minggu.","status":"Selesai","parent_name":"Bapak Yusuf"}])");
-    p.homeVisits = j(R"([
+         "reason":"Ketidakhadiran tanpa keterangan selama satu minggu.","status":"Selesai","parent_name":"Bapak Yusuf"}])J");
+    p.homeVisits = j(R"J([
         {"id":31,"student_name":"Hendra Wijaya","class":"8A","visit_date":"2025-02-28","counselor":"Bu Rina Kartika, S.Pd.",
          "findings":"Rumah jauh dari sekolah (7 km) dan siswa berjalan kaki; keterlambatan bukan karena malas.",
-         "status":"Selesai"}])");
+         "status":"Selesai"}])J");
     return p;
 }
 } // namespace

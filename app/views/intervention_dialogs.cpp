@@ -275,6 +275,8 @@ ParentCallDialog::ParentCallDialog(ApiService& api, const InterventionForms::Stu
             _notice(QStringLiteral("Draf surat undangan disalin ke clipboard."), NoticeBar::Kind::Success, 1000);
     });
     connect(issueButton, &QPushButton::clicked, this, &ParentCallDialog::issue);
+    // With a student already filled in, typing starts at the parent's name instead of opening the picker's list.
+    (prefill.name.isEmpty() ? static_cast<QWidget*>(_picker->nameEdit()) : _parent)->setFocus();
 }
 
 InterventionForms::ParentCallInput ParentCallDialog::input() const
@@ -334,6 +336,8 @@ HomeVisitDialog::HomeVisitDialog(const Json& students, const InterventionForms::
     auto* save = addButtons(this, layout, QStringLiteral("saveVisitButton"), QStringLiteral("Simpan Kunjungan"),
                             Theme::teal);
     connect(save, &QPushButton::clicked, this, &HomeVisitDialog::save);
+    // With a student already filled in, typing starts at the findings instead of opening the picker's list.
+    (prefill.name.isEmpty() ? static_cast<QWidget*>(_picker->nameEdit()) : _findings)->setFocus();
 }
 
 void HomeVisitDialog::save()
