@@ -95,6 +95,7 @@ CardSpec referralCard(const ReferralModel& r)
                              Theme::green, true});
     c.buttons.push_back({QStringLiteral("openCase"), QStringLiteral("Buka Kasus Siswa"), QStringLiteral("folder_open"),
                          Theme::purple, true});
+    c.reservedLabels = {QStringLiteral("Terima & Disposisi"), QStringLiteral("Buka Kasus Siswa")};
     return c;
 }
 
@@ -138,6 +139,7 @@ CardSpec parentCallCard(const ParentCallModel& call)
     if (!attended)
         c.buttons.push_back({QStringLiteral("attended"), QStringLiteral("Tandai Orang Tua Hadir (Selesai)"),
                              QStringLiteral("how_to_reg"), Theme::green, true});
+    c.reservedLabels = {QStringLiteral("Tandai Orang Tua Hadir (Selesai)")};
     return c;
 }
 
@@ -201,6 +203,13 @@ CardSpec InterventionCardDelegate::spec(const QModelIndex& index)
     return {};
 }
 
+namespace {
+int buttonWidth(const QFontMetrics& fm, const QString& label)
+{
+    return fm.horizontalAdvance(label) + 16 + 8 + 24;
+}
+} // namespace
+
 std::vector<QRect> InterventionCardDelegate::buttonRects(const QRect& rowRect, const CardSpec& spec, const QFont& base)
 {
     std::vector<QRect> rects(spec.buttons.size());
@@ -209,7 +218,7 @@ std::vector<QRect> InterventionCardDelegate::buttonRects(const QRect& rowRect, c
     int right = card.right() - kPadding;
     const int top = card.center().y() - kButtonHeight / 2;
     for (size_t i = spec.buttons.size(); i-- > 0;) {
-        const int width = fm.horizontalAdvance(spec.buttons[i].label) + 16 + 8 + 24;
+        const int width = buttonWidth(fm, spec.buttons[i].label);
         rects[i] = QRect(right - width + 1, top, width, kButtonHeight);
         right = rects[i].left() - 8;
     }
@@ -278,7 +287,14 @@ void InterventionCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
 
     // Texts between the tile and the buttons.
     const int textLeft = tile.right() + 15;
-    const int textRight = buttons.empty() ? card.right() - kPadding : buttons.front().left() - 24;
+    int textRight = buttons.empty() ? card.right() - kPadding : buttons.front().left() - 24;
+    if (!c.reservedLabels.isEmpty()) {
+        const QFontMetrics fm(buttonFont);
+        int reserved = 0;
+        for (const QString& label : c.reservedLabels)
+            reserved += buttonWidth(fm, label) + 8;
+        textRight = std::min(textRight, card.right() - kPadding - reserved - 16);
+    }
     const int textWidth = std::max(0, textRight - textLeft);
     int y = card.top() + kPadding - 2;
 

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QListView>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 #include <vector>
@@ -32,6 +33,8 @@ struct CardSpec {
     bool bodyItalic = false;
     QString reply;       // counselor reply line, only when not empty
     std::vector<CardButton> buttons;
+    // Labels of every button a card of this list can have: the texts end at the same place on all cards.
+    QStringList reservedLabels;
 };
 
 QColor toneColor(StatusTone tone);

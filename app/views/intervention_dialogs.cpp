@@ -23,9 +23,10 @@ namespace {
 
 QString fieldSheet()
 {
-    return QStringLiteral("QLineEdit, QPlainTextEdit, QComboBox { border: 1px solid #CBD5E1; border-radius: 6px;"
+    return QStringLiteral("QLineEdit, QPlainTextEdit { border: 1px solid #CBD5E1; border-radius: 6px;"
                           " padding: 6px; background: white; color: %1; font-size: 13px; }"
-                          "QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 1px solid %2; }"
+                          "QLineEdit:focus, QPlainTextEdit:focus { border: 1px solid %2; }"
+                          "QComboBox { font-size: 13px; padding: 4px 8px; }"
                           "QPlainTextEdit[readOnly=\"true\"] { background: %3; color: #334155; font-size: 12px; }")
         .arg(Theme::text.name(), Theme::purple.name(), Theme::page.name());
 }
@@ -88,6 +89,7 @@ QPlainTextEdit* textArea(const QString& objectName, const QString& hint, int lin
     edit->setObjectName(objectName);
     edit->setPlaceholderText(hint);
     edit->setTabChangesFocus(true);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the text wraps
     QFont f = edit->font();
     f.setPixelSize(13);
     const int lineHeight = QFontMetrics(f).lineSpacing();
@@ -163,6 +165,7 @@ AppointmentResponseDialog::AppointmentResponseDialog(
     _status = new QComboBox(this);
     _status->setObjectName(QStringLiteral("responseStatus"));
     _status->setMinimumHeight(36);
+    _status->setPlaceholderText(QStringLiteral("Pilih status tanggapan..."));
     for (const auto& choice : InterventionForms::responseChoices())
         _status->addItem(QString::fromUtf8(choice.label), QString::fromLatin1(choice.status));
     _status->setCurrentIndex(InterventionForms::choiceIndex(InterventionForms::startingStatus(appointment.status)));

@@ -39,7 +39,7 @@ const char* const kEmptyNames[State::kSubTabCount] = {"referralsEmpty", "appoint
 QString headerButtonSheet(const QColor& color)
 {
     return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
-                          " padding: 7px 12px; font-size: 12px; font-weight: 700; }"
+                          " padding: 7px 10px; font-size: 12px; font-weight: 700; }"
                           "QPushButton:hover { background: %2; }")
         .arg(color.name(), color.darker(115).name());
 }
@@ -84,14 +84,14 @@ QWidget* RibbonInterventionsView::buildHeader()
     header->setStyleSheet(
         QStringLiteral("#interventionsHeader { background: white; border-bottom: 1px solid %1; }"
                        "QToolButton { border: none; border-bottom: 3px solid transparent; background: transparent;"
-                       " color: %2; font-size: 12px; font-weight: 600; padding: 0 8px; }"
+                       " color: %2; font-size: 12px; font-weight: 600; padding: 0 5px; }"
                        "QToolButton:hover { color: %3; background: #FAF5FF; }"
                        "QToolButton:checked { color: %3; border-bottom: 3px solid %3; font-weight: 700; }")
             .arg(Theme::lightGrey.name(), Theme::grey.name(), Theme::purple.name()));
     header->setFixedHeight(52);
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(12, 0, 16, 0);
-    row->setSpacing(2);
+    row->setContentsMargins(8, 0, 12, 0);
+    row->setSpacing(0);
     auto* group = new QButtonGroup(header);
     group->setExclusive(true);
     for (int i = 0; i < State::kSubTabCount; ++i) {
@@ -107,6 +107,11 @@ QWidget* RibbonInterventionsView::buildHeader()
         icon.addPixmap(Icons::pixmap(QString::fromLatin1(kSubTabs[i].icon), Theme::grey, 18), QIcon::Normal, QIcon::Off);
         icon.addPixmap(Icons::pixmap(QString::fromLatin1(kSubTabs[i].icon), Theme::purple, 18), QIcon::Normal, QIcon::On);
         tab->setIcon(icon);
+        // Room for the bold label of the selected tab, so selecting never clips it.
+        QFont bold = tab->font();
+        bold.setPixelSize(12);
+        bold.setBold(true);
+        tab->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(tab->text()) + 18 + 4 + 14);
         group->addButton(tab, i);
         row->addWidget(tab);
         _tabs[size_t(i)] = tab;
@@ -125,7 +130,7 @@ QWidget* RibbonInterventionsView::buildHeader()
     newVisit->setCursor(Qt::PointingHandCursor);
     newVisit->setStyleSheet(headerButtonSheet(Theme::teal));
     row->addWidget(newCall);
-    row->addSpacing(6);
+    row->addSpacing(4);
     row->addWidget(newVisit);
     connect(newCall, &QPushButton::clicked, this, [this] { openNewParentCallDialog({}); });
     connect(newVisit, &QPushButton::clicked, this, [this] { openNewHomeVisitDialog({}); });
