@@ -368,7 +368,12 @@ CardListView::CardListView(InterventionListModel* model, QWidget* parent)
     verticalScrollBar()->setSingleStep(24);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::NoFocus);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"
+                                 "QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px 4px 0; }"
+                                 "QScrollBar::handle:vertical { background: #CBD5E1; border-radius: 4px; min-height: 32px; }"
+                                 "QScrollBar::handle:vertical:hover { background: #94A3B8; }"
+                                 "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                                 "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     setSpacing(0);
 }
 
