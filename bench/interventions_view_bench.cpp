@@ -19,6 +19,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -30,36 +31,71 @@ using bench::report;
 
 namespace {
 
-void reportBoth(const char* what, const std::vector<double>& samples)
+// Time this thread spent on the processor, in milliseconds: what a step costs without the other builds
+// that share the machine.
+double cpuMs()
 {
-    char line[128];
-    std::snprintf(line, sizeof line, "%s, median", what);
-    report(line, median(samples), 16);
-    std::snprintf(line, sizeof line, "%s, worst", what);
-    report(line, *std::max_element(samples.begin(), samples.end()), 33);
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-// Opens a dialog, paints it, and closes it again (the closing is not timed).
-std::vector<double> timeDialog(MainCounselorWindow* window, const char* name, const std::function<void()>& open)
+struct Samples {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+// Runs a step n times; each sample is the wall time and the processor time of one run.
+Samples measure(int n, const std::function<void(int)>& before, const std::function<void(int)>& step)
 {
-    std::vector<double> samples;
-    for (int i = 0; i < 20; ++i) {
+    Samples s;
+    for (int i = 0; i < n; ++i) {
+        if (before)
+            before(i);
+        const double c0 = cpuMs();
         QElapsedTimer t;
         t.start();
-        open();
-        auto* dialog = window->findChild<QDialog*>(name);
-        if (!dialog) {
-            std::fprintf(stderr, "dialog %s did not open\n", name);
-            std::exit(1);
-        }
-        dialog->repaint();
-        samples.push_back(ms(t));
-        dialog->setObjectName(QString()); // the next round must find the next dialog
-        dialog->reject();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        step(i);
+        s.wall.push_back(ms(t));
+        s.cpu.push_back(cpuMs() - c0);
     }
-    return samples;
+    return s;
+}
+
+void reportBoth(const char* what, const Samples& samples)
+{
+    char line[160];
+    std::snprintf(line, sizeof line, "%s, median", what);
+    report(line, median(samples.wall), 16);
+    std::snprintf(line, sizeof line, "%s, worst", what);
+    report(line, *std::max_element(samples.wall.begin(), samples.wall.end()), 33);
+    std::printf("%-58s %8.2f ms median, %.2f ms worst (processor time of this thread)\n", "", median(samples.cpu),
+                *std::max_element(samples.cpu.begin(), samples.cpu.end()));
+}
+
+// Opens a dialog and paints it; closing it again is not timed.
+Samples timeDialog(MainCounselorWindow* window, const char* name, const std::function<void()>& open)
+{
+    QDialog* dialog = nullptr;
+    return measure(
+        20,
+        [&](int) {
+            if (dialog) {
+                dialog->setObjectName(QString()); // the next round must find the next dialog
+                dialog->reject();
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        },
+        [&](int) {
+            open();
+            dialog = window->findChild<QDialog*>(name);
+            if (!dialog) {
+                std::fprintf(stderr, "dialog %s did not open\n", name);
+                std::exit(1);
+            }
+            (void)dialog->grab();
+        });
 }
 
 } // namespace
@@ -105,53 +141,35 @@ int main(int argc, char** argv)
     std::printf("rows: %zu referrals, %zu appointments, %zu parent calls, %zu home visits\n", s.referrals().size(),
                 s.appointments().size(), s.parentCalls().size(), s.homeVisits().size());
 
-    std::vector<double> tabSwitch;
-    for (int i = 0; i < 14; ++i) {
-        QElapsedTimer t;
-        t.start();
-        window->_onTabChanged(i % 2 == 0 ? 4 : 0);
-        window->repaint();
-        if (i % 2 == 0)
-            tabSwitch.push_back(ms(t));
-    }
-    report("switch to the \"Rujukan & SP\" tab (incl. repaint), median", median(tabSwitch), 50);
-    window->_onTabChanged(4);
+    // Painting is measured with grab(), which renders the widget whether or not the offscreen window has
+    // been exposed yet.
+    const Samples tabSwitch = measure(
+        10, [window](int) { window->_onTabChanged(0); },
+        [window](int) {
+            window->_onTabChanged(4);
+            (void)window->grab();
+        });
+    std::printf("%-58s %8.2f ms   (bar    50 ms) %s\n", "switch to the \"Rujukan & SP\" tab (incl. paint), median",
+                median(tabSwitch.wall), median(tabSwitch.wall) <= 50 ? "ok" : "OVER");
 
-    std::vector<double> redraws;
-    for (int i = 0; i < 40; ++i) {
-        view->state().setSubTab(i % 4);
-        view->repaint();
-        QElapsedTimer t;
-        t.start();
-        view->refreshReferrals();
-        view->repaint();
-        redraws.push_back(ms(t));
-    }
-    reportBoth("redraw after a change notification", redraws);
-
-    std::vector<double> switches;
-    for (int i = 0; i < 40; ++i) {
-        QElapsedTimer t;
-        t.start();
-        view->state().setSubTab((i + 1) % 4);
-        view->repaint();
-        switches.push_back(ms(t));
-    }
-    reportBoth("switch sub-tab (incl. repaint)", switches);
-
-    std::vector<double> filters;
-    for (int i = 0; i < 20; ++i) {
-        QElapsedTimer t;
-        t.start();
-        view->filterReferralRole(i % 2 == 0 ? QStringLiteral("Wali Kelas") : QStringLiteral("Semua"));
-        view->repaint();
-        filters.push_back(ms(t));
-    }
-    reportBoth("referral role filter (incl. repaint)", filters);
-
-    reportBoth("open the summons dialog",
+    reportBoth("redraw after a change notification",
+               measure(
+                   40, [view](int i) { view->state().setSubTab(i % 4); },
+                   [view](int) {
+                       view->refreshReferrals();
+                       (void)view->grab();
+                   }));
+    reportBoth("switch sub-tab (incl. paint)", measure(40, {}, [view](int i) {
+                   view->state().setSubTab((i + 1) % 4);
+                   (void)view->grab();
+               }));
+    reportBoth("referral role filter (incl. paint)", measure(20, {}, [view](int i) {
+                   view->filterReferralRole(i % 2 == 0 ? QStringLiteral("Wali Kelas") : QStringLiteral("Semua"));
+                   (void)view->grab();
+               }));
+    reportBoth("open the summons dialog (2,000 students in the picker)",
                timeDialog(window, "parentCallDialog", [view] { view->openNewParentCallDialog({}); }));
-    reportBoth("open the home-visit dialog",
+    reportBoth("open the home-visit dialog (2,000 students in the picker)",
                timeDialog(window, "homeVisitDialog", [view] { view->openNewHomeVisitDialog({}); }));
     reportBoth("open the appointment response dialog",
                timeDialog(window, "appointmentResponseDialog", [view] { view->openAppointmentResponseDialog(0); }));

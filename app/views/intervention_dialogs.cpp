@@ -191,14 +191,14 @@ AppointmentResponseDialog::AppointmentResponseDialog(
 
 // ---------------------------------------------------------------------------------------------------------
 
-ParentCallDialog::ParentCallDialog(ApiService& api, const InterventionForms::StudentPrefill& prefill,
+ParentCallDialog::ParentCallDialog(ApiService& api, const Json& students, const InterventionForms::StudentPrefill& prefill,
                                    std::function<void(const InterventionForms::ParentCallRequest&)> onIssue,
                                    NoticeSink notice, QWidget* parent)
     : QDialog(parent), _api(api), _onIssue(std::move(onIssue)), _notice(std::move(notice)), _studentId(prefill.studentId)
 {
     auto* layout = setUpDialog(this, QStringLiteral("parentCallDialog"), QStringLiteral("mail"), Theme::amber,
                                QStringLiteral("Buat Surat Panggilan Orang Tua (SP)"), 620);
-    _picker = new StudentSelectorField(api.studentsList(), this);
+    _picker = new StudentSelectorField(students, this);
     _picker->nameEdit()->setText(prefill.name);
     _picker->classEdit()->setText(prefill.className);
     layout->addWidget(_picker);

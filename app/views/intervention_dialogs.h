@@ -43,7 +43,7 @@ private:
 class ParentCallDialog : public QDialog {
     Q_OBJECT
 public:
-    ParentCallDialog(ApiService& api, const InterventionForms::StudentPrefill& prefill,
+    ParentCallDialog(ApiService& api, const Json& students, const InterventionForms::StudentPrefill& prefill,
                      std::function<void(const InterventionForms::ParentCallRequest&)> onIssue, NoticeSink notice,
                      QWidget* parent);
 

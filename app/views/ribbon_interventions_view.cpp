@@ -283,9 +283,10 @@ void RibbonInterventionsView::acceptFirstPendingReferral()
 
 void RibbonInterventionsView::openNewParentCallDialog(const StudentRef& student)
 {
-    const auto prefill = InterventionForms::parentCallOpening(student, _api.studentsList());
+    const Json students = _api.studentsList();
+    const auto prefill = InterventionForms::parentCallOpening(student, students);
     auto* dialog = new ParentCallDialog(
-        _api, prefill, [this](const InterventionForms::ParentCallRequest& r) { issueParentCall(r); },
+        _api, students, prefill, [this](const InterventionForms::ParentCallRequest& r) { issueParentCall(r); },
         [this](const QString& text, NoticeBar::Kind kind, int ms) { say(text, kind, ms); }, this);
     dialog->open();
 }
