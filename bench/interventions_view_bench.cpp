@@ -19,9 +19,9 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -69,8 +69,8 @@ void reportBoth(const char* what, const Samples& samples)
     report(line, median(samples.wall), 16);
     std::snprintf(line, sizeof line, "%s, worst", what);
     report(line, *std::max_element(samples.wall.begin(), samples.wall.end()), 33);
-    std::printf("%-58s %8.2f ms median, %.2f ms worst (processor time of this thread)\n", "", median(samples.cpu),
-                *std::max_element(samples.cpu.begin(), samples.cpu.end()));
+    std::printf("%-58s %8.2f ms median, %.2f ms worst (processor time of this thread)\n", "",
+                median(samples.cpu), *std::max_element(samples.cpu.begin(), samples.cpu.end()));
 }
 
 // Opens a dialog and paints it; closing it again is not timed.
@@ -115,7 +115,9 @@ int main(int argc, char** argv)
         QFile f(dir + "/local_database.json");
         f.open(QIODevice::WriteOnly);
         f.write(text.data(), qint64(text.size()));
-        Json session = {{"token", "t"}, {"api_url", "http://127.0.0.1:1/api"}, {"user", {{"name", "Bu Rina"}}},
+        Json session = {{"token", "t"},
+                        {"api_url", "http://127.0.0.1:1/api"},
+                        {"user", {{"name", "Bu Rina"}}},
                         {"school", nullptr}};
         QCoro::waitFor(writer.saveAuthSession(session));
     }
@@ -138,8 +140,8 @@ int main(int argc, char** argv)
     }
     auto* view = qobject_cast<RibbonInterventionsView*>(window->viewAt(4));
     const auto& s = view->state();
-    std::printf("rows: %zu referrals, %zu appointments, %zu parent calls, %zu home visits\n", s.referrals().size(),
-                s.appointments().size(), s.parentCalls().size(), s.homeVisits().size());
+    std::printf("rows: %zu referrals, %zu appointments, %zu parent calls, %zu home visits\n",
+                s.referrals().size(), s.appointments().size(), s.parentCalls().size(), s.homeVisits().size());
 
     // Painting is measured with grab(), which renders the widget whether or not the offscreen window has
     // been exposed yet.
@@ -149,8 +151,9 @@ int main(int argc, char** argv)
             window->_onTabChanged(4);
             (void)window->grab();
         });
-    std::printf("%-58s %8.2f ms   (bar    50 ms) %s\n", "switch to the \"Rujukan & SP\" tab (incl. paint), median",
-                median(tabSwitch.wall), median(tabSwitch.wall) <= 50 ? "ok" : "OVER");
+    std::printf("%-58s %8.2f ms   (bar    50 ms) %s\n",
+                "switch to the \"Rujukan & SP\" tab (incl. paint), median", median(tabSwitch.wall),
+                median(tabSwitch.wall) <= 50 ? "ok" : "OVER");
 
     reportBoth("redraw after a change notification",
                measure(
@@ -164,14 +167,16 @@ int main(int argc, char** argv)
                    (void)view->grab();
                }));
     reportBoth("referral role filter (incl. paint)", measure(20, {}, [view](int i) {
-                   view->filterReferralRole(i % 2 == 0 ? QStringLiteral("Wali Kelas") : QStringLiteral("Semua"));
+                   view->filterReferralRole(i % 2 == 0 ? QStringLiteral("Wali Kelas")
+                                                       : QStringLiteral("Semua"));
                    (void)view->grab();
                }));
     reportBoth("open the summons dialog (2,000 students in the picker)",
                timeDialog(window, "parentCallDialog", [view] { view->openNewParentCallDialog({}); }));
     reportBoth("open the home-visit dialog (2,000 students in the picker)",
                timeDialog(window, "homeVisitDialog", [view] { view->openNewHomeVisitDialog({}); }));
-    reportBoth("open the appointment response dialog",
-               timeDialog(window, "appointmentResponseDialog", [view] { view->openAppointmentResponseDialog(0); }));
+    reportBoth(
+        "open the appointment response dialog",
+        timeDialog(window, "appointmentResponseDialog", [view] { view->openAppointmentResponseDialog(0); }));
     return 0;
 }

@@ -57,8 +57,9 @@ class TestInterventionsEndToEnd : public QObject {
     Json backendData(ApiService& api)
     {
         QNetworkAccessManager client;
-        const Http::Response r = await(Http::send(&client, "GET", server.apiUrl() + "/counseling/desktop/sync-pull",
-                                                  api._headers(), {}, 10000, 5000));
+        const Http::Response r =
+            await(Http::send(&client, "GET", server.apiUrl() + "/counseling/desktop/sync-pull",
+                             api._headers(), {}, 10000, 5000));
         if (r.status != 200)
             qWarning("sync-pull answered %d", r.status);
         return r.json().value("data", Json::object());
@@ -111,8 +112,8 @@ private slots:
         const QString name = json::qs(student["full_name"].get<std::string>());
         const QString klass = json::qs(student["class_name"].get<std::string>());
         const qint64 before = totalOf(backendData(api)["at_risk"], sid);
-        QVERIFY(await(api.recordPoint("Terlambat tiga kali dalam seminggu", 15, klass, sid.get<qint64>(), name,
-                                      "violation")));
+        QVERIFY(await(api.recordPoint("Terlambat tiga kali dalam seminggu", 15, klass, sid.get<qint64>(),
+                                      name, "violation")));
 
         // Accept the first referral still waiting, on its card.
         QTest::mouseClick(window->findChild<QToolButton*>("ribbonTab4"), Qt::LeftButton);
@@ -138,7 +139,8 @@ private slots:
         QCOMPARE(call.status, QString("Dijadwalkan"));
         QTest::mouseClick(view->findChild<QToolButton*>("subTabParentCalls"), Qt::LeftButton);
         QVERIFY(clickCard(view, 2, 0, "attended"));
-        QTRY_COMPARE(window->noticeBar()->text(), QString("Surat Panggilan ditandai selesai (orang tua hadir)."));
+        QTRY_COMPARE(window->noticeBar()->text(),
+                     QString("Surat Panggilan ditandai selesai (orang tua hadir)."));
 
         // A home visit.
         QTest::mouseClick(view->findChild<QPushButton*>("headerNewHomeVisit"), Qt::LeftButton);
@@ -170,7 +172,8 @@ private slots:
         QVERIFY(visitOnServer);
         QCOMPARE(text(*visitOnServer, "counselor"), api.counselorName());
         QCOMPARE(text(*visitOnServer, "status"), QString("Selesai"));
-        QCOMPARE(text(*visitOnServer, "findings"), QString("Orang tua kooperatif; disepakati jadwal belajar malam."));
+        QCOMPARE(text(*visitOnServer, "findings"),
+                 QString("Orang tua kooperatif; disepakati jadwal belajar malam."));
         QCOMPARE(totalOf(data["at_risk"], sid), before + 15);
 
         // The view shows what the sync pulled back; a second sync counts nothing again.

@@ -51,15 +51,27 @@ private slots:
         QTest::addColumn<QString>("referrer");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<bool>("passes");
-        QTest::newRow("all") << "Semua" << "Pak Joko (Guru Mapel IPA)" << "PR" << true;
-        QTest::newRow("homeroom by referrer") << "Wali Kelas" << "Bu Sari (Wali Kelas 7A)" << "Absen" << true;
-        QTest::newRow("subject teacher filtered out") << "Wali Kelas" << "Pak Joko (Guru Mapel IPA)" << "Tidak fokus"
-                                                      << false;
-        QTest::newRow("reason mentions homeroom") << "Wali Kelas" << "Pak Joko (Guru Mapel IPA)"
+        QTest::newRow("all") << "Semua"
+                             << "Pak Joko (Guru Mapel IPA)"
+                             << "PR" << true;
+        QTest::newRow("homeroom by referrer") << "Wali Kelas"
+                                              << "Bu Sari (Wali Kelas 7A)"
+                                              << "Absen" << true;
+        QTest::newRow("subject teacher filtered out") << "Wali Kelas"
+                                                      << "Pak Joko (Guru Mapel IPA)"
+                                                      << "Tidak fokus" << false;
+        QTest::newRow("reason mentions homeroom") << "Wali Kelas"
+                                                  << "Pak Joko (Guru Mapel IPA)"
                                                   << "Sudah dibicarakan dengan wali kelas" << true;
-        QTest::newRow("case-insensitive") << "Guru Mapel" << "pak joko (guru mapel ipa)" << "" << true;
-        QTest::newRow("default referrer") << "Wali Kelas" << "Guru / Wali Kelas" << "" << true;
-        QTest::newRow("lower-case semua is a filter") << "semua" << "Pak Joko" << "PR" << false;
+        QTest::newRow("case-insensitive") << "Guru Mapel"
+                                          << "pak joko (guru mapel ipa)"
+                                          << "" << true;
+        QTest::newRow("default referrer") << "Wali Kelas"
+                                          << "Guru / Wali Kelas"
+                                          << "" << true;
+        QTest::newRow("lower-case semua is a filter") << "semua"
+                                                      << "Pak Joko"
+                                                      << "PR" << false;
     }
     void referralFilter()
     {
@@ -76,20 +88,42 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("text");
         QTest::addColumn<StatusTone>("tone");
-        QTest::newRow("referral accepted") << "referral" << "accepted" << "Diterima / Ditangani" << StatusTone::Green;
-        QTest::newRow("referral selesai") << "referral" << "selesai" << "Diterima / Ditangani" << StatusTone::Green;
-        QTest::newRow("referral pending") << "referral" << "pending" << "Menunggu Disposisi" << StatusTone::Amber;
-        QTest::newRow("referral Accepted") << "referral" << "Accepted" << "Menunggu Disposisi" << StatusTone::Amber;
-        QTest::newRow("appointment pending") << "appointment" << "pending" << "Menunggu Konfirmasi" << StatusTone::Amber;
-        QTest::newRow("appointment confirmed") << "appointment" << "confirmed" << "Disetujui / Terjadwal"
-                                               << StatusTone::Green;
-        QTest::newRow("appointment disetujui") << "appointment" << "disetujui" << "Disetujui / Terjadwal"
-                                               << StatusTone::Green;
-        QTest::newRow("appointment rejected") << "appointment" << "rejected" << "rejected" << StatusTone::Blue;
-        QTest::newRow("appointment default") << "appointment" << "diajukan" << "diajukan" << StatusTone::Blue;
-        QTest::newRow("summons Selesai") << "call" << "Selesai" << "Selesai" << StatusTone::Green;
-        QTest::newRow("summons selesai") << "call" << "selesai" << "selesai" << StatusTone::Amber;
-        QTest::newRow("summons new") << "call" << "Dijadwalkan" << "Dijadwalkan" << StatusTone::Amber;
+        QTest::newRow("referral accepted") << "referral"
+                                           << "accepted"
+                                           << "Diterima / Ditangani" << StatusTone::Green;
+        QTest::newRow("referral selesai") << "referral"
+                                          << "selesai"
+                                          << "Diterima / Ditangani" << StatusTone::Green;
+        QTest::newRow("referral pending") << "referral"
+                                          << "pending"
+                                          << "Menunggu Disposisi" << StatusTone::Amber;
+        QTest::newRow("referral Accepted") << "referral"
+                                           << "Accepted"
+                                           << "Menunggu Disposisi" << StatusTone::Amber;
+        QTest::newRow("appointment pending") << "appointment"
+                                             << "pending"
+                                             << "Menunggu Konfirmasi" << StatusTone::Amber;
+        QTest::newRow("appointment confirmed") << "appointment"
+                                               << "confirmed"
+                                               << "Disetujui / Terjadwal" << StatusTone::Green;
+        QTest::newRow("appointment disetujui") << "appointment"
+                                               << "disetujui"
+                                               << "Disetujui / Terjadwal" << StatusTone::Green;
+        QTest::newRow("appointment rejected") << "appointment"
+                                              << "rejected"
+                                              << "rejected" << StatusTone::Blue;
+        QTest::newRow("appointment default") << "appointment"
+                                             << "diajukan"
+                                             << "diajukan" << StatusTone::Blue;
+        QTest::newRow("summons Selesai") << "call"
+                                         << "Selesai"
+                                         << "Selesai" << StatusTone::Green;
+        QTest::newRow("summons selesai") << "call"
+                                         << "selesai"
+                                         << "selesai" << StatusTone::Amber;
+        QTest::newRow("summons new") << "call"
+                                     << "Dijadwalkan"
+                                     << "Dijadwalkan" << StatusTone::Amber;
     }
     void pills()
     {
@@ -116,7 +150,8 @@ private slots:
         QVERIFY(State::parentCallAttended("Selesai"));
         QVERIFY(!State::parentCallAttended("selesai"));
 
-        AppointmentModel a = AppointmentModel::fromJson(j(R"J({"student_name":"Rani","is_anonymous":true})J"));
+        AppointmentModel a =
+            AppointmentModel::fromJson(j(R"J({"student_name":"Rani","is_anonymous":true})J"));
         QCOMPARE(State::appointmentDisplayName(a), QString("Anonim (Siswa Rahasia)"));
         QCOMPARE(a.studentName, QString("Rani"));
         a.isAnonymous = false;
@@ -133,13 +168,20 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("starting");
         QTest::addColumn<int>("choice");
-        QTest::newRow("pending") << "pending" << "confirmed" << 0;
-        QTest::newRow("confirmed") << "confirmed" << "confirmed" << 0;
-        QTest::newRow("rejected") << "rejected" << "rejected" << 1;
-        QTest::newRow("completed") << "completed" << "completed" << 2;
-        QTest::newRow("disetujui: no choice") << "disetujui" << "disetujui" << -1;
-        QTest::newRow("default diajukan") << "diajukan" << "diajukan" << -1;
-        QTest::newRow("Pending capitalised") << "Pending" << "Pending" << -1;
+        QTest::newRow("pending") << "pending"
+                                 << "confirmed" << 0;
+        QTest::newRow("confirmed") << "confirmed"
+                                   << "confirmed" << 0;
+        QTest::newRow("rejected") << "rejected"
+                                  << "rejected" << 1;
+        QTest::newRow("completed") << "completed"
+                                   << "completed" << 2;
+        QTest::newRow("disetujui: no choice") << "disetujui"
+                                              << "disetujui" << -1;
+        QTest::newRow("default diajukan") << "diajukan"
+                                          << "diajukan" << -1;
+        QTest::newRow("Pending capitalised") << "Pending"
+                                             << "Pending" << -1;
     }
     void responseStart()
     {
@@ -156,8 +198,9 @@ private slots:
 
     void responseReply()
     {
-        QCOMPARE(startingReply(""), QString("Baik ananda, jadwal konseling disetujui. Silakan hadir di Ruang BK sesuai "
-                                            "jadwal yang telah ditentukan."));
+        QCOMPARE(startingReply(""),
+                 QString("Baik ananda, jadwal konseling disetujui. Silakan hadir di Ruang BK sesuai "
+                         "jadwal yang telah ditentukan."));
         QCOMPARE(startingReply("Datang jam 10."), QString("Datang jam 10."));
         AppointmentModel a;
         a.status = "disetujui";
@@ -181,18 +224,53 @@ private slots:
         QTest::addColumn<QString>("klass");
         QTest::addColumn<QString>("id"); // JSON text of the chosen id
         const char* two = R"([{"id":7,"full_name":"Ani","class_name":"7A"},{"id":8,"full_name":"Budi"}])";
-        QTest::newRow("sp: first student") << "sp" << "" << "" << qint64(-1) << two << "Ani" << "7A" << "7";
-        QTest::newRow("sp: given student") << "sp" << "Citra" << "9B" << qint64(-1) << two << "Citra" << "9B" << "null";
-        QTest::newRow("sp: given id only") << "sp" << "" << "" << qint64(42) << two << "" << "" << "42";
-        QTest::newRow("sp: no students") << "sp" << "" << "" << qint64(-1) << "[]" << "" << "" << "null";
-        QTest::newRow("sp: name fallback, no class")
-            << "sp" << "" << "" << qint64(-1) << R"([{"id":"s1","name":"Dodi"}])" << "Dodi" << "-" << "\"s1\"";
-        QTest::newRow("sp: nameless first student") << "sp" << "" << "" << qint64(-1) << R"([{"id":3}])" << ""
-                                                    << "-" << "3";
-        QTest::newRow("visit: first student") << "visit" << "" << "" << qint64(-1) << two << "Ani" << "7A" << "null";
-        QTest::newRow("visit: id alone is not used") << "visit" << "" << "" << qint64(42) << two << "Ani" << "7A"
+        QTest::newRow("sp: first student") << "sp"
+                                           << ""
+                                           << "" << qint64(-1) << two << "Ani"
+                                           << "7A"
+                                           << "7";
+        QTest::newRow("sp: given student") << "sp"
+                                           << "Citra"
+                                           << "9B" << qint64(-1) << two << "Citra"
+                                           << "9B"
+                                           << "null";
+        QTest::newRow("sp: given id only") << "sp"
+                                           << ""
+                                           << "" << qint64(42) << two << ""
+                                           << ""
+                                           << "42";
+        QTest::newRow("sp: no students") << "sp"
+                                         << ""
+                                         << "" << qint64(-1) << "[]"
+                                         << ""
+                                         << ""
+                                         << "null";
+        QTest::newRow("sp: name fallback, no class") << "sp"
+                                                     << ""
+                                                     << "" << qint64(-1) << R"([{"id":"s1","name":"Dodi"}])"
+                                                     << "Dodi"
+                                                     << "-"
+                                                     << "\"s1\"";
+        QTest::newRow("sp: nameless first student") << "sp"
+                                                    << ""
+                                                    << "" << qint64(-1) << R"([{"id":3}])"
+                                                    << ""
+                                                    << "-"
+                                                    << "3";
+        QTest::newRow("visit: first student") << "visit"
+                                              << ""
+                                              << "" << qint64(-1) << two << "Ani"
+                                              << "7A"
+                                              << "null";
+        QTest::newRow("visit: id alone is not used") << "visit"
+                                                     << ""
+                                                     << "" << qint64(42) << two << "Ani"
+                                                     << "7A"
                                                      << "null";
-        QTest::newRow("visit: given student") << "visit" << "Citra" << "" << qint64(-1) << two << "Citra" << ""
+        QTest::newRow("visit: given student") << "visit"
+                                              << "Citra"
+                                              << "" << qint64(-1) << two << "Citra"
+                                              << ""
                                               << "null";
     }
     void openings()
@@ -207,7 +285,8 @@ private slots:
         QFETCH(QString, id);
         StudentRef given{givenName, givenClass, givenId < 0 ? std::nullopt : std::optional<qint64>(givenId)};
         const Json list = json::parse(students.toStdString());
-        const StudentPrefill p = dialog == "sp" ? parentCallOpening(given, list) : homeVisitOpening(given, list);
+        const StudentPrefill p =
+            dialog == "sp" ? parentCallOpening(given, list) : homeVisitOpening(given, list);
         QCOMPARE(p.name, name);
         QCOMPARE(p.className, klass);
         QCOMPARE(json::qs(json::dump(p.studentId)), id);
@@ -215,7 +294,8 @@ private slots:
 
     void parentNameFromTheChosenStudent()
     {
-        QCOMPARE(parentNameOf(j(R"J({"parent_name":"Bapak Hasan"})J")).value_or("none"), QString("Bapak Hasan"));
+        QCOMPARE(parentNameOf(j(R"J({"parent_name":"Bapak Hasan"})J")).value_or("none"),
+                 QString("Bapak Hasan"));
         QVERIFY(!parentNameOf(j(R"J({"parent_name":""})J")));
         QVERIFY(!parentNameOf(j(R"J({"parent_name":null})J")));
         QVERIFY(!parentNameOf(j(R"J({"full_name":"Ani"})J")));
@@ -225,15 +305,15 @@ private slots:
 
     void parentCallRequests_data()
     {
-        QTest::addColumn<QStringList>("fields"); // name, class, parent, date, reason
+        QTest::addColumn<QStringList>("fields");   // name, class, parent, date, reason
         QTest::addColumn<QStringList>("expected"); // refusal or date, parent, reason, class, name
         const QString refusal = "Nama siswa dan alasan panggilan wajib diisi!";
         QTest::newRow("complete") << QStringList{" Ani ", " 7A ", " Pak Hasan ", " 2025-03-10 ", " Poin 30 "}
                                   << QStringList{"2025-03-10", "Pak Hasan", "Poin 30", "7A", "Ani"};
         QTest::newRow("defaults") << QStringList{"Ani", "  ", "", "besok pagi", "Poin"}
                                   << QStringList{"besok pagi", "Orang Tua / Wali", "Poin", "-", "Ani"};
-        QTest::newRow("empty date stored as typed") << QStringList{"Ani", "7A", "Ibu", "", "Poin"}
-                                                    << QStringList{"", "Ibu", "Poin", "7A", "Ani"};
+        QTest::newRow("empty date stored as typed")
+            << QStringList{"Ani", "7A", "Ibu", "", "Poin"} << QStringList{"", "Ibu", "Poin", "7A", "Ani"};
         QTest::newRow("blank name") << QStringList{"   ", "7A", "", "", "Poin"} << QStringList{refusal};
         QTest::newRow("blank reason") << QStringList{"Ani", "7A", "", "", " \n "} << QStringList{refusal};
     }
@@ -241,7 +321,8 @@ private slots:
     {
         QFETCH(QStringList, fields);
         QFETCH(QStringList, expected);
-        const ParentCallRequest r = parentCallRequest({fields[0], fields[1], fields[2], fields[3], fields[4]});
+        const ParentCallRequest r =
+            parentCallRequest({fields[0], fields[1], fields[2], fields[3], fields[4]});
         if (expected.size() == 1) {
             QCOMPARE(r.refusal.value_or("none"), expected[0]);
             return;
@@ -252,7 +333,7 @@ private slots:
 
     void homeVisitRequests_data()
     {
-        QTest::addColumn<QStringList>("fields"); // name, class, date, findings
+        QTest::addColumn<QStringList>("fields");   // name, class, date, findings
         QTest::addColumn<QStringList>("expected"); // refusal or findings, class, name, date
         const QString refusal = "Nama siswa dan temuan kunjungan wajib diisi!";
         QTest::newRow("complete") << QStringList{" Budi ", "8B", " 2025-03-07 ", " Rumah rapi. "}
@@ -277,17 +358,20 @@ private slots:
 
     void empathicDraft()
     {
-        QCOMPARE(empathicReason("  "), QString("Pendampingan terpadu dan pembinaan perkembangan belajar serta penguatan "
-                                               "motivasi ananda Siswa di lingkungan sekolah."));
-        QCOMPARE(empathicReason(" Ani "), QString("Pendampingan terpadu dan pembinaan perkembangan belajar serta "
-                                                  "penguatan motivasi ananda Ani di lingkungan sekolah."));
-        const QStringList blank = empathicParentLetter({"", " ", "", " 2025-03-10 ", ""}, "Bu Rina", "1977", "SMPN 9")
-                                      .split('\n');
+        QCOMPARE(empathicReason("  "),
+                 QString("Pendampingan terpadu dan pembinaan perkembangan belajar serta penguatan "
+                         "motivasi ananda Siswa di lingkungan sekolah."));
+        QCOMPARE(empathicReason(" Ani "),
+                 QString("Pendampingan terpadu dan pembinaan perkembangan belajar serta "
+                         "penguatan motivasi ananda Ani di lingkungan sekolah."));
+        const QStringList blank =
+            empathicParentLetter({"", " ", "", " 2025-03-10 ", ""}, "Bu Rina", "1977", "SMPN 9").split('\n');
         QCOMPARE(blank.value(0), QString("Yth. Bapak/Ibu Bapak/Ibu Orang Tua"));
         QCOMPARE(blank.value(1), QString("Orang Tua / Wali dari Ananda Siswa (Kelas -)"));
         QVERIFY(blank.contains("Hari/Tanggal : 2025-03-10"));
         QCOMPARE(blank.last(), QString("NIP. 1977"));
-        const QString filled = empathicParentLetter({"Ani", "7A", "Pak Hasan", "Senin", ""}, "Bu Rina", "1977", "SMPN 9");
+        const QString filled =
+            empathicParentLetter({"Ani", "7A", "Pak Hasan", "Senin", ""}, "Bu Rina", "1977", "SMPN 9");
         QVERIFY(filled.startsWith("Yth. Bapak/Ibu Pak Hasan\nOrang Tua / Wali dari Ananda Ani (Kelas 7A)\n"));
     }
 
@@ -296,11 +380,13 @@ private slots:
     void stateLoadsFiltersAndActs()
     {
         PulledData p;
-        p.referrals = j(R"J([{"id":1,"student_name":"Ani","referrer_name":"Bu Sari (Wali Kelas 7A)","status":"pending"},
+        p.referrals =
+            j(R"J([{"id":1,"student_name":"Ani","referrer_name":"Bu Sari (Wali Kelas 7A)","status":"pending"},
                              {"id":2,"student_name":"Budi","referrer_name":"Pak Joko (Guru Mapel IPA)","status":"pending"},
                              {"id":3,"student_name":"Citra","referrer_name":"Pak Joko (Guru Mapel IPA)",
                               "reason":"Sudah bicara dengan wali kelas","status":"selesai"}])J");
-        p.appointments = j(R"J([{"id":11,"student_name":"Rani","status":"disetujui","counselor_reply":"Lama"}])J");
+        p.appointments =
+            j(R"J([{"id":11,"student_name":"Rani","status":"disetujui","counselor_reply":"Lama"}])J");
         p.parentCalls = j(R"J([{"id":21,"student_name":"Dodi","status":"selesai"}])J");
         p.homeVisits = j(R"J([{"id":31,"student_name":"Eka"}])J");
         await(store->savePulledData(p));
@@ -346,8 +432,8 @@ private slots:
         QStringList types;
         for (const auto& item : store->pendingQueue())
             types << json::qs(item["entity_type"].get<std::string>());
-        QCOMPARE(types, (QStringList{"referral_status", "parent_call_status", "appointment_status", "parent_call",
-                                     "home_visit"}));
+        QCOMPARE(types, (QStringList{"referral_status", "parent_call_status", "appointment_status",
+                                     "parent_call", "home_visit"}));
     }
 
     void emptyDatabase()

@@ -1,8 +1,8 @@
 // The "Rujukan & SP" tab through the real window: ribbon commands, cards and their buttons, the three
 // dialogs, and what the service and the local database hold afterwards.
 #include "gui_support.h"
-#include "service_test_base.h"
 #include "screens/main_counselor_window.h"
+#include "service_test_base.h"
 #include "tarvo_counselor_app.h"
 #include "utils/clock.h"
 #include "views/intervention_cards.h"
@@ -106,8 +106,9 @@ class TestInterventionsView : public ServiceTestBase {
     {
         await(store->savePulledData(data));
         await(store->saveAuthSession(json::parse(
-            QStringLiteral(R"({"token":"t","api_url":"%1","user":{"id":9,"name":"Bu Rina Kartika, S.Pd.","nip":"1977"},)"
-                           R"("school":{"id":1,"name":"SMP Negeri 3 Sorenda"}})")
+            QStringLiteral(
+                R"({"token":"t","api_url":"%1","user":{"id":9,"name":"Bu Rina Kartika, S.Pd.","nip":"1977"},)"
+                R"("school":{"id":1,"name":"SMP Negeri 3 Sorenda"}})")
                 .arg(server->apiUrl())
                 .toStdString())));
         api = std::make_unique<ApiService>(*store);
@@ -126,7 +127,10 @@ class TestInterventionsView : public ServiceTestBase {
     }
 
     MainCounselorWindow* window() const { return root->mainWindow(); }
-    RibbonInterventionsView* view() const { return qobject_cast<RibbonInterventionsView*>(window()->viewAt(4)); }
+    RibbonInterventionsView* view() const
+    {
+        return qobject_cast<RibbonInterventionsView*>(window()->viewAt(4));
+    }
     void showTab() { QTest::mouseClick(window()->findChild<QToolButton*>("ribbonTab4"), Qt::LeftButton); }
     void showSubTab(const char* name)
     {
@@ -182,12 +186,26 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("noticeText");
         QTest::addColumn<QString>("dialogName");
-        QTest::newRow("subject teachers") << "ribbonRefMapel" << "Guru Mapel" << "" << "";
-        QTest::newRow("homeroom teachers") << "ribbonRefWali" << "Wali Kelas" << "" << "";
-        QTest::newRow("accept") << "ribbonRefAccept" << "Semua"
-                                << "Pilih salah satu rujukan masuk untuk Terima & Disposisi" << "";
-        QTest::newRow("summons") << "ribbonParentCall" << "Semua" << "" << "parentCallDialog";
-        QTest::newRow("home visit") << "ribbonHomeVisit" << "Semua" << "" << "homeVisitDialog";
+        QTest::newRow("subject teachers") << "ribbonRefMapel"
+                                          << "Guru Mapel"
+                                          << ""
+                                          << "";
+        QTest::newRow("homeroom teachers") << "ribbonRefWali"
+                                           << "Wali Kelas"
+                                           << ""
+                                           << "";
+        QTest::newRow("accept") << "ribbonRefAccept"
+                                << "Semua"
+                                << "Pilih salah satu rujukan masuk untuk Terima & Disposisi"
+                                << "";
+        QTest::newRow("summons") << "ribbonParentCall"
+                                 << "Semua"
+                                 << ""
+                                 << "parentCallDialog";
+        QTest::newRow("home visit") << "ribbonHomeVisit"
+                                    << "Semua"
+                                    << ""
+                                    << "homeVisitDialog";
     }
     void ribbonCommandsLand()
     {
@@ -202,7 +220,8 @@ private slots:
         QTest::mouseClick(window()->findChild<QToolButton*>(button), Qt::LeftButton);
         QCOMPARE(window()->selectedTab(), 4);
         if (!dialogName.isEmpty()) {
-            QTRY_VERIFY(window()->findChild<QDialog*>(dialogName) && window()->findChild<QDialog*>(dialogName)->isVisible());
+            QTRY_VERIFY(window()->findChild<QDialog*>(dialogName) &&
+                        window()->findChild<QDialog*>(dialogName)->isVisible());
             return;
         }
         QTRY_COMPARE(view()->state().subTab(), 0);
@@ -231,7 +250,8 @@ private slots:
         QVERIFY(hasButton(0, 1, "openCase"));
         saveScreenshot(host.get(), "interventions_referrals");
 
-        // The homeroom filter keeps the subject teacher's referral whose reason mentions the homeroom teacher.
+        // The homeroom filter keeps the subject teacher's referral whose reason mentions the homeroom
+        // teacher.
         window()->ribbon()->setSelectedTab(4);
         QTest::mouseClick(window()->findChild<QToolButton*>("ribbonRefWali"), Qt::LeftButton);
         QTRY_COMPARE(list->model()->rowCount(), 2);
@@ -239,7 +259,8 @@ private slots:
         saveScreenshot(host.get(), "interventions_referrals_filtered");
         view()->filterReferralRole("Kepala Sekolah");
         QVERIFY(view()->findChild<QWidget*>("referralsEmpty")->isVisible());
-        QCOMPARE(view()->findChild<QLabel*>("referralsEmptyTitle")->text(), QString("Tidak ada rujukan sesuai filter."));
+        QCOMPARE(view()->findChild<QLabel*>("referralsEmptyTitle")->text(),
+                 QString("Tidak ada rujukan sesuai filter."));
         saveScreenshot(host.get(), "interventions_referrals_filter_empty");
         QTest::mouseClick(view()->findChild<QPushButton*>("referralShowAll"), Qt::LeftButton);
         QCOMPARE(view()->state().referralRoleFilter(), QString("Semua"));
@@ -282,7 +303,8 @@ private slots:
         QVERIFY(d);
         QCOMPARE(d->findChild<QLabel*>("dialogTitle")->text(), QString("Tanggapi Janji Temu (Dodi Pratama)"));
         QCOMPARE(d->findChild<QLabel*>("appointmentStudent")->text(), QString("Siswa: Dodi Pratama (9B)"));
-        QCOMPARE(d->findChild<QLabel*>("appointmentPlan")->text(), QString("Rencana Waktu: 2025-03-06 (Pulang Sekolah)"));
+        QCOMPARE(d->findChild<QLabel*>("appointmentPlan")->text(),
+                 QString("Rencana Waktu: 2025-03-06 (Pulang Sekolah)"));
         QCOMPARE(d->statusBox()->currentIndex(), -1);
         QCOMPARE(d->replyEdit()->toPlainText(), QString("Baik, kita bahas hari Kamis."));
         d->replyEdit()->setPlainText("  Silakan datang ke Ruang BK hari Kamis jam 10.  ");
@@ -338,12 +360,13 @@ private slots:
 
         QVERIFY(!d->letterPanel()->isVisible());
         QTest::mouseClick(d->findChild<QPushButton*>("aiDraftButton"), Qt::LeftButton);
-        QCOMPARE(d->reasonEdit()->toPlainText(),
-                 QString("Pendampingan terpadu dan pembinaan perkembangan belajar serta penguatan motivasi ananda Budi "
-                         "Santoso di lingkungan sekolah."));
+        QCOMPARE(d->reasonEdit()->toPlainText(), QString("Pendampingan terpadu dan pembinaan perkembangan "
+                                                         "belajar serta penguatan motivasi ananda Budi "
+                                                         "Santoso di lingkungan sekolah."));
         QVERIFY(d->letterPanel()->isVisible());
         const QString letter = d->letterView()->toPlainText();
-        QVERIFY(letter.startsWith("Yth. Bapak/Ibu Bapak Hasan\nOrang Tua / Wali dari Ananda Budi Santoso (Kelas 8B)"));
+        QVERIFY(letter.startsWith(
+            "Yth. Bapak/Ibu Bapak Hasan\nOrang Tua / Wali dari Ananda Budi Santoso (Kelas 8B)"));
         QVERIFY(letter.contains("Hari/Tanggal : " + Clock::todayIso()));
         QVERIFY(letter.endsWith("Bu Rina Kartika, S.Pd.\nNIP. 1977"));
         QTest::mouseClick(d->findChild<QPushButton*>("copyLetterButton"), Qt::LeftButton);
@@ -381,8 +404,10 @@ private slots:
         QTest::addColumn<bool>("withStudents");
         QTest::addColumn<QString>("givenName");
         QTest::addColumn<QString>("name");
-        QTest::newRow("radar card: given student, no preselection") << true << "Gita Maharani" << "Gita Maharani";
-        QTest::newRow("ribbon, no students") << false << "" << "";
+        QTest::newRow("radar card: given student, no preselection") << true << "Gita Maharani"
+                                                                    << "Gita Maharani";
+        QTest::newRow("ribbon, no students") << false << ""
+                                             << "";
     }
     void summonsOpenings()
     {
@@ -437,7 +462,8 @@ private slots:
         QVERIFY(d->isVisible());
         QCOMPARE(api->pendingCount(), 0);
 
-        d->findingsEdit()->setPlainText("Orang tua kooperatif dan bersedia membatasi gawai setelah pukul 21.00.");
+        d->findingsEdit()->setPlainText(
+            "Orang tua kooperatif dan bersedia membatasi gawai setelah pukul 21.00.");
         QTest::mouseClick(d->findChild<QPushButton*>("saveVisitButton"), Qt::LeftButton);
         QTRY_COMPARE(notice(), QString("Catatan kunjungan rumah berhasil disimpan!"));
         const Json visit = savedFile("home_visits")[0];
@@ -459,19 +485,27 @@ private slots:
         QTest::addColumn<QString>("empty");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("referrals") << "subTabReferrals" << "referralsEmpty" << "Tidak ada rujukan siswa masuk saat ini."
+        QTest::newRow("referrals") << "subTabReferrals"
+                                   << "referralsEmpty"
+                                   << "Tidak ada rujukan siswa masuk saat ini."
                                    << "Rujukan dari guru mapel atau wali kelas akan otomatis tampil di sini.";
-        QTest::newRow("appointments") << "subTabAppointments" << "appointmentsEmpty"
-                                      << "Belum ada janji temu siswa mandiri yang diajukan."
-                                      << "Siswa dapat memesan sesi konseling / curhat online secara mandiri via "
-                                         "aplikasi Tarvo Siswa Android & Web.";
-        QTest::newRow("parent calls") << "subTabParentCalls" << "parentCallsEmpty"
-                                      << "Belum ada Surat Panggilan Orang Tua yang diterbitkan."
-                                      << "Klik tombol \"Buat Surat Panggilan\" untuk menerbitkan surat pemanggilan resmi.";
-        QTest::newRow("home visits") << "subTabHomeVisits" << "homeVisitsEmpty"
-                                     << "Belum ada catatan kunjungan rumah (Home Visit)."
-                                     << "Klik tombol \"Catat Home Visit\" untuk mendokumentasikan kunjungan ke "
-                                        "kediaman siswa.";
+        QTest::newRow("appointments")
+            << "subTabAppointments"
+            << "appointmentsEmpty"
+            << "Belum ada janji temu siswa mandiri yang diajukan."
+            << "Siswa dapat memesan sesi konseling / curhat online secara mandiri via "
+               "aplikasi Tarvo Siswa Android & Web.";
+        QTest::newRow("parent calls")
+            << "subTabParentCalls"
+            << "parentCallsEmpty"
+            << "Belum ada Surat Panggilan Orang Tua yang diterbitkan."
+            << "Klik tombol \"Buat Surat Panggilan\" untuk menerbitkan surat pemanggilan resmi.";
+        QTest::newRow("home visits")
+            << "subTabHomeVisits"
+            << "homeVisitsEmpty"
+            << "Belum ada catatan kunjungan rumah (Home Visit)."
+            << "Klik tombol \"Catat Home Visit\" untuk mendokumentasikan kunjungan ke "
+               "kediaman siswa.";
     }
     void emptyStates()
     {

@@ -62,9 +62,11 @@ void drawWrapped(QPainter& p, const QRect& rect, const QString& text, int maxLin
         const QRect lineRect(rect.left(), rect.top() + lines * kLine, rect.width(), kLine);
         if (lines == maxLines - 1) {
             const QString rest = text.mid(line.textStart());
-            p.drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(rest, Qt::ElideRight, rect.width()));
+            p.drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter,
+                       fm.elidedText(rest, Qt::ElideRight, rect.width()));
         } else {
-            p.drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter, text.mid(line.textStart(), line.textLength()).trimmed());
+            p.drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter,
+                       text.mid(line.textStart(), line.textLength()).trimmed());
         }
         ++lines;
     }
@@ -91,10 +93,10 @@ CardSpec referralCard(const ReferralModel& r)
     c.meta = QStringLiteral("Perujuk: ") + r.referrerName + QStringLiteral(" • Tanggal: ") + r.date;
     c.body = r.reason;
     if (!State::referralHandled(r.status))
-        c.buttons.push_back({QStringLiteral("accept"), QStringLiteral("Terima & Disposisi"), QStringLiteral("check"),
-                             Theme::green, true});
-    c.buttons.push_back({QStringLiteral("openCase"), QStringLiteral("Buka Kasus Siswa"), QStringLiteral("folder_open"),
-                         Theme::purple, true});
+        c.buttons.push_back({QStringLiteral("accept"), QStringLiteral("Terima & Disposisi"),
+                             QStringLiteral("check"), Theme::green, true});
+    c.buttons.push_back({QStringLiteral("openCase"), QStringLiteral("Buka Kasus Siswa"),
+                         QStringLiteral("folder_open"), Theme::purple, true});
     c.reservedLabels = {QStringLiteral("Terima & Disposisi"), QStringLiteral("Buka Kasus Siswa")};
     return c;
 }
@@ -110,13 +112,14 @@ CardSpec appointmentCard(const AppointmentModel& a)
     const StatusPill pill = State::appointmentPill(a.status);
     c.pillText = pill.text;
     c.pillColor = toneColor(pill.tone);
-    c.meta = QStringLiteral("Rencana: ") + a.preferredDate + QStringLiteral(" • Sesi/Jam: ") + a.preferredTimeSlot;
+    c.meta =
+        QStringLiteral("Rencana: ") + a.preferredDate + QStringLiteral(" • Sesi/Jam: ") + a.preferredTimeSlot;
     c.body = State::appointmentMessage(a.briefMessage);
     c.bodyItalic = true;
     if (!a.counselorReply.isEmpty())
         c.reply = QStringLiteral("Balasan Konselor: ") + a.counselorReply;
-    c.buttons.push_back({QStringLiteral("respond"), QStringLiteral("Tanggapi & Konfirmasi"), QStringLiteral("reply"),
-                         Theme::purple, false});
+    c.buttons.push_back({QStringLiteral("respond"), QStringLiteral("Tanggapi & Konfirmasi"),
+                         QStringLiteral("reply"), Theme::purple, false});
     c.buttons.push_back({QStringLiteral("openCase"), QStringLiteral("Buka Kasus Konseling"),
                          QStringLiteral("folder_open"), Theme::purple, true});
     return c;
@@ -210,7 +213,8 @@ int buttonWidth(const QFontMetrics& fm, const QString& label)
 }
 } // namespace
 
-std::vector<QRect> InterventionCardDelegate::buttonRects(const QRect& rowRect, const CardSpec& spec, const QFont& base)
+std::vector<QRect> InterventionCardDelegate::buttonRects(const QRect& rowRect, const CardSpec& spec,
+                                                         const QFont& base)
 {
     std::vector<QRect> rects(spec.buttons.size());
     const QRect card = cardRect(rowRect);
@@ -244,7 +248,8 @@ void InterventionCardDelegate::setHover(int row, const QString& buttonId)
     _hoverButton = buttonId;
 }
 
-void InterventionCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void InterventionCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const
 {
     const CardSpec c = spec(index);
     const QRect card = cardRect(option.rect);
@@ -273,7 +278,8 @@ void InterventionCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     for (size_t i = 0; i < buttons.size(); ++i) {
         const CardButton& b = c.buttons[i];
         const bool hot = index.row() == _hoverRow && b.id == _hoverButton;
-        const QColor fill = b.filled ? (hot ? b.color.darker(115) : b.color) : (hot ? tint(b.color, 24) : QColor(Qt::white));
+        const QColor fill =
+            b.filled ? (hot ? b.color.darker(115) : b.color) : (hot ? tint(b.color, 24) : QColor(Qt::white));
         const QColor ink = b.filled ? QColor(Qt::white) : b.color;
         p->setPen(b.filled ? Qt::NoPen : QPen(b.color, 1));
         p->setBrush(fill);
@@ -301,7 +307,8 @@ void InterventionCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     // Status pill at the right of the title line.
     const QFont pillFont = pixelFont(option.font, 11, true);
     p->setFont(pillFont);
-    const QString pillText = p->fontMetrics().elidedText(c.pillText, Qt::ElideRight, std::max(40, textWidth / 3));
+    const QString pillText =
+        p->fontMetrics().elidedText(c.pillText, Qt::ElideRight, std::max(40, textWidth / 3));
     const int pillWidth = p->fontMetrics().horizontalAdvance(pillText) + 20;
     const QRect pill(textRight - pillWidth + 1, y + 1, pillWidth, 22);
     p->setPen(Qt::NoPen);
@@ -368,12 +375,13 @@ CardListView::CardListView(InterventionListModel* model, QWidget* parent)
     verticalScrollBar()->setSingleStep(24);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::NoFocus);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"
-                                 "QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px 4px 0; }"
-                                 "QScrollBar::handle:vertical { background: #CBD5E1; border-radius: 4px; min-height: 32px; }"
-                                 "QScrollBar::handle:vertical:hover { background: #94A3B8; }"
-                                 "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                                 "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    setStyleSheet(QStringLiteral(
+        "QListView { background: transparent; border: none; }"
+        "QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px 4px 0; }"
+        "QScrollBar::handle:vertical { background: #CBD5E1; border-radius: 4px; min-height: 32px; }"
+        "QScrollBar::handle:vertical:hover { background: #94A3B8; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     setSpacing(0);
 }
 

@@ -28,10 +28,10 @@ struct CardSpec {
     QString tag;         // small tag after the title (topic of an appointment)
     QString pillText;
     QColor pillColor;
-    QString meta;        // grey line under the title
-    QString body;        // reason, message or findings, up to two lines
+    QString meta; // grey line under the title
+    QString body; // reason, message or findings, up to two lines
     bool bodyItalic = false;
-    QString reply;       // counselor reply line, only when not empty
+    QString reply; // counselor reply line, only when not empty
     std::vector<CardButton> buttons;
     // Labels of every button a card of this list can have: the texts end at the same place on all cards.
     QStringList reservedLabels;

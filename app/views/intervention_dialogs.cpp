@@ -23,17 +23,18 @@ namespace {
 
 QString fieldSheet()
 {
-    return QStringLiteral("QLineEdit, QPlainTextEdit { border: 1px solid #CBD5E1; border-radius: 6px;"
-                          " padding: 6px; background: white; color: %1; font-size: 13px; }"
-                          "QLineEdit:focus, QPlainTextEdit:focus { border: 1px solid %2; }"
-                          "QComboBox { font-size: 13px; padding: 4px 8px; }"
-                          "QPlainTextEdit[readOnly=\"true\"] { background: %3; color: #334155; font-size: 12px; }")
+    return QStringLiteral(
+               "QLineEdit, QPlainTextEdit { border: 1px solid #CBD5E1; border-radius: 6px;"
+               " padding: 6px; background: white; color: %1; font-size: 13px; }"
+               "QLineEdit:focus, QPlainTextEdit:focus { border: 1px solid %2; }"
+               "QComboBox { font-size: 13px; padding: 4px 8px; }"
+               "QPlainTextEdit[readOnly=\"true\"] { background: %3; color: #334155; font-size: 12px; }")
         .arg(Theme::text.name(), Theme::purple.name(), Theme::page.name());
 }
 
 // Dialog frame shared by the three dialogs: modal to the window, deleted when closed.
-QVBoxLayout* setUpDialog(QDialog* dialog, const QString& objectName, const QString& icon, const QColor& iconColor,
-                         const QString& title, int width)
+QVBoxLayout* setUpDialog(QDialog* dialog, const QString& objectName, const QString& icon,
+                         const QColor& iconColor, const QString& title, int width)
 {
     dialog->setObjectName(objectName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -79,7 +80,8 @@ QLineEdit* dateField(const QString& objectName, QWidget* parent)
 {
     auto* edit = lineField(objectName, QString(), parent);
     edit->setText(Clock::todayIso());
-    edit->addAction(Icons::icon(QStringLiteral("calendar_today"), Theme::purple, 16), QLineEdit::LeadingPosition);
+    edit->addAction(Icons::icon(QStringLiteral("calendar_today"), Theme::purple, 16),
+                    QLineEdit::LeadingPosition);
     return edit;
 }
 
@@ -98,8 +100,8 @@ QPlainTextEdit* textArea(const QString& objectName, const QString& hint, int lin
 }
 
 // "Batal" and the dialog's main button, at the right.
-QPushButton* addButtons(QDialog* dialog, QVBoxLayout* layout, const QString& confirmName, const QString& confirmText,
-                        const QColor& color, const QString& icon = {})
+QPushButton* addButtons(QDialog* dialog, QVBoxLayout* layout, const QString& confirmName,
+                        const QString& confirmText, const QColor& color, const QString& icon = {})
 {
     layout->addSpacing(10);
     auto* row = new QHBoxLayout();
@@ -136,27 +138,30 @@ QLabel* plainLabel(const QString& objectName, const QString& text, QWidget* pare
 // ---------------------------------------------------------------------------------------------------------
 
 AppointmentResponseDialog::AppointmentResponseDialog(
-    const AppointmentModel& appointment, std::function<void(const InterventionForms::AppointmentReply&)> onSave,
-    QWidget* parent)
+    const AppointmentModel& appointment,
+    std::function<void(const InterventionForms::AppointmentReply&)> onSave, QWidget* parent)
     : QDialog(parent), _appointment(appointment)
 {
     // The counselor sees who booked, also for an anonymous appointment.
-    auto* layout = setUpDialog(this, QStringLiteral("appointmentResponseDialog"), QStringLiteral("event"), Theme::purple,
-                               QStringLiteral("Tanggapi Janji Temu (") + appointment.studentName + QLatin1Char(')'), 520);
+    auto* layout = setUpDialog(
+        this, QStringLiteral("appointmentResponseDialog"), QStringLiteral("event"), Theme::purple,
+        QStringLiteral("Tanggapi Janji Temu (") + appointment.studentName + QLatin1Char(')'), 520);
     auto* info = new QFrame(this);
     info->setObjectName(QStringLiteral("appointmentInfo"));
-    info->setStyleSheet(QStringLiteral("#appointmentInfo { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                            .arg(Theme::page.name(), Theme::lightGrey.name()));
+    info->setStyleSheet(
+        QStringLiteral("#appointmentInfo { background: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(Theme::page.name(), Theme::lightGrey.name()));
     auto* infoColumn = new QVBoxLayout(info);
     infoColumn->setContentsMargins(12, 10, 12, 10);
     infoColumn->setSpacing(4);
     infoColumn->addWidget(plainLabel(QStringLiteral("appointmentStudent"),
-                                     QStringLiteral("Siswa: ") + appointment.studentName + QStringLiteral(" (") +
-                                         appointment.studentClass + QLatin1Char(')'),
+                                     QStringLiteral("Siswa: ") + appointment.studentName +
+                                         QStringLiteral(" (") + appointment.studentClass + QLatin1Char(')'),
                                      info));
     infoColumn->addWidget(plainLabel(QStringLiteral("appointmentPlan"),
-                                     QStringLiteral("Rencana Waktu: ") + appointment.preferredDate + QStringLiteral(" (") +
-                                         appointment.preferredTimeSlot + QLatin1Char(')'),
+                                     QStringLiteral("Rencana Waktu: ") + appointment.preferredDate +
+                                         QStringLiteral(" (") + appointment.preferredTimeSlot +
+                                         QLatin1Char(')'),
                                      info));
     layout->addWidget(info);
     layout->addSpacing(6);
@@ -168,7 +173,8 @@ AppointmentResponseDialog::AppointmentResponseDialog(
     _status->setPlaceholderText(QStringLiteral("Pilih status tanggapan..."));
     for (const auto& choice : InterventionForms::responseChoices())
         _status->addItem(QString::fromUtf8(choice.label), QString::fromLatin1(choice.status));
-    _status->setCurrentIndex(InterventionForms::choiceIndex(InterventionForms::startingStatus(appointment.status)));
+    _status->setCurrentIndex(
+        InterventionForms::choiceIndex(InterventionForms::startingStatus(appointment.status)));
     layout->addWidget(_status);
     layout->addSpacing(6);
 
@@ -181,8 +187,8 @@ AppointmentResponseDialog::AppointmentResponseDialog(
     auto* save = addButtons(this, layout, QStringLiteral("responseSave"), QStringLiteral("Simpan Tanggapan"),
                             Theme::purple);
     connect(save, &QPushButton::clicked, this, [this, onSave = std::move(onSave)] {
-        const auto reply = InterventionForms::appointmentReply(_appointment, _status->currentIndex(),
-                                                               _reply->toPlainText());
+        const auto reply =
+            InterventionForms::appointmentReply(_appointment, _status->currentIndex(), _reply->toPlainText());
         accept();
         if (onSave)
             onSave(reply);
@@ -191,10 +197,12 @@ AppointmentResponseDialog::AppointmentResponseDialog(
 
 // ---------------------------------------------------------------------------------------------------------
 
-ParentCallDialog::ParentCallDialog(ApiService& api, const Json& students, const InterventionForms::StudentPrefill& prefill,
+ParentCallDialog::ParentCallDialog(ApiService& api, const Json& students,
+                                   const InterventionForms::StudentPrefill& prefill,
                                    std::function<void(const InterventionForms::ParentCallRequest&)> onIssue,
                                    NoticeSink notice, QWidget* parent)
-    : QDialog(parent), _api(api), _onIssue(std::move(onIssue)), _notice(std::move(notice)), _studentId(prefill.studentId)
+    : QDialog(parent), _api(api), _onIssue(std::move(onIssue)), _notice(std::move(notice)),
+      _studentId(prefill.studentId)
 {
     auto* layout = setUpDialog(this, QStringLiteral("parentCallDialog"), QStringLiteral("mail"), Theme::amber,
                                QStringLiteral("Buat Surat Panggilan Orang Tua (SP)"), 620);
@@ -221,29 +229,34 @@ ParentCallDialog::ParentCallDialog(ApiService& api, const Json& students, const 
     ai->setObjectName(QStringLiteral("aiDraftButton"));
     ai->setCursor(Qt::PointingHandCursor);
     ai->setAutoDefault(false);
-    ai->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; font-size: 12px;"
-                                     " font-weight: 700; padding: 2px 6px; }"
-                                     "QPushButton:hover { background: #F3E8FF; border-radius: 4px; }")
-                          .arg(Theme::purple.name()));
+    ai->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; color: %1; font-size: 12px;"
+                       " font-weight: 700; padding: 2px 6px; }"
+                       "QPushButton:hover { background: #F3E8FF; border-radius: 4px; }")
+            .arg(Theme::purple.name()));
     reasonRow->addWidget(ai);
     layout->addLayout(reasonRow);
     _reason = textArea(QStringLiteral("reasonEdit"),
-                       QStringLiteral("Tuliskan akumulasi poin atau peristiwa yang mendasari pemanggilan..."), 3, this);
+                       QStringLiteral("Tuliskan akumulasi poin atau peristiwa yang mendasari pemanggilan..."),
+                       3, this);
     layout->addWidget(_reason);
 
     // The composed letter, shown once "AI Draf Empatik" has run: read-only, to be copied into a letter.
     _letterPanel = new QFrame(this);
     _letterPanel->setObjectName(QStringLiteral("letterPanel"));
-    _letterPanel->setStyleSheet(QStringLiteral("#letterPanel { background: #FAF5FF; border: 1px solid #E9D5FF;"
-                                               " border-radius: 8px; }"));
+    _letterPanel->setStyleSheet(
+        QStringLiteral("#letterPanel { background: #FAF5FF; border: 1px solid #E9D5FF;"
+                       " border-radius: 8px; }"));
     auto* panel = new QVBoxLayout(_letterPanel);
     panel->setContentsMargins(10, 8, 10, 10);
     panel->setSpacing(6);
     auto* panelHeader = new QHBoxLayout();
     auto* panelIcon = new QLabel(_letterPanel);
     panelIcon->setPixmap(Icons::pixmap(QStringLiteral("auto_awesome"), Theme::purple, 16));
-    auto* panelTitle = new QLabel(QStringLiteral("Draf Surat Undangan Empatik untuk Orang Tua"), _letterPanel);
-    panelTitle->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 700; color: %1;").arg(Theme::purple.name()));
+    auto* panelTitle =
+        new QLabel(QStringLiteral("Draf Surat Undangan Empatik untuk Orang Tua"), _letterPanel);
+    panelTitle->setStyleSheet(
+        QStringLiteral("font-size: 12px; font-weight: 700; color: %1;").arg(Theme::purple.name()));
     auto* copy = new QPushButton(Icons::icon(QStringLiteral("content_copy"), Theme::purple, 14),
                                  QStringLiteral("Salin Surat"), _letterPanel);
     copy->setObjectName(QStringLiteral("copyLetterButton"));
@@ -263,8 +276,9 @@ ParentCallDialog::ParentCallDialog(ApiService& api, const Json& students, const 
     _letterPanel->hide();
     layout->addWidget(_letterPanel);
 
-    auto* issueButton = addButtons(this, layout, QStringLiteral("issueButton"), QStringLiteral("Terbitkan Surat SP"),
-                                   Theme::purple, QStringLiteral("send"));
+    auto* issueButton =
+        addButtons(this, layout, QStringLiteral("issueButton"), QStringLiteral("Terbitkan Surat SP"),
+                   Theme::purple, QStringLiteral("send"));
 
     connect(_picker, &StudentSelectorField::studentSelected, this, [this](const Json& record) {
         _studentId = record.is_object() ? record.value("id", Json(nullptr)) : Json(nullptr);
@@ -275,10 +289,12 @@ ParentCallDialog::ParentCallDialog(ApiService& api, const Json& students, const 
     connect(copy, &QPushButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(_letter->toPlainText());
         if (_notice)
-            _notice(QStringLiteral("Draf surat undangan disalin ke clipboard."), NoticeBar::Kind::Success, 1000);
+            _notice(QStringLiteral("Draf surat undangan disalin ke clipboard."), NoticeBar::Kind::Success,
+                    1000);
     });
     connect(issueButton, &QPushButton::clicked, this, &ParentCallDialog::issue);
-    // With a student already filled in, typing starts at the parent's name instead of opening the picker's list.
+    // With a student already filled in, typing starts at the parent's name instead of opening the picker's
+    // list.
     (prefill.name.isEmpty() ? static_cast<QWidget*>(_picker->nameEdit()) : _parent)->setFocus();
 }
 
@@ -291,8 +307,8 @@ InterventionForms::ParentCallInput ParentCallDialog::input() const
 void ParentCallDialog::draftEmpathically()
 {
     const auto in = input();
-    _letter->setPlainText(
-        InterventionForms::empathicParentLetter(in, _api.counselorName(), _api.counselorNip(), _api.schoolName()));
+    _letter->setPlainText(InterventionForms::empathicParentLetter(in, _api.counselorName(),
+                                                                  _api.counselorNip(), _api.schoolName()));
     _reason->setPlainText(InterventionForms::empathicReason(in.studentName));
     _letterPanel->show();
 }
@@ -332,12 +348,13 @@ HomeVisitDialog::HomeVisitDialog(const Json& students, const InterventionForms::
     layout->addSpacing(6);
 
     layout->addWidget(caption(QStringLiteral("Temuan & Hasil Kunjungan:"), this));
-    _findings = textArea(QStringLiteral("findingsEdit"),
-                         QStringLiteral("Kondisi lingkungan rumah, respon orang tua, dan kesepakatan..."), 3, this);
+    _findings =
+        textArea(QStringLiteral("findingsEdit"),
+                 QStringLiteral("Kondisi lingkungan rumah, respon orang tua, dan kesepakatan..."), 3, this);
     layout->addWidget(_findings);
 
-    auto* save = addButtons(this, layout, QStringLiteral("saveVisitButton"), QStringLiteral("Simpan Kunjungan"),
-                            Theme::teal);
+    auto* save = addButtons(this, layout, QStringLiteral("saveVisitButton"),
+                            QStringLiteral("Simpan Kunjungan"), Theme::teal);
     connect(save, &QPushButton::clicked, this, &HomeVisitDialog::save);
     // With a student already filled in, typing starts at the findings instead of opening the picker's list.
     (prefill.name.isEmpty() ? static_cast<QWidget*>(_picker->nameEdit()) : _findings)->setFocus();

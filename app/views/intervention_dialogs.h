@@ -44,8 +44,8 @@ class ParentCallDialog : public QDialog {
     Q_OBJECT
 public:
     ParentCallDialog(ApiService& api, const Json& students, const InterventionForms::StudentPrefill& prefill,
-                     std::function<void(const InterventionForms::ParentCallRequest&)> onIssue, NoticeSink notice,
-                     QWidget* parent);
+                     std::function<void(const InterventionForms::ParentCallRequest&)> onIssue,
+                     NoticeSink notice, QWidget* parent);
 
     StudentSelectorField* picker() const { return _picker; }
     QLineEdit* parentEdit() const { return _parent; }

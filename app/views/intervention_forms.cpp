@@ -32,11 +32,13 @@ QString startingReply(const QString& counselorReply)
 {
     if (!counselorReply.isEmpty())
         return counselorReply;
-    return QStringLiteral("Baik ananda, jadwal konseling disetujui. Silakan hadir di Ruang BK sesuai jadwal yang "
-                          "telah ditentukan.");
+    return QStringLiteral(
+        "Baik ananda, jadwal konseling disetujui. Silakan hadir di Ruang BK sesuai jadwal yang "
+        "telah ditentukan.");
 }
 
-AppointmentReply appointmentReply(const AppointmentModel& appointment, int chosenIndex, const QString& replyText)
+AppointmentReply appointmentReply(const AppointmentModel& appointment, int chosenIndex,
+                                  const QString& replyText)
 {
     const auto& choices = responseChoices();
     const QString status = chosenIndex >= 0 && size_t(chosenIndex) < choices.size()
@@ -113,12 +115,13 @@ QString nameOrSiswa(const QString& nameField)
 
 QString empathicReason(const QString& nameField)
 {
-    return QStringLiteral("Pendampingan terpadu dan pembinaan perkembangan belajar serta penguatan motivasi ananda ") +
+    return QStringLiteral(
+               "Pendampingan terpadu dan pembinaan perkembangan belajar serta penguatan motivasi ananda ") +
            nameOrSiswa(nameField) + QStringLiteral(" di lingkungan sekolah.");
 }
 
-QString empathicParentLetter(const ParentCallInput& input, const QString& counselorName, const QString& counselorNip,
-                             const QString& schoolName)
+QString empathicParentLetter(const ParentCallInput& input, const QString& counselorName,
+                             const QString& counselorNip, const QString& schoolName)
 {
     const QString parent = input.parentName.trimmed();
     const QString cls = input.studentClass.trimmed();

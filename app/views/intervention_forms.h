@@ -33,7 +33,8 @@ struct AppointmentReply {
     QString status;
     QString reply;
 };
-AppointmentReply appointmentReply(const AppointmentModel& appointment, int chosenIndex, const QString& replyText);
+AppointmentReply appointmentReply(const AppointmentModel& appointment, int chosenIndex,
+                                  const QString& replyText);
 
 // --- opening the summons and home-visit dialogs ---
 
@@ -74,8 +75,8 @@ ParentCallRequest parentCallRequest(const ParentCallInput& input);
 
 // "AI Draf Empatik": the reason text it writes, and the letter the assistant composes beside it.
 QString empathicReason(const QString& nameField);
-QString empathicParentLetter(const ParentCallInput& input, const QString& counselorName, const QString& counselorNip,
-                             const QString& schoolName);
+QString empathicParentLetter(const ParentCallInput& input, const QString& counselorName,
+                             const QString& counselorNip, const QString& schoolName);
 
 // --- recording a home visit ---
 

@@ -33,8 +33,8 @@ constexpr SubTabInfo kSubTabs[State::kSubTabCount] = {
 
 const char* const kListNames[State::kSubTabCount] = {"referralsList", "appointmentsList", "parentCallsList",
                                                      "homeVisitsList"};
-const char* const kEmptyNames[State::kSubTabCount] = {"referralsEmpty", "appointmentsEmpty", "parentCallsEmpty",
-                                                      "homeVisitsEmpty"};
+const char* const kEmptyNames[State::kSubTabCount] = {"referralsEmpty", "appointmentsEmpty",
+                                                      "parentCallsEmpty", "homeVisitsEmpty"};
 
 QString headerButtonSheet(const QColor& color)
 {
@@ -82,11 +82,12 @@ QWidget* RibbonInterventionsView::buildHeader()
     header->setObjectName(QStringLiteral("interventionsHeader"));
     header->setAttribute(Qt::WA_StyledBackground, true);
     header->setStyleSheet(
-        QStringLiteral("#interventionsHeader { background: white; border-bottom: 1px solid %1; }"
-                       "QToolButton { border: none; border-bottom: 3px solid transparent; background: transparent;"
-                       " color: %2; font-size: 12px; font-weight: 600; padding: 0 5px; }"
-                       "QToolButton:hover { color: %3; background: #FAF5FF; }"
-                       "QToolButton:checked { color: %3; border-bottom: 3px solid %3; font-weight: 700; }")
+        QStringLiteral(
+            "#interventionsHeader { background: white; border-bottom: 1px solid %1; }"
+            "QToolButton { border: none; border-bottom: 3px solid transparent; background: transparent;"
+            " color: %2; font-size: 12px; font-weight: 600; padding: 0 5px; }"
+            "QToolButton:hover { color: %3; background: #FAF5FF; }"
+            "QToolButton:checked { color: %3; border-bottom: 3px solid %3; font-weight: 700; }")
             .arg(Theme::lightGrey.name(), Theme::grey.name(), Theme::purple.name()));
     header->setFixedHeight(52);
     auto* row = new QHBoxLayout(header);
@@ -104,8 +105,10 @@ QWidget* RibbonInterventionsView::buildHeader()
         tab->setFixedHeight(52);
         tab->setIconSize(QSize(18, 18));
         QIcon icon;
-        icon.addPixmap(Icons::pixmap(QString::fromLatin1(kSubTabs[i].icon), Theme::grey, 18), QIcon::Normal, QIcon::Off);
-        icon.addPixmap(Icons::pixmap(QString::fromLatin1(kSubTabs[i].icon), Theme::purple, 18), QIcon::Normal, QIcon::On);
+        icon.addPixmap(Icons::pixmap(QString::fromLatin1(kSubTabs[i].icon), Theme::grey, 18), QIcon::Normal,
+                       QIcon::Off);
+        icon.addPixmap(Icons::pixmap(QString::fromLatin1(kSubTabs[i].icon), Theme::purple, 18), QIcon::Normal,
+                       QIcon::On);
         tab->setIcon(icon);
         // Room for the bold label of the selected tab, so selecting never clips it.
         QFont bold = tab->font();
@@ -142,15 +145,17 @@ QWidget* RibbonInterventionsView::buildFilterBar()
     _filterBar = new QWidget(this);
     _filterBar->setObjectName(QStringLiteral("referralFilterBar"));
     _filterBar->setAttribute(Qt::WA_StyledBackground, true);
-    _filterBar->setStyleSheet(QStringLiteral("#referralFilterBar { background: #F3E8FF; border: 1px solid #E9D5FF;"
-                                             " border-radius: 8px; }"));
+    _filterBar->setStyleSheet(
+        QStringLiteral("#referralFilterBar { background: #F3E8FF; border: 1px solid #E9D5FF;"
+                       " border-radius: 8px; }"));
     auto* row = new QHBoxLayout(_filterBar);
     row->setContentsMargins(12, 6, 8, 6);
     auto* icon = new QLabel(_filterBar);
     icon->setPixmap(Icons::pixmap(QStringLiteral("filter_list"), Theme::purple, 16));
     _filterText = plain(QString(), _filterBar);
     _filterText->setObjectName(QStringLiteral("referralFilterText"));
-    _filterText->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(Theme::purple.name()));
+    _filterText->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(Theme::purple.name()));
     auto* showAll = new QPushButton(QStringLiteral("Tampilkan Semua Rujukan"), _filterBar);
     showAll->setObjectName(QStringLiteral("referralShowAll"));
     showAll->setCursor(Qt::PointingHandCursor);
@@ -200,14 +205,17 @@ QWidget* RibbonInterventionsView::buildEmptyState(int subTab)
         QString hint;
     };
     const Texts texts[State::kSubTabCount] = {
-        {"inbox", QString(), QStringLiteral("Rujukan dari guru mapel atau wali kelas akan otomatis tampil di sini.")},
+        {"inbox", QString(),
+         QStringLiteral("Rujukan dari guru mapel atau wali kelas akan otomatis tampil di sini.")},
         {"event_available", QStringLiteral("Belum ada janji temu siswa mandiri yang diajukan."),
-         QStringLiteral("Siswa dapat memesan sesi konseling / curhat online secara mandiri via aplikasi Tarvo Siswa "
-                        "Android & Web.")},
+         QStringLiteral(
+             "Siswa dapat memesan sesi konseling / curhat online secara mandiri via aplikasi Tarvo Siswa "
+             "Android & Web.")},
         {"drafts", QStringLiteral("Belum ada Surat Panggilan Orang Tua yang diterbitkan."),
          QStringLiteral("Klik tombol \"Buat Surat Panggilan\" untuk menerbitkan surat pemanggilan resmi.")},
         {"home", QStringLiteral("Belum ada catatan kunjungan rumah (Home Visit)."),
-         QStringLiteral("Klik tombol \"Catat Home Visit\" untuk mendokumentasikan kunjungan ke kediaman siswa.")},
+         QStringLiteral(
+             "Klik tombol \"Catat Home Visit\" untuk mendokumentasikan kunjungan ke kediaman siswa.")},
     };
     const Texts& t = texts[subTab];
     auto* empty = new QWidget(this);
@@ -278,7 +286,8 @@ void RibbonInterventionsView::acceptFirstPendingReferral()
 {
     // Nothing is accepted here: the counselor picks the referral on its card.
     _state->setSubTab(State::Referrals);
-    say(QStringLiteral("Pilih salah satu rujukan masuk untuk Terima & Disposisi"), NoticeBar::Kind::Neutral, 4000);
+    say(QStringLiteral("Pilih salah satu rujukan masuk untuk Terima & Disposisi"), NoticeBar::Kind::Neutral,
+        4000);
 }
 
 void RibbonInterventionsView::openNewParentCallDialog(const StudentRef& student)
@@ -286,7 +295,8 @@ void RibbonInterventionsView::openNewParentCallDialog(const StudentRef& student)
     const Json students = _api.studentsList();
     const auto prefill = InterventionForms::parentCallOpening(student, students);
     auto* dialog = new ParentCallDialog(
-        _api, students, prefill, [this](const InterventionForms::ParentCallRequest& r) { issueParentCall(r); },
+        _api, students, prefill,
+        [this](const InterventionForms::ParentCallRequest& r) { issueParentCall(r); },
         [this](const QString& text, NoticeBar::Kind kind, int ms) { say(text, kind, ms); }, this);
     dialog->open();
 }
@@ -309,7 +319,8 @@ void RibbonInterventionsView::openAppointmentResponseDialog(int row)
     const qint64 id = list[size_t(row)].id;
     auto* dialog = new AppointmentResponseDialog(
         list[size_t(row)],
-        [this, id](const InterventionForms::AppointmentReply& r) { saveResponse(id, r.status, r.reply); }, this);
+        [this, id](const InterventionForms::AppointmentReply& r) { saveResponse(id, r.status, r.reply); },
+        this);
     dialog->open();
 }
 
@@ -360,7 +371,8 @@ QCoro::Task<void> RibbonInterventionsView::markAttended(qint64 id)
     QPointer<RibbonInterventionsView> self(this);
     co_await _state->markParentCallAttended(id);
     if (self)
-        say(QStringLiteral("Surat Panggilan ditandai selesai (orang tua hadir)."), NoticeBar::Kind::Success, 4000);
+        say(QStringLiteral("Surat Panggilan ditandai selesai (orang tua hadir)."), NoticeBar::Kind::Success,
+            4000);
 }
 
 QCoro::Task<void> RibbonInterventionsView::saveResponse(qint64 id, QString status, QString reply)
@@ -374,16 +386,18 @@ QCoro::Task<void> RibbonInterventionsView::saveResponse(qint64 id, QString statu
 QCoro::Task<void> RibbonInterventionsView::issueParentCall(InterventionForms::ParentCallRequest request)
 {
     QPointer<RibbonInterventionsView> self(this);
-    co_await _state->issueParentCall(request.callDate, request.parentName, request.reason, request.studentClass,
-                                     request.studentName);
+    co_await _state->issueParentCall(request.callDate, request.parentName, request.reason,
+                                     request.studentClass, request.studentName);
     if (self)
-        say(QStringLiteral("Surat Panggilan Orang Tua berhasil diterbitkan!"), NoticeBar::Kind::Success, 4000);
+        say(QStringLiteral("Surat Panggilan Orang Tua berhasil diterbitkan!"), NoticeBar::Kind::Success,
+            4000);
 }
 
 QCoro::Task<void> RibbonInterventionsView::recordHomeVisit(InterventionForms::HomeVisitRequest request)
 {
     QPointer<RibbonInterventionsView> self(this);
-    co_await _state->recordHomeVisit(request.findings, request.studentClass, request.studentName, request.visitDate);
+    co_await _state->recordHomeVisit(request.findings, request.studentClass, request.studentName,
+                                     request.visitDate);
     if (self)
         say(QStringLiteral("Catatan kunjungan rumah berhasil disimpan!"), NoticeBar::Kind::Success, 4000);
 }

@@ -87,8 +87,9 @@ QCoro::Task<void> RibbonInterventionsViewState::respondToAppointment(qint64 appo
         refreshReferrals();
 }
 
-QCoro::Task<void> RibbonInterventionsViewState::issueParentCall(QString callDate, QString parentName, QString reason,
-                                                                QString studentClass, QString studentName)
+QCoro::Task<void> RibbonInterventionsViewState::issueParentCall(QString callDate, QString parentName,
+                                                                QString reason, QString studentClass,
+                                                                QString studentName)
 {
     QPointer<RibbonInterventionsViewState> self(this);
     co_await _api.createParentCall(callDate, parentName, reason, studentClass, studentName);

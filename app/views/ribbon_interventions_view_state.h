@@ -65,9 +65,10 @@ public:
     QCoro::Task<void> acceptReferral(qint64 referralId);
     QCoro::Task<void> markParentCallAttended(qint64 callId);
     QCoro::Task<void> respondToAppointment(qint64 appointmentId, QString status, QString reply);
-    QCoro::Task<void> issueParentCall(QString callDate, QString parentName, QString reason, QString studentClass,
-                                      QString studentName);
-    QCoro::Task<void> recordHomeVisit(QString findings, QString studentClass, QString studentName, QString visitDate);
+    QCoro::Task<void> issueParentCall(QString callDate, QString parentName, QString reason,
+                                      QString studentClass, QString studentName);
+    QCoro::Task<void> recordHomeVisit(QString findings, QString studentClass, QString studentName,
+                                      QString visitDate);
 
     // --- rules of the cards ---
     static bool referralPasses(const QString& roleFilter, const ReferralModel& referral);
@@ -109,8 +110,8 @@ private:
 class InterventionListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    InterventionListModel(const RibbonInterventionsViewState& state, RibbonInterventionsViewState::SubTab list,
-                          QObject* parent = nullptr);
+    InterventionListModel(const RibbonInterventionsViewState& state,
+                          RibbonInterventionsViewState::SubTab list, QObject* parent = nullptr);
 
     RibbonInterventionsViewState::SubTab list() const { return _list; }
     const RibbonInterventionsViewState& state() const { return _state; }
