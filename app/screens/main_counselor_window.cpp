@@ -5,6 +5,7 @@
 #include "views/ribbon_home_view.h"
 #include "widgets/backup_panel.h"
 #include "views/ribbon_school_data_view.h"
+#include "views/ribbon_interventions_view.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/office_ribbon_bar.h"
@@ -80,7 +81,12 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
     _views->addWidget(emptyView(3));
 
     // Tab 4: Rujukan & SP.
-    _views->addWidget(emptyView(4));
+    auto* interventions = new RibbonInterventionsView(api, this);
+    _views->addWidget(interventions);
+    setInterventionsView(interventions);
+    interventions->setNewCaseHandler([this](const StudentRef& student) { _handleNewCase(student); });
+    connect(interventions, &RibbonInterventionsView::notice, this,
+            [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
 
     // Tab 5: Asesmen & Karir.
     _views->addWidget(emptyView(5));

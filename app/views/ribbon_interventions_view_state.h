@@ -1,0 +1,128 @@
+#pragma once
+
+#include "models/appointment_model.h"
+#include "models/home_visit_model.h"
+#include "models/parent_call_model.h"
+#include "models/referral_model.h"
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <vector>
+
+class ApiService;
+
+// Colours with a meaning, named by what they say; the widgets choose the exact shade.
+enum class StatusTone { Green, Amber, Red, Blue, Purple, Teal };
+
+struct StatusPill {
+    QString text;
+    StatusTone tone;
+    bool operator==(const StatusPill&) const = default;
+};
+
+// What the "Rujukan & SP" tab shows and does, without widgets: the four lists read from the service, the
+// selected sub-tab, the referral role filter, and the actions of its cards. The lists change only when
+// refreshReferrals() reloads them.
+class RibbonInterventionsViewState : public QObject {
+    Q_OBJECT
+public:
+    enum SubTab { Referrals = 0, Appointments = 1, ParentCalls = 2, HomeVisits = 3 };
+    static constexpr int kSubTabCount = 4;
+    static inline const QString kAllRoles = QStringLiteral("Semua");
+
+    explicit RibbonInterventionsViewState(ApiService& api, QObject* parent = nullptr);
+
+    ApiService& api() const { return _api; }
+
+    int subTab() const { return _subTab; }
+    void setSubTab(int index);
+
+    const QString& referralRoleFilter() const { return _roleFilter; }
+    // Shows the referrals and keeps those that pass `role` ("Semua" keeps all).
+    void filterReferralRole(const QString& role);
+
+    // Reads all four lists again from the service.
+    void refreshReferrals();
+
+    const std::vector<ReferralModel>& referrals() const { return _referrals; }
+    // Positions in referrals() of the referrals that pass the filter, in stored order.
+    const std::vector<int>& visibleReferrals() const { return _visibleReferrals; }
+    const ReferralModel& visibleReferral(int row) const;
+    const std::vector<AppointmentModel>& appointments() const { return _appointments; }
+    const std::vector<ParentCallModel>& parentCalls() const { return _parentCalls; }
+    const std::vector<HomeVisitModel>& homeVisits() const { return _homeVisits; }
+
+    bool filterBarShown() const { return _roleFilter != kAllRoles; }
+    // The first line of the empty referral list: no referrals at all, or none that pass the filter.
+    QString referralsEmptyText() const;
+
+    // Card actions: each writes through the service and then reloads the lists. They do not look at the
+    // service's result (the change is local first and queued for upload).
+    QCoro::Task<void> acceptReferral(qint64 referralId);
+    QCoro::Task<void> markParentCallAttended(qint64 callId);
+    QCoro::Task<void> respondToAppointment(qint64 appointmentId, QString status, QString reply);
+    QCoro::Task<void> issueParentCall(QString callDate, QString parentName, QString reason,
+                                      QString studentClass, QString studentName);
+    QCoro::Task<void> recordHomeVisit(QString findings, QString studentClass, QString studentName,
+                                      QString visitDate);
+
+    // --- rules of the cards ---
+    static bool referralPasses(const QString& roleFilter, const ReferralModel& referral);
+    // "accepted" and "selesai" count as handled; they get the green pill and no accept button.
+    static bool referralHandled(const QString& status);
+    static StatusPill referralPill(const QString& status);
+    // Only the urgency "high" is red.
+    static StatusTone referralAvatarTone(const QString& urgency);
+    static StatusPill appointmentPill(const QString& status);
+    static QString appointmentDisplayName(const AppointmentModel& appointment);
+    static QString appointmentTopicTag(const QString& topicCategory);
+    static QString appointmentMessage(const QString& briefMessage);
+    // Only the exact status "Selesai" counts as attended.
+    static bool parentCallAttended(const QString& status);
+    static StatusPill parentCallPill(const QString& status);
+    // A home visit's status as stored; "Selesai" reads as done (green), anything else as other (blue).
+    static StatusPill homeVisitPill(const QString& status);
+
+signals:
+    // Lists, filter or sub-tab changed.
+    void changed();
+    void subTabChanged(int index);
+
+private:
+    void applyFilter();
+
+    ApiService& _api;
+    int _subTab = Referrals;
+    QString _roleFilter = kAllRoles;
+    std::vector<ReferralModel> _referrals;
+    std::vector<int> _visibleReferrals;
+    std::vector<AppointmentModel> _appointments;
+    std::vector<ParentCallModel> _parentCalls;
+    std::vector<HomeVisitModel> _homeVisits;
+};
+
+// One of the state's four lists as rows for a list view; the delegates read the typed records from the
+// state. Reset whenever the state changes.
+class InterventionListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    InterventionListModel(const RibbonInterventionsViewState& state,
+                          RibbonInterventionsViewState::SubTab list, QObject* parent = nullptr);
+
+    RibbonInterventionsViewState::SubTab list() const { return _list; }
+    const RibbonInterventionsViewState& state() const { return _state; }
+    void reload();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    // DisplayRole: the student's name as the card shows it.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    const RibbonInterventionsViewState& _state;
+    RibbonInterventionsViewState::SubTab _list;
+    int _rows = 0;
+};

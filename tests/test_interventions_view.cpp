@@ -1,0 +1,534 @@
+// The "Rujukan & SP" tab through the real window: ribbon commands, cards and their buttons, the three
+// dialogs, and what the service and the local database hold afterwards.
+#include "gui_support.h"
+#include "screens/main_counselor_window.h"
+#include "service_test_base.h"
+#include "tarvo_counselor_app.h"
+#include "utils/clock.h"
+#include "views/intervention_cards.h"
+#include "views/intervention_dialogs.h"
+#include "views/ribbon_interventions_view.h"
+#include "widgets/office_ribbon_bar.h"
+#include "widgets/student_selector_field.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+Json j(const char* text)
+{
+    return json::parse(text);
+}
+
+// Stands in for the cases view, which another part of the program provides.
+struct FakeCasesView : CasesViewHandle {
+    std::vector<StudentRef> opened;
+    void openNewCaseDialog(const StudentRef& student) override { opened.push_back(student); }
+    void filterByCategory(const QString&) override {}
+    void filterByStatus(const QString&) override {}
+    void selectCaseById(qint64) override {}
+    void refreshCases() override {}
+};
+
+const Json* findById(const Json& list, qint64 id)
+{
+    for (const auto& r : list)
+        if (r.value("id", Json()) == Json(id))
+            return &r;
+    return nullptr;
+}
+
+QString text(const Json& record, const char* key)
+{
+    return json::qs(json::firstText(record, {key}, "<none>"));
+}
+
+PulledData school()
+{
+    PulledData p;
+    p.students = j(R"J([{"id":1,"full_name":"Ani Lestari","nis":"2025001","class_name":"7A","parent_name":""},
+                       {"id":2,"full_name":"Budi Santoso","nis":"2025002","class_name":"8B","parent_name":"Bapak Hasan"},
+                       {"id":3,"full_name":"Citra Dewi","nis":"2025003","class_name":"9C"}])J");
+    p.referrals = j(R"J([
+        {"id":1,"student_name":"Ani Lestari","referring_teacher":{"name":"Bu Sari Handayani (Wali Kelas 7A)"},
+         "reason":"Tiga hari tidak masuk tanpa keterangan; orang tua sulit dihubungi.","urgency":"high",
+         "status":"pending","date":"2025-03-03"},
+        {"id":2,"student_name":"Budi Santoso","referrer_name":"Pak Joko Susilo (Guru Mapel IPA)",
+         "reason":"Sering tidak mengerjakan PR dan tidak fokus saat pelajaran.","urgency":"medium",
+         "status":"selesai","date":"2025-02-27"},
+        {"id":3,"student_name":"Citra Dewi","referrer_name":"Pak Joko Susilo (Guru Mapel IPA)",
+         "reason":"Kedapatan menyontek saat penilaian tengah semester; sudah dibicarakan dengan wali kelas dan orang tua diminta datang untuk membahas langkah pembinaan bersama guru BK serta kesepakatan belajar di rumah selama satu bulan ke depan.",
+         "urgency":"low","status":"pending","date":"2025-02-20"}])J");
+    p.appointments = j(R"J([
+        {"id":11,"student_name":"Rani Putri","student_class":"8A","preferred_date":"2025-03-05",
+         "preferred_time_slot":"Istirahat","topic_category":"curhat_pribadi","brief_message":"",
+         "is_anonymous":true,"status":"pending","counselor_reply":""},
+        {"id":12,"student_name":"Dodi Pratama","student_class":"9B","preferred_date":"2025-03-06",
+         "preferred_time_slot":"Pulang Sekolah","topic_category":"karir",
+         "brief_message":"Saya bingung mau lanjut ke SMA atau SMK setelah lulus.","status":"disetujui",
+         "counselor_reply":"Baik, kita bahas hari Kamis."},
+        {"id":13,"student_name":"Eka Saputra","student_class":"7C","preferred_date":"2025-03-07",
+         "preferred_time_slot":"Jam Kosong","topic_category":"sosial",
+         "brief_message":"Ada teman yang terus mengejek saya di grup kelas.","status":"rejected",
+         "counselor_reply":"Mohon maaf, Ibu ada rapat. Silakan ajukan hari lain."}])J");
+    p.parentCalls = j(R"J([
+        {"id":21,"student_name":"Fajar Nugroho","class":"8C","call_number":"SP-104/BK/2025","call_date":"2025-03-10",
+         "reason":"Akumulasi poin pelanggaran kedisiplinan telah mencapai batas SP-1.","status":"selesai",
+         "parent_name":"Ibu Wulan"},
+        {"id":22,"student_name":"Gita Maharani","class":"9A","call_number":"SP-099/BK/2025","call_date":"2025-02-12",
+         "reason":"Ketidakhadiran tanpa keterangan selama satu minggu.","status":"Selesai","parent_name":"Bapak Yusuf"}])J");
+    p.homeVisits = j(R"J([
+        {"id":31,"student_name":"Hendra Wijaya","class":"8A","visit_date":"2025-02-28","counselor":"Bu Rina Kartika, S.Pd.",
+         "findings":"Rumah jauh dari sekolah (7 km) dan siswa berjalan kaki; keterlambatan bukan karena malas.",
+         "status":"Selesai"}])J");
+    return p;
+}
+} // namespace
+
+class TestInterventionsView : public ServiceTestBase {
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> host;
+    TarvoCounselorApp* root = nullptr;
+    FakeCasesView cases;
+
+    void start(const PulledData& data)
+    {
+        await(store->savePulledData(data));
+        await(store->saveAuthSession(json::parse(
+            QStringLiteral(
+                R"({"token":"t","api_url":"%1","user":{"id":9,"name":"Bu Rina Kartika, S.Pd.","nip":"1977"},)"
+                R"("school":{"id":1,"name":"SMP Negeri 3 Sorenda"}})")
+                .arg(server->apiUrl())
+                .toStdString())));
+        api = std::make_unique<ApiService>(*store);
+        host = std::make_unique<QWidget>();
+        host->setObjectName("WINHOST_RUNNER_WIN32_WINDOW");
+        host->resize(1280, 720);
+        auto* layout = new QVBoxLayout(host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        root = new TarvoCounselorApp(*api, host.get());
+        layout->addWidget(root);
+        host->show();
+        await(api->whenRestored());
+        QCoreApplication::processEvents();
+        cases.opened.clear();
+        window()->setCasesView(&cases);
+    }
+
+    MainCounselorWindow* window() const { return root->mainWindow(); }
+    RibbonInterventionsView* view() const
+    {
+        return qobject_cast<RibbonInterventionsView*>(window()->viewAt(4));
+    }
+    void showTab() { QTest::mouseClick(window()->findChild<QToolButton*>("ribbonTab4"), Qt::LeftButton); }
+    void showSubTab(const char* name)
+    {
+        QTest::mouseClick(view()->findChild<QToolButton*>(name), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    template <typename T> T* dialog(const char* name) const { return window()->findChild<T*>(name); }
+    QString notice() const { return window()->noticeBar()->text(); }
+
+    // Presses a painted button of a card.
+    bool clickCard(int subTab, int row, const char* button)
+    {
+        CardListView* list = view()->list(subTab);
+        list->scrollTo(list->model()->index(row, 0));
+        const QRect r = list->buttonRect(row, button);
+        if (r.isEmpty())
+            return false;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        return true;
+    }
+    bool hasButton(int subTab, int row, const char* button) const
+    {
+        return !view()->list(subTab)->buttonRect(row, button).isEmpty();
+    }
+    Json savedFile(const char* collection) const
+    {
+        return readJson(dir() + "/local_database.json")[collection];
+    }
+    void chooseStudent(StudentSelectorField* picker, const QString& query)
+    {
+        QWidget* dlg = picker->window();
+        dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dlg));
+        picker->nameEdit()->setFocus();
+        picker->nameEdit()->clear();
+        QTest::keyClicks(picker->nameEdit(), query);
+        QTest::keyClick(picker->nameEdit(), Qt::Key_Down);
+        QTest::keyClick(picker->nameEdit(), Qt::Key_Return);
+    }
+
+private slots:
+    void initTestCase() { TarvoCounselorApp::applyTheme(); }
+    void init() { setUpService(); }
+    void cleanup()
+    {
+        host.reset();
+        tearDownService();
+    }
+
+    void ribbonCommandsLand_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("noticeText");
+        QTest::addColumn<QString>("dialogName");
+        QTest::newRow("subject teachers") << "ribbonRefMapel"
+                                          << "Guru Mapel"
+                                          << ""
+                                          << "";
+        QTest::newRow("homeroom teachers") << "ribbonRefWali"
+                                           << "Wali Kelas"
+                                           << ""
+                                           << "";
+        QTest::newRow("accept") << "ribbonRefAccept"
+                                << "Semua"
+                                << "Pilih salah satu rujukan masuk untuk Terima & Disposisi"
+                                << "";
+        QTest::newRow("summons") << "ribbonParentCall"
+                                 << "Semua"
+                                 << ""
+                                 << "parentCallDialog";
+        QTest::newRow("home visit") << "ribbonHomeVisit"
+                                    << "Semua"
+                                    << ""
+                                    << "homeVisitDialog";
+    }
+    void ribbonCommandsLand()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, filter);
+        QFETCH(QString, noticeText);
+        QFETCH(QString, dialogName);
+        start(school());
+        const QByteArray before = readBytes(dir() + "/local_database.json");
+        view()->state().setSubTab(2); // start elsewhere, so the move to the referrals shows
+        window()->ribbon()->setSelectedTab(4);
+        QTest::mouseClick(window()->findChild<QToolButton*>(button), Qt::LeftButton);
+        QCOMPARE(window()->selectedTab(), 4);
+        if (!dialogName.isEmpty()) {
+            QTRY_VERIFY(window()->findChild<QDialog*>(dialogName) &&
+                        window()->findChild<QDialog*>(dialogName)->isVisible());
+            return;
+        }
+        QTRY_COMPARE(view()->state().subTab(), 0);
+        QCOMPARE(view()->state().referralRoleFilter(), filter);
+        auto* bar = view()->findChild<QWidget*>("referralFilterBar");
+        QCOMPARE(bar->isVisible(), filter != "Semua");
+        if (filter != "Semua")
+            QCOMPARE(view()->findChild<QLabel*>("referralFilterText")->text(), "Filter Rujukan: " + filter);
+        if (!noticeText.isEmpty()) {
+            QCOMPARE(notice(), noticeText);
+            QCOMPARE(window()->noticeBar()->kind(), NoticeBar::Kind::Neutral);
+            // The ribbon's "Terima & Disposisi" accepts nothing by itself.
+            QCOMPARE(readBytes(dir() + "/local_database.json"), before);
+            QCOMPARE(api->pendingCount(), 0);
+        }
+    }
+
+    void referralsFilterAcceptAndOpenCase()
+    {
+        start(school());
+        showTab();
+        CardListView* list = view()->list(0);
+        QCOMPARE(list->model()->rowCount(), 3);
+        QVERIFY(hasButton(0, 0, "accept"));
+        QVERIFY(!hasButton(0, 1, "accept")); // "selesai" is handled
+        QVERIFY(hasButton(0, 1, "openCase"));
+        saveScreenshot(host.get(), "interventions_referrals");
+
+        // The homeroom filter keeps the subject teacher's referral whose reason mentions the homeroom
+        // teacher.
+        window()->ribbon()->setSelectedTab(4);
+        QTest::mouseClick(window()->findChild<QToolButton*>("ribbonRefWali"), Qt::LeftButton);
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        QCOMPARE(list->model()->index(1, 0).data().toString(), QString("Citra Dewi"));
+        saveScreenshot(host.get(), "interventions_referrals_filtered");
+        view()->filterReferralRole("Kepala Sekolah");
+        QVERIFY(view()->findChild<QWidget*>("referralsEmpty")->isVisible());
+        QCOMPARE(view()->findChild<QLabel*>("referralsEmptyTitle")->text(),
+                 QString("Tidak ada rujukan sesuai filter."));
+        saveScreenshot(host.get(), "interventions_referrals_filter_empty");
+        QTest::mouseClick(view()->findChild<QPushButton*>("referralShowAll"), Qt::LeftButton);
+        QCOMPARE(view()->state().referralRoleFilter(), QString("Semua"));
+        QCOMPARE(list->model()->rowCount(), 3);
+        QVERIFY(!view()->findChild<QWidget*>("referralFilterBar")->isVisible());
+
+        QVERIFY(clickCard(0, 2, "accept"));
+        QTRY_COMPARE(notice(), QString("Rujukan diterima & dialokasikan ke layanan BK"));
+        QCOMPARE(window()->noticeBar()->kind(), NoticeBar::Kind::Success);
+        QCOMPARE(text(*findById(api->store().referrals(), 3), "status"), QString("accepted"));
+        QCOMPARE(text(*findById(savedFile("referrals"), 3), "status"), QString("accepted"));
+        QCOMPARE(text(*findById(savedFile("referrals"), 1), "status"), QString("pending"));
+        const Json queue = store->pendingQueue();
+        QCOMPARE(queue.size(), size_t(1));
+        QCOMPARE(text(queue[0], "entity_type"), QString("referral_status"));
+        QCOMPARE(queue[0]["payload"]["referral_id"], Json(3));
+        QVERIFY(!hasButton(0, 2, "accept"));
+        QCOMPARE(view()->state().visibleReferral(2).status, QString("accepted"));
+
+        QVERIFY(clickCard(0, 1, "openCase"));
+        QTRY_COMPARE(cases.opened.size(), size_t(1));
+        QCOMPARE(window()->selectedTab(), 2);
+        QCOMPARE(cases.opened[0].studentName, QString("Budi Santoso"));
+        QCOMPARE(cases.opened[0].studentClass, QString("-"));
+        QVERIFY(!cases.opened[0].studentId);
+    }
+
+    void appointmentsRespondAndOpenCase()
+    {
+        start(school());
+        showTab();
+        showSubTab("subTabAppointments");
+        CardListView* list = view()->list(1);
+        QCOMPARE(list->model()->index(0, 0).data().toString(), QString("Anonim (Siswa Rahasia)"));
+        saveScreenshot(host.get(), "interventions_appointments");
+
+        // "disetujui" is none of the three choices: no choice shown, saving keeps it and stores the reply.
+        QVERIFY(clickCard(1, 1, "respond"));
+        auto* d = dialog<AppointmentResponseDialog>("appointmentResponseDialog");
+        QVERIFY(d);
+        QCOMPARE(d->findChild<QLabel*>("dialogTitle")->text(), QString("Tanggapi Janji Temu (Dodi Pratama)"));
+        QCOMPARE(d->findChild<QLabel*>("appointmentStudent")->text(), QString("Siswa: Dodi Pratama (9B)"));
+        QCOMPARE(d->findChild<QLabel*>("appointmentPlan")->text(),
+                 QString("Rencana Waktu: 2025-03-06 (Pulang Sekolah)"));
+        QCOMPARE(d->statusBox()->currentIndex(), -1);
+        QCOMPARE(d->replyEdit()->toPlainText(), QString("Baik, kita bahas hari Kamis."));
+        d->replyEdit()->setPlainText("  Silakan datang ke Ruang BK hari Kamis jam 10.  ");
+        saveScreenshot(d, "dialog_appointment_response");
+        QTest::mouseClick(d->findChild<QPushButton*>("responseSave"), Qt::LeftButton);
+        QTRY_COMPARE(notice(), QString("Tanggapan janji temu berhasil diperbarui!"));
+        const Json saved = *findById(savedFile("appointments"), 12);
+        QCOMPARE(text(saved, "status"), QString("disetujui"));
+        QCOMPARE(text(saved, "counselor_reply"), QString("Silakan datang ke Ruang BK hari Kamis jam 10."));
+        QCOMPARE(view()->state().appointments()[1].counselorReply, text(saved, "counselor_reply"));
+
+        // The anonymous student's actual name is shown in the dialog; a pending one starts at "confirmed".
+        QTRY_VERIFY(!dialog<QDialog>("appointmentResponseDialog"));
+        QVERIFY(clickCard(1, 0, "respond"));
+        d = dialog<AppointmentResponseDialog>("appointmentResponseDialog");
+        QCOMPARE(d->findChild<QLabel*>("dialogTitle")->text(), QString("Tanggapi Janji Temu (Rani Putri)"));
+        QCOMPARE(d->statusBox()->currentData().toString(), QString("confirmed"));
+        QVERIFY(d->replyEdit()->toPlainText().startsWith("Baik ananda, jadwal konseling disetujui."));
+        QTest::mouseClick(d->findChild<QPushButton*>("dialogCancel"), Qt::LeftButton);
+        QCOMPARE(api->pendingCount(), 1); // "Batal" saves nothing
+        QCOMPARE(text(*findById(api->store().appointments(), 11), "status"), QString("pending"));
+
+        QVERIFY(clickCard(1, 0, "openCase"));
+        QTRY_COMPARE(cases.opened.size(), size_t(1));
+        QCOMPARE(cases.opened[0].studentName, QString("Rani Putri"));
+        QCOMPARE(cases.opened[0].studentClass, QString("8A"));
+    }
+
+    void summonsWithPickerDraftIssueAndAttend()
+    {
+        start(school());
+        window()->ribbon()->setSelectedTab(4);
+        QTest::mouseClick(window()->findChild<QToolButton*>("ribbonParentCall"), Qt::LeftButton);
+        QTRY_VERIFY(dialog<ParentCallDialog>("parentCallDialog"));
+        auto* d = dialog<ParentCallDialog>("parentCallDialog");
+        // Opened without a student: the first student is preselected.
+        QCOMPARE(d->picker()->nameEdit()->text(), QString("Ani Lestari"));
+        QCOMPARE(d->picker()->classEdit()->text(), QString("7A"));
+        QCOMPARE(d->studentId(), Json(1));
+        QCOMPARE(d->dateEdit()->text(), Clock::todayIso());
+        saveScreenshot(d, "dialog_parent_call");
+
+        // A student with a parent name fills it; one without keeps what was typed.
+        d->parentEdit()->setText("Ibu Sari");
+        chooseStudent(d->picker(), "Citra");
+        QCOMPARE(d->studentId(), Json(3));
+        QCOMPARE(d->parentEdit()->text(), QString("Ibu Sari"));
+        chooseStudent(d->picker(), "Budi");
+        QCOMPARE(d->picker()->nameEdit()->text(), QString("Budi Santoso"));
+        QCOMPARE(d->picker()->classEdit()->text(), QString("8B"));
+        QCOMPARE(d->studentId(), Json(2));
+        QCOMPARE(d->parentEdit()->text(), QString("Bapak Hasan"));
+
+        QVERIFY(!d->letterPanel()->isVisible());
+        QTest::mouseClick(d->findChild<QPushButton*>("aiDraftButton"), Qt::LeftButton);
+        QCOMPARE(d->reasonEdit()->toPlainText(), QString("Pendampingan terpadu dan pembinaan perkembangan "
+                                                         "belajar serta penguatan motivasi ananda Budi "
+                                                         "Santoso di lingkungan sekolah."));
+        QVERIFY(d->letterPanel()->isVisible());
+        const QString letter = d->letterView()->toPlainText();
+        QVERIFY(letter.startsWith(
+            "Yth. Bapak/Ibu Bapak Hasan\nOrang Tua / Wali dari Ananda Budi Santoso (Kelas 8B)"));
+        QVERIFY(letter.contains("Hari/Tanggal : " + Clock::todayIso()));
+        QVERIFY(letter.endsWith("Bu Rina Kartika, S.Pd.\nNIP. 1977"));
+        QTest::mouseClick(d->findChild<QPushButton*>("copyLetterButton"), Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), letter);
+        saveScreenshot(d, "dialog_parent_call_ai_letter");
+
+        QTest::mouseClick(d->findChild<QPushButton*>("issueButton"), Qt::LeftButton);
+        QTRY_COMPARE(notice(), QString("Surat Panggilan Orang Tua berhasil diterbitkan!"));
+        QVERIFY(!d->isVisible());
+        const Json call = savedFile("parent_calls")[0];
+        QCOMPARE(text(call, "student_name"), QString("Budi Santoso"));
+        QCOMPARE(text(call, "class"), QString("8B"));
+        QCOMPARE(text(call, "parent_name"), QString("Bapak Hasan"));
+        QCOMPARE(text(call, "call_date"), Clock::todayIso());
+        QCOMPARE(text(call, "status"), QString("Dijadwalkan"));
+        QVERIFY(QRegularExpression("^SP-\\d{6}/BK/\\d{4}$").match(text(call, "call_number")).hasMatch());
+        QVERIFY(!call.contains("student_id"));
+        QCOMPARE(api->getParentCalls().front().callNumber, text(call, "call_number"));
+
+        showTab();
+        showSubTab("subTabParentCalls");
+        QCOMPARE(view()->list(2)->model()->rowCount(), 3);
+        QVERIFY(hasButton(2, 1, "attended")); // "selesai" in lower case is not attended
+        QVERIFY(!hasButton(2, 2, "attended"));
+        saveScreenshot(host.get(), "interventions_parent_calls");
+        QVERIFY(clickCard(2, 0, "attended"));
+        QTRY_COMPARE(notice(), QString("Surat Panggilan ditandai selesai (orang tua hadir)."));
+        QCOMPARE(text(savedFile("parent_calls")[0], "status"), QString("Selesai"));
+        QVERIFY(!hasButton(2, 0, "attended"));
+        QCOMPARE(text(store->pendingQueue().back(), "entity_type"), QString("parent_call_status"));
+    }
+
+    void summonsOpenings_data()
+    {
+        QTest::addColumn<bool>("withStudents");
+        QTest::addColumn<QString>("givenName");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("radar card: given student, no preselection") << true << "Gita Maharani"
+                                                                    << "Gita Maharani";
+        QTest::newRow("ribbon, no students") << false << ""
+                                             << "";
+    }
+    void summonsOpenings()
+    {
+        QFETCH(bool, withStudents);
+        QFETCH(QString, givenName);
+        QFETCH(QString, name);
+        PulledData p = school();
+        if (!withStudents)
+            p.students = Json::array();
+        start(p);
+        window()->_handleNewParentCall({givenName, givenName.isEmpty() ? "" : "9A", std::nullopt});
+        QTRY_VERIFY(dialog<ParentCallDialog>("parentCallDialog"));
+        auto* d = dialog<ParentCallDialog>("parentCallDialog");
+        QCOMPARE(window()->selectedTab(), 4);
+        QCOMPARE(d->picker()->nameEdit()->text(), name);
+        QCOMPARE(d->studentId(), Json(nullptr));
+
+        // Refused while the name or the reason is empty; the dialog stays open with what was typed.
+        d->parentEdit()->setText("  ");
+        QTest::mouseClick(d->findChild<QPushButton*>("issueButton"), Qt::LeftButton);
+        QCOMPARE(notice(), QString("Nama siswa dan alasan panggilan wajib diisi!"));
+        QCOMPARE(window()->noticeBar()->kind(), NoticeBar::Kind::Failure);
+        QVERIFY(d->isVisible());
+        QCOMPARE(api->pendingCount(), 0);
+        if (withStudents)
+            return;
+        saveScreenshot(host.get(), "dialog_parent_call_refused");
+        d->picker()->nameEdit()->setText("Joko");
+        d->reasonEdit()->setPlainText("Poin pelanggaran 30");
+        d->dateEdit()->setText(" Senin pagi ");
+        QTest::mouseClick(d->findChild<QPushButton*>("issueButton"), Qt::LeftButton);
+        QTRY_COMPARE(api->pendingCount(), 1);
+        const Json call = api->store().parentCalls()[0];
+        QCOMPARE(text(call, "parent_name"), QString("Orang Tua / Wali"));
+        QCOMPARE(text(call, "class"), QString("-"));
+        QCOMPARE(text(call, "call_date"), QString("Senin pagi"));
+    }
+
+    void homeVisitRefusalAndSave()
+    {
+        start(school());
+        showTab();
+        QTest::mouseClick(view()->findChild<QPushButton*>("headerNewHomeVisit"), Qt::LeftButton);
+        auto* d = dialog<HomeVisitDialog>("homeVisitDialog");
+        QVERIFY(d);
+        QCOMPARE(d->picker()->nameEdit()->text(), QString("Ani Lestari"));
+        QCOMPARE(d->dateEdit()->text(), Clock::todayIso());
+        saveScreenshot(d, "dialog_home_visit");
+        d->picker()->classEdit()->clear();
+        QTest::mouseClick(d->findChild<QPushButton*>("saveVisitButton"), Qt::LeftButton);
+        QCOMPARE(notice(), QString("Nama siswa dan temuan kunjungan wajib diisi!"));
+        QVERIFY(d->isVisible());
+        QCOMPARE(api->pendingCount(), 0);
+
+        d->findingsEdit()->setPlainText(
+            "Orang tua kooperatif dan bersedia membatasi gawai setelah pukul 21.00.");
+        QTest::mouseClick(d->findChild<QPushButton*>("saveVisitButton"), Qt::LeftButton);
+        QTRY_COMPARE(notice(), QString("Catatan kunjungan rumah berhasil disimpan!"));
+        const Json visit = savedFile("home_visits")[0];
+        QCOMPARE(text(visit, "student_name"), QString("Ani Lestari"));
+        QCOMPARE(text(visit, "class"), QString("-"));
+        QCOMPARE(text(visit, "counselor"), api->counselorName());
+        QCOMPARE(text(visit, "counselor"), QString("Bu Rina Kartika, S.Pd."));
+        QCOMPARE(text(visit, "status"), QString("Selesai"));
+        QCOMPARE(text(visit, "visit_date"), Clock::todayIso());
+        showSubTab("subTabHomeVisits");
+        QCOMPARE(view()->list(3)->model()->rowCount(), 2);
+        QCOMPARE(view()->list(3)->model()->index(0, 0).data().toString(), QString("Ani Lestari"));
+        saveScreenshot(host.get(), "interventions_home_visits");
+    }
+
+    void emptyStates_data()
+    {
+        QTest::addColumn<QString>("subTab");
+        QTest::addColumn<QString>("empty");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("referrals") << "subTabReferrals"
+                                   << "referralsEmpty"
+                                   << "Tidak ada rujukan siswa masuk saat ini."
+                                   << "Rujukan dari guru mapel atau wali kelas akan otomatis tampil di sini.";
+        QTest::newRow("appointments")
+            << "subTabAppointments"
+            << "appointmentsEmpty"
+            << "Belum ada janji temu siswa mandiri yang diajukan."
+            << "Siswa dapat memesan sesi konseling / curhat online secara mandiri via "
+               "aplikasi Tarvo Siswa Android & Web.";
+        QTest::newRow("parent calls")
+            << "subTabParentCalls"
+            << "parentCallsEmpty"
+            << "Belum ada Surat Panggilan Orang Tua yang diterbitkan."
+            << "Klik tombol \"Buat Surat Panggilan\" untuk menerbitkan surat pemanggilan resmi.";
+        QTest::newRow("home visits")
+            << "subTabHomeVisits"
+            << "homeVisitsEmpty"
+            << "Belum ada catatan kunjungan rumah (Home Visit)."
+            << "Klik tombol \"Catat Home Visit\" untuk mendokumentasikan kunjungan ke "
+               "kediaman siswa.";
+    }
+    void emptyStates()
+    {
+        QFETCH(QString, subTab);
+        QFETCH(QString, empty);
+        QFETCH(QString, title);
+        QFETCH(QString, hint);
+        start({});
+        showTab();
+        showSubTab(qPrintable(subTab));
+        QVERIFY(view()->findChild<QWidget*>(empty)->isVisible());
+        QCOMPARE(view()->findChild<QLabel*>(empty + "Title")->text(), title);
+        QCOMPARE(view()->findChild<QLabel*>(empty + "Hint")->text(), hint);
+        saveScreenshot(host.get(), "interventions_" + empty);
+
+        // A change elsewhere shows here after the window's refresh.
+        PulledData p = school();
+        await(store->savePulledData(p));
+        QVERIFY(view()->findChild<QWidget*>(empty)->isVisible());
+        window()->_onRefresh();
+        QVERIFY(!view()->findChild<QWidget*>(empty)->isVisible());
+    }
+};
+
+QTEST_MAIN(TestInterventionsView)
+#include "test_interventions_view.moc"
