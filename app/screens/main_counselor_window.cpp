@@ -1,6 +1,7 @@
 #include "main_counselor_window.h"
 
 #include "services/api_service.h"
+#include "views/ribbon_discipline_view.h"
 #include "views/ribbon_home_view.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
@@ -60,7 +61,14 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
     _views->addWidget(emptyView(2));
 
     // Tab 3: Kedisiplinan & Poin.
-    _views->addWidget(emptyView(3));
+    auto* discipline = new RibbonDisciplineView(api, this);
+    _views->addWidget(discipline);
+    setDisciplineView(discipline);
+    connect(discipline, &RibbonDisciplineView::newParentCallRequested, this,
+            [this](const StudentRef& s) { _handleNewParentCall(s); });
+    connect(discipline, &RibbonDisciplineView::newCaseRequested, this, [this](const StudentRef& s) { _handleNewCase(s); });
+    connect(discipline, &RibbonDisciplineView::noticeRequested, this,
+            [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
 
     // Tab 4: Rujukan & SP.
     _views->addWidget(emptyView(4));
