@@ -125,6 +125,12 @@ class TestDisciplineView : public ServiceTestBase {
         return std::nullopt;
     }
     RecordPointDialog* dialog() const { return view()->recordPointDialog(); }
+    // Lets pending layout and focus changes happen before the picture is taken.
+    void shot(QWidget* w, const QString& name)
+    {
+        QCoreApplication::processEvents();
+        saveScreenshot(w, name);
+    }
 
 private slots:
     void initTestCase() { TarvoCounselorApp::applyTheme(); }
@@ -144,7 +150,7 @@ private slots:
         QCOMPARE(radarNames(), (QStringList{"Ani Lestari", "Budi Santoso", "Citra Maharani",
                                             "Dimas Pratama Nugraha Wicaksono Putra"}));
         QVERIFY(!find<QWidget>(view(), "radarThresholdChip")->isVisible());
-        saveScreenshot(host.get(), "discipline_radar");
+        shot(host.get(), "discipline_radar");
 
         // Typing filters at every keystroke.
         auto* search = find<QLineEdit>(view(), "radarSearch");
@@ -165,7 +171,7 @@ private slots:
         QCOMPARE(find<QLabel>(view(), "radarEmptyTitle")->text(),
                  QString("Tidak ada siswa yang sesuai pencarian atau batas poin."));
         QCOMPARE(find<QLabel>(view(), "radarEmptyHint")->text(), QString("Coba ubah kata kunci atau reset filter tahapan SP."));
-        saveScreenshot(host.get(), "discipline_radar_no_match");
+        shot(host.get(), "discipline_radar_no_match");
         search->clear();
         click(find<QToolButton>(view(), "radarThresholdClear"));
         QCOMPARE(view()->state().threshold(), 0);
@@ -199,7 +205,7 @@ private slots:
         QCOMPARE(find<QLabel>(view(), "radarEmptyTitle")->text(), QString("Tidak ada siswa berstatus pantauan khusus (At-Risk)."));
         QCOMPARE(find<QLabel>(view(), "radarEmptyHint")->text(),
                  QString("Seluruh siswa tertib dan berada dalam batas poin aman."));
-        saveScreenshot(host.get(), "discipline_radar_empty");
+        shot(host.get(), "discipline_radar_empty");
     }
 
     void catalogAndMatrixThroughTheRibbon()
@@ -214,23 +220,23 @@ private slots:
         QCOMPARE(rules->model()->rowCount(), 1);
         QCOMPARE(rules->model()->index(0, 0).data().toString(), QString("VIO-R-01"));
         QCOMPARE(find<QLabel>(view(), "catalogCategoryText")->text(), QString("Kategori Terpilih: Kerapian"));
-        saveScreenshot(host.get(), "discipline_catalog_kerapian");
+        shot(host.get(), "discipline_catalog_kerapian");
         click(find<QPushButton>(view(), "catalogShowAll"));
         QCOMPARE(rules->model()->rowCount(), 8);
         QVERIFY(!find<QWidget>(view(), "catalogCategoryBar")->isVisible());
         QCOMPARE(view()->state().subTab(), 1);
-        saveScreenshot(host.get(), "discipline_catalog");
+        shot(host.get(), "discipline_catalog");
 
         clickRibbon(3, "ribbonRuleKelakuan");
         QTRY_COMPARE(rules->model()->rowCount(), 2);
         view()->filterRuleCategory("Olahraga"); // nothing matches: an empty list, no text
         QCOMPARE(rules->model()->rowCount(), 0);
-        saveScreenshot(host.get(), "discipline_catalog_empty");
+        shot(host.get(), "discipline_catalog_empty");
 
         click(find<QToolButton>(view(), "disciplineSubTab2"));
         QCOMPARE(view()->state().subTab(), 2);
         QCOMPARE(find<QLabel>(find<QWidget>(view(), "matrixRow1"), "matrixRange")->text(), QString("26 - 49 Poin"));
-        saveScreenshot(host.get(), "discipline_matrix");
+        shot(host.get(), "discipline_matrix");
         // A stage filter from the ribbon comes back to the radar.
         clickRibbon(3, "ribbonSp3");
         QTRY_COMPARE(view()->state().subTab(), 0);
@@ -268,7 +274,7 @@ private slots:
         QCOMPARE(dialog()->picker()->classEdit()->text(), QString("8B"));
         QCOMPARE(dialog()->weightEdit()->text(), QString(type == "reward" ? "20" : "15"));
         if (button == RadarCardDelegate::AddReward)
-            saveScreenshot(dialog(), "discipline_dialog_reward");
+            shot(dialog(), "discipline_dialog_reward");
         dialog()->weightEdit()->setText(weight);
         QTest::keyClicks(dialog()->notesEdit(), "Merokok di kantin saat jam istirahat.");
         QPointer<RecordPointDialog> open = dialog();
@@ -290,7 +296,7 @@ private slots:
         QCOMPARE(payload["type"], Json(type.toStdString()));
         QCOMPARE(payload["notes"], Json("Merokok di kantin saat jam istirahat."));
         QCOMPARE(api->pendingCount(), 1);
-        saveScreenshot(host.get(), "discipline_radar_after_save");
+        shot(host.get(), "discipline_radar_after_save");
     }
 
     void emptyDescriptionKeepsTheDialogOpen()
@@ -372,7 +378,7 @@ private slots:
                  QString(reward ? "Jelaskan kejuaraan, piagam prestasi, atau tindakan terpuji siswa..."
                                 : "Jelaskan kronologi pelanggaran, saksi, dan waktu kejadian..."));
         if (how == "homeAddPoint")
-            saveScreenshot(dialog(), "discipline_dialog_violation");
+            shot(dialog(), "discipline_dialog_violation");
         QTest::keyClicks(dialog()->notesEdit(), "Catatan.");
         click(dialog()->saveButton());
         QTRY_COMPARE(radarTotal("Ani Lestari"), qint64(reward ? 29 - 20 : 29 + 15));

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -114,7 +113,8 @@ RecordPointDialog::RecordPointDialog(bool reward, const StudentRef& student, Jso
     // With a student in the fields, the description is what is left to write; otherwise the student comes
     // first (focusing a filled name field would open the picker's list over the form).
     QWidget* firstField = start.name.isEmpty() ? static_cast<QWidget*>(_picker->nameEdit()) : static_cast<QWidget*>(_notes);
-    QTimer::singleShot(0, firstField, [firstField] { firstField->setFocus(Qt::OtherFocusReason); });
+    // Set before the dialog is shown, so the window's first focus goes there.
+    firstField->setFocus(Qt::OtherFocusReason);
 }
 
 std::optional<DisciplineRules::PointToSave> RecordPointDialog::pointToSave(qint64 nowMillis) const

@@ -51,7 +51,14 @@ QListView* cardList(const QString& objectName, QWidget* parent)
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->verticalScrollBar()->setSingleStep(24);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setStyleSheet(QStringLiteral("QListView { background: %1; border: none; }").arg(Theme::page.name()));
+    list->setStyleSheet(QStringLiteral("QListView { background: %1; border: none; }"
+                                       "QScrollBar:vertical { width: 8px; background: transparent; margin: 2px 0; }"
+                                       "QScrollBar::handle:vertical { background: #CBD5E1; border-radius: 4px;"
+                                       " min-height: 32px; }"
+                                       "QScrollBar::handle:vertical:hover { background: #94A3B8; }"
+                                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+                            .arg(Theme::page.name()));
     return list;
 }
 
@@ -168,7 +175,7 @@ QWidget* RibbonDisciplineView::buildRadarPage()
                                         " border-radius: 12px; }"));
     auto* chipRow = new QHBoxLayout(_chip);
     chipRow->setContentsMargins(10, 2, 4, 2);
-    chipRow->setSpacing(2);
+    chipRow->setSpacing(6);
     _chipText = plainLabel(QString(), QStringLiteral("color: %1; font-size: 11px; font-weight: 700;").arg(Theme::red.name()),
                            _chip);
     _chipText->setObjectName(QStringLiteral("radarThresholdText"));
@@ -338,7 +345,13 @@ void RibbonDisciplineView::renderRadar()
 {
     _radarModel->reload();
     _chip->setVisible(_state.hasThreshold());
-    _chipText->setText(thresholdChipText(_state.threshold()));
+    const QString chip = thresholdChipText(_state.threshold());
+    if (chip != _chipText->text()) {
+        _chipText->setText(chip);
+        // The label is sized before its style sheet font applies; measure with that font ("≥" included).
+        _chipText->ensurePolished();
+        _chipText->setMinimumWidth(_chipText->fontMetrics().horizontalAdvance(chip) + 4);
+    }
     const auto empty = _state.radarEmpty();
     _emptyTitle->setText(RibbonDisciplineViewState::emptyTitle(empty));
     _emptyHint->setText(RibbonDisciplineViewState::emptyHint(empty));
