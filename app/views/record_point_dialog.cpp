@@ -25,7 +25,7 @@ QLabel* fieldCaption(const QString& text, QWidget* parent)
 } // namespace
 
 RecordPointDialog::RecordPointDialog(bool reward, const StudentRef& student, Json students, QWidget* parent)
-    : QDialog(parent), _reward(reward), _students(std::move(students))
+    : QDialog(parent), _reward(reward)
 {
     setObjectName(QStringLiteral("recordPointDialog"));
     const QString titleText = reward ? QStringLiteral("Input Poin Penghargaan Prestasi")
@@ -55,10 +55,11 @@ RecordPointDialog::RecordPointDialog(bool reward, const StudentRef& student, Jso
     layout->addLayout(titleRow);
     layout->addSpacing(6);
 
-    const DisciplineRules::DialogStart start = DisciplineRules::dialogStart(student, _students);
+    const DisciplineRules::DialogStart start = DisciplineRules::dialogStart(student, students);
     _studentId = start.studentId;
     _idName = start.name;
-    _picker = new StudentSelectorField(_students, this);
+    // The picker keeps the one copy of the student list; the saving rules read it from there.
+    _picker = new StudentSelectorField(std::move(students), this);
     _picker->nameEdit()->setText(start.name);
     _picker->classEdit()->setText(start.className);
     layout->addWidget(_picker);
@@ -127,7 +128,7 @@ std::optional<DisciplineRules::PointToSave> RecordPointDialog::pointToSave(qint6
     form.studentId = _studentId;
     form.idName = _idName;
     form.reward = _reward;
-    return DisciplineRules::pointToSave(form, _students, nowMillis);
+    return DisciplineRules::pointToSave(form, _picker->students(), nowMillis);
 }
 
 void RecordPointDialog::save()

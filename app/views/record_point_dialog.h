@@ -41,7 +41,6 @@ private:
     void save();
 
     bool _reward;
-    Json _students;
     std::optional<qint64> _studentId;
     QString _idName;
     StudentSelectorField* _picker = nullptr;
