@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -407,6 +408,30 @@ private slots:
         click(dialog()->saveButton());
         QTRY_COMPARE(radarTotal("Citra Maharani"), qint64(95));
         QCOMPARE(radarTotal("Ani Lestari"), qint64(29)); // the preselected student is untouched
+    }
+
+    void aSaveDoesNotScrollTheRadarBackToTheTop()
+    {
+        std::string rows = "[";
+        for (int i = 0; i < 40; ++i)
+            rows += (i ? "," : "") + QStringLiteral(R"({"student_id":%1,"name":"Siswa Nomor %1","class_name":"8A","total_points":%2})")
+                                         .arg(100 + i)
+                                         .arg(i)
+                                         .toStdString();
+        rows += "]";
+        start("[]", rows.c_str());
+        click(find<QToolButton>(window, "ribbonTab3"));
+        auto* bar = view()->radarList()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum() / 2);
+        const int scrolled = bar->value();
+        // A new student's first point adds a row (the list is rebuilt); the counselor stays where he was.
+        await(api->recordPoint("n", 5, "9A", 999, "Baru", "violation"));
+        QCOMPARE(view()->radarList()->model()->rowCount(), 41);
+        QCOMPARE(bar->value(), scrolled);
+        await(api->recordPoint("n", 5, "8A", 120, "Siswa Nomor 120", "violation"));
+        QCOMPARE(radarTotal("Siswa Nomor 120"), qint64(25));
+        QCOMPARE(bar->value(), scrolled);
     }
 
     void cardActionsReachTheOtherTabs()
