@@ -2,6 +2,7 @@
 
 #include "services/api_service.h"
 #include "views/ribbon_cases_view.h"
+#include "views/ribbon_discipline_view.h"
 #include "views/ribbon_home_view.h"
 #include "widgets/backup_panel.h"
 #include "views/ribbon_school_data_view.h"
@@ -78,7 +79,14 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
             [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
 
     // Tab 3: Kedisiplinan & Poin.
-    _views->addWidget(emptyView(3));
+    auto* discipline = new RibbonDisciplineView(api, this);
+    _views->addWidget(discipline);
+    setDisciplineView(discipline);
+    connect(discipline, &RibbonDisciplineView::newParentCallRequested, this,
+            [this](const StudentRef& s) { _handleNewParentCall(s); });
+    connect(discipline, &RibbonDisciplineView::newCaseRequested, this, [this](const StudentRef& s) { _handleNewCase(s); });
+    connect(discipline, &RibbonDisciplineView::noticeRequested, this,
+            [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
 
     // Tab 4: Rujukan & SP.
     auto* interventions = new RibbonInterventionsView(api, this);

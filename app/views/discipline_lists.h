@@ -1,0 +1,85 @@
+#pragma once
+
+#include "views/ribbon_discipline_view_state.h"
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QStyledItemDelegate>
+
+#include <array>
+
+namespace DisciplineLook {
+QColor color(DisciplineRules::Tone tone);
+} // namespace DisciplineLook
+
+// The radar's cards: the visible at-risk rows of the view state.
+class RadarListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit RadarListModel(const RibbonDisciplineViewState& state, QObject* parent = nullptr);
+
+    // Takes the state's rows: a reset when the rows shown change, otherwise only a repaint of the cards.
+    void reload();
+    const RibbonDisciplineViewState::RadarRow* row(int index) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    const RibbonDisciplineViewState& _state;
+    std::vector<RibbonDisciplineViewState::RadarRow> _rows; // a snapshot, swapped inside the reset
+};
+
+// Paints one radar card; its four buttons are hit areas (see buttonRects).
+class RadarCardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    enum Button { AddPoint = 0, AddReward, ParentCall, NewCase, ButtonCount };
+    static constexpr int kRowHeight = 86;
+
+    explicit RadarCardDelegate(QObject* parent = nullptr);
+
+    // The card inside an item's rectangle, and its buttons inside the card.
+    static QRect cardRect(const QRect& itemRect);
+    std::array<QRect, ButtonCount> buttonRects(const QRect& itemRect) const;
+    // The button under a point of the item, or -1.
+    int buttonAt(const QRect& itemRect, const QPoint& pos) const;
+    static QString buttonText(int button);
+
+    // The button drawn as hovered (row, button), set by the view; true when it changed.
+    bool setHover(int row, int button);
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    QFont _buttonFont;
+    std::array<int, ButtonCount> _buttonWidths{};
+    int _hoverRow = -1;
+    int _hoverButton = -1;
+};
+
+// The catalog's rows: the rules that pass the category filter.
+class RuleListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit RuleListModel(const RibbonDisciplineViewState& state, QObject* parent = nullptr);
+    void reload();
+    const DisciplineRules::Rule* rule(int index) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    const RibbonDisciplineViewState& _state;
+    std::vector<DisciplineRules::Rule> _rules;
+};
+
+class RuleRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 74;
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};

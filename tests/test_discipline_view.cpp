@@ -1,0 +1,465 @@
+#include "gui_support.h"
+#include "screens/main_counselor_window.h"
+#include "service_test_base.h"
+#include "tarvo_counselor_app.h"
+#include "views/discipline_lists.h"
+#include "views/record_point_dialog.h"
+#include "views/ribbon_discipline_view.h"
+#include "views/ribbon_home_view.h"
+#include "widgets/office_ribbon_bar.h"
+#include "widgets/student_selector_field.h"
+
+#include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+Json j(const char* text)
+{
+    return json::parse(text);
+}
+
+// What another tab's view would receive from the window.
+struct RecordingInterventions : InterventionsViewHandle {
+    QList<StudentRef> parentCalls;
+    void openNewParentCallDialog(const StudentRef& s) override { parentCalls << s; }
+    void openNewHomeVisitDialog(const StudentRef&) override {}
+    void filterReferralRole(const QString&) override {}
+    void acceptFirstPendingReferral() override {}
+    void refreshReferrals() override {}
+};
+struct RecordingCases : CasesViewHandle {
+    QList<StudentRef> newCases;
+    void openNewCaseDialog(const StudentRef& s) override { newCases << s; }
+    void filterByCategory(const QString&) override {}
+    void filterByStatus(const QString&) override {}
+    void selectCaseById(qint64) override {}
+    void refreshCases() override {}
+};
+
+} // namespace
+
+class TestDisciplineView : public ServiceTestBase {
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> host;
+    MainCounselorWindow* window = nullptr;
+
+    // The workspace at 1280x720 on a local database holding `students` and `atRisk`.
+    void start(const char* students, const char* atRisk)
+    {
+        PulledData p;
+        p.students = j(students);
+        p.atRisk = j(atRisk);
+        await(store->savePulledData(p));
+        makeService();
+        host = std::make_unique<QWidget>();
+        host->resize(1280, 720);
+        auto* layout = new QVBoxLayout(host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        window = new MainCounselorWindow(*api, host.get());
+        layout->addWidget(window);
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+    }
+    void startWithSchool()
+    {
+        start(R"([{"id":1,"full_name":"Ani Lestari","nis":"2025001","class_name":"7A","gender":"P"},
+                  {"id":2,"full_name":"Budi Santoso","nis":"2025002","class_name":"8B"},
+                  {"id":3,"full_name":"Citra Maharani","nis":"2025003","class_name":"9C","gender":"female"}])",
+              R"([{"student_id":1,"name":"Ani Lestari","class_name":"7A","total_points":29},
+                  {"student_id":2,"name":"Budi Santoso","class_name":"8B","total_points":55},
+                  {"student_id":3,"name":"Citra Maharani","class_name":"9C","total_points":80},
+                  {"student_id":9,"name":"Dimas Pratama Nugraha Wicaksono Putra","class_name":"8A","total_points":-10}])");
+    }
+
+    RibbonDisciplineView* view() const { return qobject_cast<RibbonDisciplineView*>(window->viewAt(3)); }
+    template <typename T> T* find(QWidget* in, const QString& name) const
+    {
+        T* w = in->findChild<T*>(name);
+        if (!w)
+            qWarning("no widget %s", qPrintable(name));
+        return w;
+    }
+    void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+    void clickRibbon(int tab, const char* button)
+    {
+        window->ribbon()->setSelectedTab(tab);
+        click(find<QToolButton>(window, button));
+    }
+    void clickCardButton(int row, int button)
+    {
+        const QRect r = view()->radarButtonRect(row, button);
+        QVERIFY(r.isValid());
+        QTest::mouseClick(view()->radarList()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    QStringList radarNames() const
+    {
+        QStringList out;
+        auto* model = view()->radarList()->model();
+        for (int i = 0; i < model->rowCount(); ++i)
+            out << model->index(i, 0).data().toString();
+        return out;
+    }
+    qint64 radarTotal(const QString& name) const
+    {
+        for (const auto& r : view()->state().radarRows())
+            if (r.name == name)
+                return r.total;
+        return std::numeric_limits<qint64>::min();
+    }
+    // The total of a student in the database file on disk.
+    std::optional<qint64> totalOnDisk(const Json& studentId) const
+    {
+        const Json db = readJson(dir() + "/local_database.json");
+        for (const auto& row : db["at_risk"])
+            if (row["student_id"] == studentId)
+                return row["total_points"].get<qint64>();
+        return std::nullopt;
+    }
+    RecordPointDialog* dialog() const { return view()->recordPointDialog(); }
+    // Lets pending layout and focus changes happen before the picture is taken.
+    void shot(QWidget* w, const QString& name)
+    {
+        QCoreApplication::processEvents();
+        saveScreenshot(w, name);
+    }
+
+private slots:
+    void initTestCase() { TarvoCounselorApp::applyTheme(); }
+    void init() { setUpService(); }
+    void cleanup()
+    {
+        host.reset();
+        tearDownService();
+    }
+
+    void radarCardsFiltersAndEmptyStates()
+    {
+        startWithSchool();
+        click(find<QToolButton>(window, "ribbonTab3"));
+        QCOMPARE(window->selectedTab(), 3);
+        QAbstractItemModelTester tester(view()->radarList()->model());
+        QCOMPARE(radarNames(), (QStringList{"Ani Lestari", "Budi Santoso", "Citra Maharani",
+                                            "Dimas Pratama Nugraha Wicaksono Putra"}));
+        QVERIFY(!find<QWidget>(view(), "radarThresholdChip")->isVisible());
+        shot(host.get(), "discipline_radar");
+
+        // Typing filters at every keystroke.
+        auto* search = find<QLineEdit>(view(), "radarSearch");
+        QTest::keyClicks(search, "8");
+        QCOMPARE(radarNames(), (QStringList{"Budi Santoso", "Dimas Pratama Nugraha Wicaksono Putra"}));
+        QTest::keyClicks(search, "b");
+        QCOMPARE(radarNames(), QStringList{"Budi Santoso"});
+        search->clear();
+
+        // The ribbon's stage filter sets the chip; its close button takes it away.
+        clickRibbon(3, "ribbonSp2");
+        QTRY_COMPARE(view()->state().threshold(), 50);
+        QCOMPARE(radarNames(), (QStringList{"Budi Santoso", "Citra Maharani"}));
+        QVERIFY(find<QWidget>(view(), "radarThresholdChip")->isVisible());
+        QCOMPARE(find<QLabel>(view(), "radarThresholdText")->text(), QString("Filter: ≥ 50 Poin"));
+        QTest::keyClicks(search, "zzz");
+        QVERIFY(find<QWidget>(view(), "radarEmpty")->isVisible());
+        QCOMPARE(find<QLabel>(view(), "radarEmptyTitle")->text(),
+                 QString("Tidak ada siswa yang sesuai pencarian atau batas poin."));
+        QCOMPARE(find<QLabel>(view(), "radarEmptyHint")->text(), QString("Coba ubah kata kunci atau reset filter tahapan SP."));
+        shot(host.get(), "discipline_radar_no_match");
+        search->clear();
+        click(find<QToolButton>(view(), "radarThresholdClear"));
+        QCOMPARE(view()->state().threshold(), 0);
+        QVERIFY(!find<QWidget>(view(), "radarThresholdChip")->isVisible());
+        QCOMPARE(radarNames().size(), 4);
+
+        // Filters survive a tab switch and a sync's refresh.
+        QTest::keyClicks(search, "a");
+        clickRibbon(3, "ribbonSp1");
+        QTRY_COMPARE(view()->state().threshold(), 30);
+        click(find<QToolButton>(window, "ribbonTab0"));
+        window->_refreshAllViews();
+        click(find<QToolButton>(window, "ribbonTab3"));
+        QCOMPARE(search->text(), QString("a"));
+        QCOMPARE(radarNames(), (QStringList{"Budi Santoso", "Citra Maharani"}));
+
+        // Clicking an at-risk row of the dashboard shows every at-risk student again.
+        click(find<QToolButton>(window, "ribbonTab0"));
+        auto* homeList = find<QListView>(window->viewAt(0), "atRiskList");
+        QTest::mouseClick(homeList->viewport(), Qt::LeftButton, {},
+                          homeList->visualRect(homeList->model()->index(0, 0)).center());
+        QCOMPARE(window->selectedTab(), 3);
+        QTRY_COMPARE(view()->state().threshold(), 0);
+    }
+
+    void radarWithoutAtRiskStudents()
+    {
+        start("[]", "[]");
+        click(find<QToolButton>(window, "ribbonTab3"));
+        QVERIFY(find<QWidget>(view(), "radarEmpty")->isVisible());
+        QCOMPARE(find<QLabel>(view(), "radarEmptyTitle")->text(), QString("Tidak ada siswa berstatus pantauan khusus (At-Risk)."));
+        QCOMPARE(find<QLabel>(view(), "radarEmptyHint")->text(),
+                 QString("Seluruh siswa tertib dan berada dalam batas poin aman."));
+        shot(host.get(), "discipline_radar_empty");
+    }
+
+    void catalogAndMatrixThroughTheRibbon()
+    {
+        start("[]", "[]");
+        auto* rules = find<QListView>(view(), "ruleList");
+        QAbstractItemModelTester tester(rules->model());
+        clickRibbon(3, "ribbonRuleKerapian");
+        QCOMPARE(window->selectedTab(), 3);
+        QTRY_COMPARE(view()->state().subTab(), 1);
+        QVERIFY(rules->isVisible());
+        QCOMPARE(rules->model()->rowCount(), 1);
+        QCOMPARE(rules->model()->index(0, 0).data().toString(), QString("VIO-R-01"));
+        QCOMPARE(find<QLabel>(view(), "catalogCategoryText")->text(), QString("Kategori Terpilih: Kerapian"));
+        shot(host.get(), "discipline_catalog_kerapian");
+        click(find<QPushButton>(view(), "catalogShowAll"));
+        QCOMPARE(rules->model()->rowCount(), 8);
+        QVERIFY(!find<QWidget>(view(), "catalogCategoryBar")->isVisible());
+        QCOMPARE(view()->state().subTab(), 1);
+        shot(host.get(), "discipline_catalog");
+
+        clickRibbon(3, "ribbonRuleKelakuan");
+        QTRY_COMPARE(rules->model()->rowCount(), 2);
+        view()->filterRuleCategory("Olahraga"); // nothing matches: an empty list, no text
+        QCOMPARE(rules->model()->rowCount(), 0);
+        shot(host.get(), "discipline_catalog_empty");
+
+        click(find<QToolButton>(view(), "disciplineSubTab2"));
+        QCOMPARE(view()->state().subTab(), 2);
+        QCOMPARE(find<QLabel>(find<QWidget>(view(), "matrixRow1"), "matrixRange")->text(), QString("26 - 49 Poin"));
+        shot(host.get(), "discipline_matrix");
+        // A stage filter from the ribbon comes back to the radar.
+        clickRibbon(3, "ribbonSp3");
+        QTRY_COMPARE(view()->state().subTab(), 0);
+        QVERIFY(find<QWidget>(view(), "radarPage")->isVisible());
+    }
+
+    void savingFromARadarCard_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("weight");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("+ Poin: 55 + 20 reaches SP-3") << int(RadarCardDelegate::AddPoint) << "20" << qint64(75)
+                                                      << "Poin pelanggaran berhasil dicatat ke Buku Saku!" << "violation";
+        QTest::newRow("+ Reward: 55 - 30 falls below SP-1") << int(RadarCardDelegate::AddReward) << "30" << qint64(25)
+                                                            << "Poin penghargaan berhasil diberikan kepada siswa!"
+                                                            << "reward";
+        QTest::newRow("weight abc records 10") << int(RadarCardDelegate::AddPoint) << "abc" << qint64(65)
+                                               << "Poin pelanggaran berhasil dicatat ke Buku Saku!" << "violation";
+    }
+    void savingFromARadarCard()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, weight);
+        QFETCH(qint64, total);
+        QFETCH(QString, notice);
+        QFETCH(QString, type);
+        startWithSchool();
+        click(find<QToolButton>(window, "ribbonTab3"));
+        clickCardButton(1, button); // Budi Santoso, 55
+        QVERIFY(dialog());
+        QCOMPARE(dialog()->isReward(), type == "reward");
+        QCOMPARE(dialog()->picker()->nameEdit()->text(), QString("Budi Santoso"));
+        QCOMPARE(dialog()->picker()->classEdit()->text(), QString("8B"));
+        QCOMPARE(dialog()->weightEdit()->text(), QString(type == "reward" ? "20" : "15"));
+        if (button == RadarCardDelegate::AddReward)
+            shot(dialog(), "discipline_dialog_reward");
+        dialog()->weightEdit()->setText(weight);
+        QTest::keyClicks(dialog()->notesEdit(), "Merokok di kantin saat jam istirahat.");
+        QPointer<RecordPointDialog> open = dialog();
+        click(dialog()->saveButton());
+        QTRY_VERIFY(!open);
+        QTRY_COMPARE(window->noticeBar()->text(), notice);
+        QCOMPARE(window->noticeBar()->kind(), NoticeBar::Kind::Success);
+
+        // The radar shows the new total on the same card; the service, the queue and the file agree.
+        QCOMPARE(radarTotal("Budi Santoso"), total);
+        QCOMPARE(radarNames().size(), 4);
+        QCOMPARE(totalOnDisk(2), std::optional<qint64>(total));
+        const Json queue = store->pendingQueue();
+        QCOMPARE(queue.size(), size_t(1));
+        const Json& payload = queue[0]["payload"];
+        QCOMPARE(payload["student_id"], Json(2));
+        QCOMPARE(payload["student_name"], Json("Budi Santoso"));
+        QCOMPARE(payload["student_class"], Json("8B"));
+        QCOMPARE(payload["type"], Json(type.toStdString()));
+        QCOMPARE(payload["notes"], Json("Merokok di kantin saat jam istirahat."));
+        QCOMPARE(api->pendingCount(), 1);
+        shot(host.get(), "discipline_radar_after_save");
+    }
+
+    void emptyDescriptionKeepsTheDialogOpen()
+    {
+        startWithSchool();
+        const QByteArray before = readBytes(dir() + "/local_database.json");
+        clickRibbon(3, "ribbonViolation");
+        QTRY_VERIFY(dialog());
+        QTest::keyClicks(dialog()->notesEdit(), "   ");
+        click(dialog()->saveButton());
+        QCOMPARE(window->noticeBar()->text(), QString("Harap masukkan keterangan poin!"));
+        QCOMPARE(window->noticeBar()->kind(), NoticeBar::Kind::Failure);
+        QCOMPARE(window->noticeBar()->durationMs(), 4000);
+        QVERIFY(dialog() && dialog()->isVisible());
+        QTest::qWait(20);
+        QCOMPARE(readBytes(dir() + "/local_database.json"), before);
+        QCOMPARE(api->pendingCount(), 0);
+        click(dialog()->cancelButton());
+        QTRY_VERIFY(!dialog());
+        QCOMPARE(api->pendingCount(), 0);
+    }
+
+    void recordingWithoutStudentsUsesATimeId()
+    {
+        start("[]", "[]");
+        Clock::fixAt(QDateTime(QDate(2025, 1, 4), QTime(10, 0)));
+        const qint64 now = Clock::nowMillis();
+        click(find<QToolButton>(window, "ribbonTab3"));
+        click(find<QPushButton>(view(), "disciplineRecordViolation"));
+        QVERIFY(dialog());
+        QVERIFY(!dialog()->isReward());
+        QCOMPARE(dialog()->picker()->nameEdit()->text(), QString());
+        QCOMPARE(dialog()->picker()->classEdit()->text(), QString());
+        dialog()->weightEdit()->setText("abc");
+        QTest::keyClicks(dialog()->notesEdit(), "Terlambat 20 menit.");
+        click(dialog()->saveButton());
+        QTRY_COMPARE(window->noticeBar()->text(), QString("Poin pelanggaran berhasil dicatat ke Buku Saku!"));
+        const Json payload = store->pendingQueue()[0]["payload"];
+        QCOMPARE(payload["student_id"], Json(now));
+        QCOMPARE(payload["student_name"], Json("Siswa"));
+        QCOMPARE(payload["student_class"], Json("-"));
+        QCOMPARE(payload["points"], Json(10));
+        QCOMPARE(payload["date"], Json("2025-01-04"));
+        QCOMPARE(radarNames(), QStringList{"Siswa #" + QString::number(now)});
+        QCOMPARE(radarTotal("Siswa #" + QString::number(now)), qint64(10));
+    }
+
+    void headerAndDashboardOpenTheDialogOnTheFirstStudent_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("reward");
+        QTest::newRow("header Beri Reward") << "disciplineGiveReward" << true;
+        QTest::newRow("ribbon Reward Prestasi") << "ribbonReward" << true;
+        QTest::newRow("ribbon Pelanggaran") << "ribbonViolation" << false;
+        QTest::newRow("dashboard + Poin") << "homeAddPoint" << false;
+    }
+    void headerAndDashboardOpenTheDialogOnTheFirstStudent()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, reward);
+        startWithSchool();
+        if (how == "homeAddPoint") {
+            click(find<QPushButton>(window->viewAt(0), how));
+        } else if (how.startsWith("ribbon")) {
+            clickRibbon(3, qPrintable(how));
+        } else {
+            click(find<QToolButton>(window, "ribbonTab3"));
+            click(find<QPushButton>(view(), how));
+        }
+        QCOMPARE(window->selectedTab(), 3);
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->isReward(), reward);
+        QCOMPARE(find<QLabel>(dialog(), "pointTitle")->text(),
+                 QString(reward ? "Input Poin Penghargaan Prestasi" : "Input Poin Pelanggaran Siswa"));
+        QCOMPARE(dialog()->picker()->nameEdit()->text(), QString("Ani Lestari"));
+        QCOMPARE(dialog()->picker()->classEdit()->text(), QString("7A"));
+        QCOMPARE(dialog()->studentId(), std::optional<qint64>(1));
+        QCOMPARE(dialog()->notesEdit()->placeholderText(),
+                 QString(reward ? "Jelaskan kejuaraan, piagam prestasi, atau tindakan terpuji siswa..."
+                                : "Jelaskan kronologi pelanggaran, saksi, dan waktu kejadian..."));
+        if (how == "homeAddPoint")
+            shot(dialog(), "discipline_dialog_violation");
+        QTest::keyClicks(dialog()->notesEdit(), "Catatan.");
+        click(dialog()->saveButton());
+        QTRY_COMPARE(radarTotal("Ani Lestari"), qint64(reward ? 29 - 20 : 29 + 15));
+    }
+
+    void choosingAnotherStudentInThePicker()
+    {
+        startWithSchool();
+        click(find<QToolButton>(window, "ribbonTab3"));
+        click(find<QPushButton>(view(), "disciplineRecordViolation"));
+        QVERIFY(dialog());
+        QVERIFY(QTest::qWaitForWindowActive(dialog()));
+        // A student is preselected, so the description has the focus; the counselor goes back to the name.
+        QTRY_VERIFY(dialog()->notesEdit()->hasFocus());
+        auto* name = dialog()->picker()->nameEdit();
+        name->setFocus();
+        QTRY_VERIFY(name->hasFocus());
+        name->clear();
+        QTest::keyClicks(name, "citra");
+        auto* list = dialog()->picker()->dropDown()->findChild<QListView*>("studentDropDownList");
+        QTRY_VERIFY(dialog()->picker()->isDropDownShown());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QCOMPARE(name->text(), QString("Citra Maharani"));
+        QCOMPARE(dialog()->studentId(), std::optional<qint64>(3));
+        QTest::keyClicks(dialog()->notesEdit(), "Berkelahi.");
+        click(dialog()->saveButton());
+        QTRY_COMPARE(radarTotal("Citra Maharani"), qint64(95));
+        QCOMPARE(radarTotal("Ani Lestari"), qint64(29)); // the preselected student is untouched
+    }
+
+    void aSaveDoesNotScrollTheRadarBackToTheTop()
+    {
+        std::string rows = "[";
+        for (int i = 0; i < 40; ++i)
+            rows += (i ? "," : "") + QStringLiteral(R"({"student_id":%1,"name":"Siswa Nomor %1","class_name":"8A","total_points":%2})")
+                                         .arg(100 + i)
+                                         .arg(i)
+                                         .toStdString();
+        rows += "]";
+        start("[]", rows.c_str());
+        click(find<QToolButton>(window, "ribbonTab3"));
+        auto* bar = view()->radarList()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum() / 2);
+        const int scrolled = bar->value();
+        // A new student's first point adds a row (the list is rebuilt); the counselor stays where he was.
+        await(api->recordPoint("n", 5, "9A", 999, "Baru", "violation"));
+        QCOMPARE(view()->radarList()->model()->rowCount(), 41);
+        QCOMPARE(bar->value(), scrolled);
+        await(api->recordPoint("n", 5, "8A", 120, "Siswa Nomor 120", "violation"));
+        QCOMPARE(radarTotal("Siswa Nomor 120"), qint64(25));
+        QCOMPARE(bar->value(), scrolled);
+    }
+
+    void cardActionsReachTheOtherTabs()
+    {
+        startWithSchool();
+        RecordingInterventions interventions;
+        RecordingCases cases;
+        window->setInterventionsView(&interventions);
+        window->setCasesView(&cases);
+        click(find<QToolButton>(window, "ribbonTab3"));
+        clickCardButton(2, RadarCardDelegate::ParentCall); // Citra Maharani
+        QCOMPARE(window->selectedTab(), 4);
+        QTRY_COMPARE(interventions.parentCalls.size(), 1);
+        QCOMPARE(interventions.parentCalls[0].studentName, QString("Citra Maharani"));
+        QCOMPARE(interventions.parentCalls[0].studentClass, QString("9C"));
+        QVERIFY(!interventions.parentCalls[0].studentId);
+
+        click(find<QToolButton>(window, "ribbonTab3"));
+        clickCardButton(0, RadarCardDelegate::NewCase); // Ani Lestari
+        QCOMPARE(window->selectedTab(), 2);
+        QTRY_COMPARE(cases.newCases.size(), 1);
+        QCOMPARE(cases.newCases[0].studentName, QString("Ani Lestari"));
+        QCOMPARE(cases.newCases[0].studentClass, QString("7A"));
+        QVERIFY(!view()->recordPointDialog());
+        window->setInterventionsView(nullptr);
+        window->setCasesView(nullptr);
+    }
+};
+
+QTEST_MAIN(TestDisciplineView)
+#include "test_discipline_view.moc"
