@@ -1,6 +1,7 @@
 #include "main_counselor_window.h"
 
 #include "services/api_service.h"
+#include "views/ribbon_career_assessment_view.h"
 #include "views/ribbon_home_view.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
@@ -66,7 +67,11 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
     _views->addWidget(emptyView(4));
 
     // Tab 5: Asesmen & Karir.
-    _views->addWidget(emptyView(5));
+    auto* career = new RibbonCareerAssessmentView(api, this);
+    _views->addWidget(career);
+    setCareerAssessmentView(career);
+    connect(career, &RibbonCareerAssessmentView::noticeRequested, this,
+            [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
 
     // Tab 6: Laporan & Cetak.
     _views->addWidget(emptyView(6));
