@@ -71,7 +71,7 @@ AddAssessmentDialog::AddAssessmentDialog(ApiService& api, QWidget* parent) : QDi
     setStyleSheet(DialogStyle::dialogSheet());
     setFixedSize(kWidth, kHeight);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 14, 20, 14);
+    layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(10);
     layout->addWidget(buildTitle());
     layout->addWidget(buildBar());
@@ -90,7 +90,7 @@ AddAssessmentDialog::AddAssessmentDialog(ApiService& api, QWidget* parent) : QDi
     recCaption->setSpacing(6);
     auto* caption = new QLabel(
         QStringLiteral("Rekomendasi Bimbingan & Catatan Strategi (Dihasilkan Otomatis & Dapat Diedit):"), this);
-    caption->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 700; color: #334155;"));
+    caption->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 700; color: #334155;"));
     recCaption->addWidget(caption, 1);
     auto* reset = new QPushButton(QStringLiteral("Reset Default Rekomendasi"), this);
     reset->setObjectName(QStringLiteral("recommendationReset"));

@@ -38,9 +38,9 @@ namespace {
 constexpr int kPadTop = 9;
 constexpr int kPadBottom = 9;
 constexpr int kChipHeight = 24;
-constexpr int kChipGap = 6;
+constexpr int kChipGap = 5;
 constexpr int kTextPx = 12;
-constexpr int kChipPx = 11;
+constexpr int kChipPx = 10;
 
 QFont sized(QFont f, int px, bool bold = false, bool italic = false)
 {
@@ -62,7 +62,7 @@ QList<QRect> layoutChips(const QFontMetrics& fm, const QStringList& chips, int l
     int x = left;
     int y = top;
     for (const auto& c : chips) {
-        const int w = fm.horizontalAdvance(c) + 18;
+        const int w = fm.horizontalAdvance(c) + 14;
         if (x > left && x + w > left + width) {
             x = left;
             y += kChipHeight + kChipGap;

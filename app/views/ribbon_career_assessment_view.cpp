@@ -471,13 +471,8 @@ QWidget* RibbonCareerAssessmentView::buildRiasecPage()
 
 QWidget* RibbonCareerAssessmentView::buildTrackingPage()
 {
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget(scroll);
+    auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("trackingPage"));
-    page->setStyleSheet(QStringLiteral("#trackingPage { background: %1; }").arg(Theme::page.name()));
-    scroll->setWidget(page);
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
@@ -540,7 +535,7 @@ QWidget* RibbonCareerAssessmentView::buildTrackingPage()
     bcol->addWidget(note);
     col->addWidget(box);
     col->addStretch(1);
-    return scroll;
+    return page;
 }
 
 QWidget* RibbonCareerAssessmentView::buildCareerPage()
@@ -548,6 +543,7 @@ QWidget* RibbonCareerAssessmentView::buildCareerPage()
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget(scroll);
     page->setObjectName(QStringLiteral("careerPage"));
     page->setStyleSheet(QStringLiteral("#careerPage { background: %1; }").arg(Theme::page.name()));
@@ -667,7 +663,8 @@ QWidget* RibbonCareerAssessmentView::buildCareerPage()
     _reportText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     _reportText->setMinimumHeight(420);
     _reportText->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #FAF5FF; border: 1px solid #EDE9FE;"
-                                              " border-radius: 8px; padding: 8px; font-size: 12px; color: %1; }")
+                                              " border-radius: 8px; padding: 8px; font-size: 12px; color: %1;"
+                                              " font-family: 'DejaVu Sans Mono', 'Consolas', monospace; }")
                                    .arg(Theme::text.name()));
     rcol->addWidget(_reportText);
     col->addWidget(_reportCard);
