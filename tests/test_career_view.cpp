@@ -8,6 +8,7 @@
 #include "tarvo_counselor_app.h"
 #include "views/add_assessment_dialog.h"
 #include "views/assessment_panels.h"
+#include "views/career_view_parts.h"
 #include "views/ribbon_career_assessment_view.h"
 #include "widgets/json_list_model.h"
 

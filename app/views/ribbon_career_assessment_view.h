@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class ApiService;
+class InfoCard;
 class JsonListModel;
 class QComboBox;
 class QLabel;
@@ -20,28 +21,6 @@ class QStackedWidget;
 class QTabBar;
 class QTimer;
 class StudentLabelModel;
-
-// A card of the tab: a badge (an icon or a letter) in the accent colour, a title, a description and, for
-// figures, a large text at the right.
-class InfoCard : public QWidget {
-    Q_OBJECT
-public:
-    InfoCard(const QString& objectName, const QColor& accent, const QString& badge, bool badgeIsIcon, const QString& title,
-             const QString& description, QWidget* parent);
-    void setFigure(const QString& figure);
-    const QString& figure() const { return _figure; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QColor _accent;
-    QString _badge;
-    bool _badgeIsIcon;
-    QString _title;
-    QString _description;
-    QString _figure;
-};
 
 // The "Asesmen & Karir" tab: the VAK and RIASEC result lists with their cards, the fixed tracking panel,
 // the career-report form, and the add-assessment dialog. It redraws on every change notification of the
