@@ -9,6 +9,7 @@
 #include "utils/token_protector.h"
 #include "views/add_assessment_dialog.h"
 #include "views/ribbon_career_assessment_view.h"
+#include "widgets/json_list_model.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using bench::median;
@@ -28,13 +30,38 @@ using bench::ms;
 
 namespace {
 
-void report(const char* what, const std::vector<double>& samples)
+// The thread's own processor time: on a loaded machine the wall time also holds the waits for a core.
+double cpuMs()
 {
-    const double worst = *std::max_element(samples.begin(), samples.end());
-    bench::report(what, median(samples), 16);
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+struct Samples {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+template <typename F> void sample(Samples& into, F&& step)
+{
+    QElapsedTimer t;
+    const double c0 = cpuMs();
+    t.start();
+    step();
+    into.wall.push_back(ms(t));
+    into.cpu.push_back(cpuMs() - c0);
+}
+
+// Median and worst wall time against the bars, and the median processor time beside them.
+void report(const char* what, const Samples& s)
+{
+    bench::report(what, median(s.wall), 16);
     char line[96];
-    std::snprintf(line, sizeof line, "  worst of %zu", samples.size());
-    bench::report(line, worst, 33);
+    std::snprintf(line, sizeof line, "  worst of %zu", s.wall.size());
+    bench::report(line, *std::max_element(s.wall.begin(), s.wall.end()), 33);
+    std::printf("  processor time: median %.2f ms, worst %.2f ms\n", median(s.cpu),
+                *std::max_element(s.cpu.begin(), s.cpu.end()));
 }
 
 void type(QLineEdit* edit, int key, const QString& text)
@@ -92,69 +119,59 @@ int main(int argc, char** argv)
 
     auto* search = view->findChild<QLineEdit*>(QStringLiteral("careerSearch"));
     search->setFocus();
-    std::vector<double> keys;
+    Samples keys;
     const QString word = QStringLiteral("siti");
     for (int round = 0; round < 8; ++round) {
-        for (const QChar c : word) {
-            QElapsedTimer t;
-            t.start();
-            type(search, Qt::Key_unknown, QString(c));
-            view->repaint();
-            keys.push_back(ms(t));
-        }
-        for (int i = 0; i < word.size(); ++i) {
-            QElapsedTimer t;
-            t.start();
-            type(search, Qt::Key_Backspace, QString());
-            view->repaint();
-            keys.push_back(ms(t));
-        }
+        for (const QChar c : word)
+            sample(keys, [&] {
+                type(search, Qt::Key_unknown, QString(c));
+                view->repaint();
+            });
+        for (int i = 0; i < word.size(); ++i)
+            sample(keys, [&] {
+                type(search, Qt::Key_Backspace, QString());
+                view->repaint();
+            });
     }
     report("career search: one keystroke (filter + repaint)", keys);
+    type(search, Qt::Key_unknown, QStringLiteral("x"));
+    std::printf("  (after typing \"x\": %d VAK rows listed)\n", view->vakModel()->rowCount());
+    type(search, Qt::Key_Backspace, QString());
 
     auto* classBox = view->findChild<QComboBox*>(QStringLiteral("careerClassFilter"));
-    std::vector<double> classes;
+    Samples classes;
     for (int i = 0; i < 40; ++i) {
-        const QString c = classBox->itemText((i + 1) % classBox->count());
-        QElapsedTimer t;
-        t.start();
-        classBox->setCurrentIndex((i + 1) % classBox->count());
-        view->state().setClassFilter(c);
-        view->repaint();
-        classes.push_back(ms(t));
+        const int index = (i + 1) % classBox->count();
+        sample(classes, [&] {
+            classBox->setCurrentIndex(index);
+            view->state().setClassFilter(classBox->itemText(index));
+            view->repaint();
+        });
     }
     view->state().setClassFilter(QStringLiteral("Semua Kelas"));
     report("career class change (filter + repaint)", classes);
 
-    std::vector<double> redraws;
-    for (int i = 0; i < 30; ++i) {
-        QElapsedTimer t;
-        t.start();
-        view->refresh();
-        view->repaint();
-        redraws.push_back(ms(t));
+    for (const int tab : {0, 3}) {
+        view->switchSubTab(tab);
+        Samples redraws;
+        for (int i = 0; i < 30; ++i)
+            sample(redraws, [&] {
+                view->refresh();
+                view->repaint();
+            });
+        report(tab == 0 ? "career VAK tab: redraw after a change notification"
+                        : "career report tab: redraw after a change notification",
+               redraws);
     }
-    report("career redraw after a change notification", redraws);
 
-    std::vector<double> careerRedraws;
-    view->switchSubTab(3);
-    for (int i = 0; i < 30; ++i) {
-        QElapsedTimer t;
-        t.start();
-        view->refresh();
-        view->repaint();
-        careerRedraws.push_back(ms(t));
-    }
-    report("career report tab: redraw after a change notification", careerRedraws);
-
-    std::vector<double> opens;
+    Samples opens;
     for (int i = 0; i < 20; ++i) {
-        QElapsedTimer t;
-        t.start();
-        auto* dialog = new AddAssessmentDialog(api, view);
-        dialog->show();
-        dialog->repaint();
-        opens.push_back(ms(t));
+        AddAssessmentDialog* dialog = nullptr;
+        sample(opens, [&] {
+            dialog = new AddAssessmentDialog(api, view->studentsSnapshot(), view);
+            dialog->show();
+            dialog->repaint();
+        });
         dialog->close();
         delete dialog;
     }

@@ -21,27 +21,32 @@
 
 void StudentLabelModel::setStudents(const Json& students)
 {
-    if (students == _students) // the common case on a change notification: nothing new
+    if (students == *_students) // the common case on a change notification: nothing new
         return;
-    Json objects = Json::array();
-    json::forEachObject(students, [&](const Json& s) { objects.push_back(s); });
-    if (objects == _students)
+    auto objects = std::make_shared<Json>(Json::array());
+    json::forEachObject(students, [&](const Json& s) { objects->push_back(s); });
+    if (*objects == *_students)
         return;
+    setSnapshot(std::move(objects));
+}
+
+void StudentLabelModel::setSnapshot(std::shared_ptr<const Json> students)
+{
     beginResetModel();
-    _students = std::move(objects);
+    _students = students ? std::move(students) : std::make_shared<const Json>(Json::array());
     endResetModel();
 }
 
 const Json* StudentLabelModel::student(int row) const
 {
-    if (row < 0 || size_t(row) >= _students.size())
+    if (row < 0 || size_t(row) >= _students->size())
         return nullptr;
-    return &_students[size_t(row)];
+    return &(*_students)[size_t(row)];
 }
 
 int StudentLabelModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(_students.size());
+    return parent.isValid() ? 0 : int(_students->size());
 }
 
 QVariant StudentLabelModel::data(const QModelIndex& index, int role) const
@@ -64,7 +69,8 @@ void makeLargeComboFast(QComboBox* box, int minimumChars)
 
 // ---------------------------------------------------------------------------------------------------------
 
-AddAssessmentDialog::AddAssessmentDialog(ApiService& api, QWidget* parent) : QDialog(parent), _api(api)
+AddAssessmentDialog::AddAssessmentDialog(ApiService& api, std::shared_ptr<const Json> students, QWidget* parent)
+    : QDialog(parent), _api(api)
 {
     setObjectName(QStringLiteral("addAssessmentDialog"));
     setWindowTitle(QStringLiteral("Asesmen Diagnostik Terpadu (Deteksi Otomatis)"));
@@ -74,16 +80,15 @@ AddAssessmentDialog::AddAssessmentDialog(ApiService& api, QWidget* parent) : QDi
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(10);
     layout->addWidget(buildTitle());
-    layout->addWidget(buildBar());
+    layout->addWidget(buildBar(std::move(students)));
 
     _body = new QStackedWidget(this);
     _body->setObjectName(QStringLiteral("assessmentBody"));
+    // The RIASEC and quick-input pages are built when first chosen: most openings need only one page.
     _vak = new QuestionnairePanel(QuestionnairePanel::Kind::Vak, _body);
-    _riasec = new QuestionnairePanel(QuestionnairePanel::Kind::Riasec, _body);
-    _quick = new QuickInputPanel(_body);
     _body->addWidget(_vak);
-    _body->addWidget(_riasec);
-    _body->addWidget(_quick);
+    _body->addWidget(new QWidget(_body));
+    _body->addWidget(new QWidget(_body));
     layout->addWidget(_body, 1);
 
     auto* recCaption = new QHBoxLayout();
@@ -112,9 +117,7 @@ AddAssessmentDialog::AddAssessmentDialog(ApiService& api, QWidget* parent) : QDi
                                                   "QPlainTextEdit:focus { border-color: %1; }")
                                        .arg(CareerColors::indigo.name()));
     layout->addWidget(_recommendation);
-    const auto follow = [this](const QString& text) { _recommendation->setPlainText(text); };
-    connect(_vak, &QuestionnairePanel::recommendationChanged, this, follow);
-    connect(_riasec, &QuestionnairePanel::recommendationChanged, this, follow);
+    connect(_vak, &QuestionnairePanel::recommendationChanged, _recommendation, &QPlainTextEdit::setPlainText);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
@@ -167,7 +170,7 @@ QWidget* AddAssessmentDialog::buildTitle()
     return title;
 }
 
-QWidget* AddAssessmentDialog::buildBar()
+QWidget* AddAssessmentDialog::buildBar(std::shared_ptr<const Json> students)
 {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("assessmentBar"));
@@ -181,7 +184,7 @@ QWidget* AddAssessmentDialog::buildBar()
     label->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 700; color: #334155;"));
     row->addWidget(label);
     _students = new StudentLabelModel(this);
-    _students->setStudents(_api.store().students());
+    _students->setSnapshot(std::move(students));
     _studentBox = new QComboBox(bar);
     _studentBox->setObjectName(QStringLiteral("assessmentStudent"));
     makeLargeComboFast(_studentBox, 26);
@@ -216,10 +219,41 @@ QWidget* AddAssessmentDialog::buildBar()
     return bar;
 }
 
+QuestionnairePanel* AddAssessmentDialog::riasecPanel()
+{
+    if (!_riasec) {
+        _riasec = new QuestionnairePanel(QuestionnairePanel::Kind::Riasec, _body);
+        connect(_riasec, &QuestionnairePanel::recommendationChanged, _recommendation, &QPlainTextEdit::setPlainText);
+        replacePage(Riasec, _riasec);
+    }
+    return _riasec;
+}
+
+QuickInputPanel* AddAssessmentDialog::quickPanel()
+{
+    if (!_quick) {
+        _quick = new QuickInputPanel(_body);
+        replacePage(Quick, _quick);
+    }
+    return _quick;
+}
+
+void AddAssessmentDialog::replacePage(int index, QWidget* page)
+{
+    QWidget* placeholder = _body->widget(index);
+    _body->insertWidget(index, page);
+    _body->removeWidget(placeholder);
+    placeholder->deleteLater();
+}
+
 void AddAssessmentDialog::setMode(int mode)
 {
     if (mode < Vak || mode > Quick)
         return;
+    if (mode == Riasec)
+        riasecPanel();
+    else if (mode == Quick)
+        quickPanel();
     _mode = mode;
     _body->setCurrentIndex(mode);
     if (auto* b = _modes->button(mode))
@@ -232,7 +266,7 @@ void AddAssessmentDialog::resetRecommendation()
     if (_mode == Vak)
         _recommendation->setPlainText(_vak->recommendation());
     else if (_mode == Riasec)
-        _recommendation->setPlainText(_riasec->recommendation());
+        _recommendation->setPlainText(riasecPanel()->recommendation());
 }
 
 QCoro::Task<void> AddAssessmentDialog::save()
@@ -245,11 +279,11 @@ QCoro::Task<void> AddAssessmentDialog::save()
     qint64 strength = 0;
     qint64 interest = 0;
     if (_mode == Quick) {
-        dominant = _quick->choice();
+        dominant = quickPanel()->choice();
         strength = _quick->strength();
         interest = _quick->interest();
     } else {
-        const Json result = (_mode == Vak ? _vak : _riasec)->result();
+        const Json result = (_mode == Vak ? _vak : riasecPanel())->result();
         dominant = json::qs(result["dominant"].get<std::string>());
         strength = result["strength"].get<qint64>();
         interest = result["interest"].get<qint64>();

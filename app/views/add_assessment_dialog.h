@@ -5,6 +5,8 @@
 #include <QAbstractListModel>
 #include <QDialog>
 
+#include <memory>
+
 #include <qcoro/qcorotask.h>
 
 class ApiService;
@@ -26,14 +28,18 @@ public:
 
     // Takes the student records (elements that are not objects are left out); no reset when unchanged.
     void setStudents(const Json& students);
-    const Json& students() const { return _students; }
+    // The records as one shared, unchanging list: a dialog opened now keeps this list even if a sync
+    // replaces the students meanwhile, and two thousand students are not copied to open it.
+    void setSnapshot(std::shared_ptr<const Json> students);
+    std::shared_ptr<const Json> snapshot() const { return _students; }
+    const Json& students() const { return *_students; }
     const Json* student(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    Json _students = Json::array();
+    std::shared_ptr<const Json> _students = std::make_shared<const Json>(Json::array());
 };
 
 // Makes a combo box cheap with thousands of rows: no width scan over all labels, uniform popup rows.
@@ -49,7 +55,8 @@ public:
     static constexpr int kWidth = 780;
     static constexpr int kHeight = 560;
 
-    AddAssessmentDialog(ApiService& api, QWidget* parent);
+    // students: the local student records when the dialog opens.
+    AddAssessmentDialog(ApiService& api, std::shared_ptr<const Json> students, QWidget* parent);
 
     int mode() const { return _mode; }
     void setMode(int mode);
@@ -61,8 +68,9 @@ public:
     QComboBox* studentBox() const { return _studentBox; }
     QPlainTextEdit* recommendationBox() const { return _recommendation; }
     QuestionnairePanel* vakPanel() const { return _vak; }
-    QuestionnairePanel* riasecPanel() const { return _riasec; }
-    QuickInputPanel* quickPanel() const { return _quick; }
+    // Built on first use.
+    QuestionnairePanel* riasecPanel();
+    QuickInputPanel* quickPanel();
 
 signals:
     // The notice for the workspace after a save.
@@ -70,7 +78,8 @@ signals:
 
 private:
     QWidget* buildTitle();
-    QWidget* buildBar();
+    void replacePage(int index, QWidget* page);
+    QWidget* buildBar(std::shared_ptr<const Json> students);
 
     ApiService& _api;
     int _mode = Vak;

@@ -126,9 +126,13 @@ QRect AnswerRow::textRect(int width) const
 {
     const int left = 4 + tagWidth() + 8;
     const int w = qMax(40, width - left - 4);
-    const QFontMetrics fm(sized(font(), kTextPx));
-    const QRect bound = fm.boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap, _text);
-    return QRect(left, kPadTop, w, qMax(20, bound.height()));
+    // Layouts ask for the height many times at the same width; wrapping the text is the costly part.
+    if (w != _wrapWidth) {
+        const QFontMetrics fm(sized(font(), kTextPx));
+        _wrapWidth = w;
+        _wrapHeight = fm.boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap, _text).height();
+    }
+    return QRect(left, kPadTop, w, qMax(20, _wrapHeight));
 }
 
 int AnswerRow::chipTop(int width) const

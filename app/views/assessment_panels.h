@@ -51,6 +51,8 @@ private:
     QString _text;
     QStringList _chips;
     int _value = AssessmentScoring::kStartAnswer;
+    mutable int _wrapWidth = -1;
+    mutable int _wrapHeight = 0;
 };
 
 // The live score panel at the right of a questionnaire: heading with the shuffle button, the bars and

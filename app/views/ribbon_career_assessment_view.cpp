@@ -520,9 +520,10 @@ void RibbonCareerAssessmentView::refresh()
             _state.setClassFilter(options.first());
     }
 
-    const Json& db = _api.store().db();
-    const Json* students = json::lookup(db, "students");
-    _careerStudents->setStudents(students ? *students : Json::array());
+    // Read in place: a copy of two thousand students on every notification would cost more than the rest.
+    static const Json none = Json::array();
+    const Json* students = json::lookup(_api.store().db(), "students");
+    _careerStudents->setStudents(students ? *students : none);
     _state.offerStudents(_careerStudents->students());
     applyFilter();
     redrawCareer();
@@ -566,15 +567,20 @@ void RibbonCareerAssessmentView::redrawCareer()
     if (_dilemmaBox->currentText() != _state.careerDilemma())
         _dilemmaBox->setCurrentText(_state.careerDilemma());
 
+    // The button changes only when the composing state does: a new icon relays out the whole form.
     const bool busy = _state.isAnalyzing();
-    _analyze->setEnabled(!busy);
-    _analyze->setText(busy ? QStringLiteral("Menganalisis Pola Kepribadian...") : QStringLiteral("Analisis Rekomendasi Karir AI"));
-    if (busy && !_spin->isActive()) {
-        _spin->start();
-        _analyze->setIcon(QIcon(Spinner::pixmap(_spinAngle, Qt::white, 16)));
-    } else if (!busy) {
-        _spin->stop();
-        _analyze->setIcon(Icons::icon(QStringLiteral("auto_awesome"), Qt::white, 16));
+    if (busy != _shownBusy || _analyze->text().isEmpty()) {
+        _shownBusy = busy;
+        _analyze->setEnabled(!busy);
+        _analyze->setText(busy ? QStringLiteral("Menganalisis Pola Kepribadian...")
+                               : QStringLiteral("Analisis Rekomendasi Karir AI"));
+        if (busy) {
+            _spin->start();
+            _analyze->setIcon(QIcon(Spinner::pixmap(_spinAngle, Qt::white, 16)));
+        } else {
+            _spin->stop();
+            _analyze->setIcon(Icons::icon(QStringLiteral("auto_awesome"), Qt::white, 16));
+        }
     }
     const auto& report = _state.careerReport();
     _copy->setVisible(report.has_value());
@@ -589,13 +595,21 @@ void RibbonCareerAssessmentView::_showAddAssessmentDialog()
         _dialog->raise();
         return;
     }
-    auto* dialog = new AddAssessmentDialog(_api, this);
+    // The students as they are now (an unchanged list is not copied again).
+    if (const Json* students = json::lookup(_api.store().db(), "students"))
+        _careerStudents->setStudents(*students);
+    auto* dialog = new AddAssessmentDialog(_api, _careerStudents->snapshot(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &AddAssessmentDialog::saved, this,
             [this](const QString& notice) { emit noticeRequested(notice, NoticeBar::Kind::Success, 4000); });
     _dialog = dialog;
     dialog->open();
+}
+
+std::shared_ptr<const Json> RibbonCareerAssessmentView::studentsSnapshot() const
+{
+    return _careerStudents->snapshot();
 }
 
 void RibbonCareerAssessmentView::copyReport()

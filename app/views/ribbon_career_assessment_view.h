@@ -35,6 +35,8 @@ public:
     AddAssessmentDialog* dialog() const { return _dialog; }
     JsonListModel* vakModel() const { return _vakModel; }
     JsonListModel* riasecModel() const { return _riasecModel; }
+    // The local students as last read (what the add-assessment dialog offers).
+    std::shared_ptr<const Json> studentsSnapshot() const;
 
     // CareerAssessmentViewHandle
     void openDiagnosticFormDialog() override { _state.openDiagnosticFormDialog(); }
@@ -85,6 +87,7 @@ private:
     QPlainTextEdit* _reportText = nullptr;
     QTimer* _spin = nullptr;
     int _spinAngle = 0;
+    bool _shownBusy = false;
 
     QPointer<AddAssessmentDialog> _dialog;
 };
