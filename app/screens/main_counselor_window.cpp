@@ -3,6 +3,7 @@
 #include "services/api_service.h"
 #include "views/ribbon_cases_view.h"
 #include "views/ribbon_discipline_view.h"
+#include "views/ribbon_career_assessment_view.h"
 #include "views/ribbon_home_view.h"
 #include "widgets/backup_panel.h"
 #include "views/ribbon_school_data_view.h"
@@ -97,7 +98,11 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
             [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
 
     // Tab 5: Asesmen & Karir.
-    _views->addWidget(emptyView(5));
+    auto* career = new RibbonCareerAssessmentView(api, this);
+    _views->addWidget(career);
+    setCareerAssessmentView(career);
+    connect(career, &RibbonCareerAssessmentView::noticeRequested, this,
+            [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
 
     // Tab 6: Laporan & Cetak.
     _views->addWidget(emptyView(6));
