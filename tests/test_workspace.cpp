@@ -448,6 +448,27 @@ private slots:
             QVERIFY(b->width() >= b->sizeHint().width());
         }
         saveScreenshot(host.get(), "ribbon_tab1_filter_buttons");
+
+        // Large buttons: every line of a label broken by hand, and every word, fits inside the button.
+        int large = 0;
+        for (QToolButton* b : workspace()->ribbon()->findChildren<QToolButton*>()) {
+            if (b->toolButtonStyle() != Qt::ToolButtonTextUnderIcon)
+                continue;
+            ++large;
+            QFont f = b->font();
+            f.setPixelSize(10);
+            const QFontMetrics fm(f);
+            const QString label = b->text().replace("&&", "&");
+            QStringList parts = label.split('\n');
+            if (parts.size() == 1)
+                parts = label.split(' ');
+            for (const QString& part : parts)
+                QVERIFY2(fm.horizontalAdvance(part) <= b->width() - 4, qPrintable(b->objectName() + ": " + part));
+        }
+        QVERIFY(large > 20);
+        workspace()->_onTabChanged(5);
+        QCoreApplication::processEvents();
+        saveScreenshot(host.get(), "ribbon_tab5_large_buttons");
     }
 
     void loginSpinnerTurnsWhileTheLoginRuns()

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,7 +30,7 @@ class LargeRibbonButton : public QToolButton {
 public:
     using QToolButton::QToolButton;
     QString label;
-    QSize sizeHint() const override { return {68, 66}; }
+    QSize sizeHint() const override { return minimumSize(); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -229,7 +230,16 @@ QToolButton* OfficeRibbonBar::large(const QString& objectName, const QString& la
     b->label = label;
     b->setText(literal(label));
     b->setAttribute(Qt::WA_Hover);
-    b->setFixedSize(68, 66);
+    // Wide enough for every line the label is broken into and for its longest word, so nothing is cut.
+    QFont f = b->font();
+    f.setPixelSize(10);
+    const QFontMetrics fm(f);
+    int widest = 0;
+    for (const QString& line : label.split(QLatin1Char('\n')))
+        widest = qMax(widest, label.contains(QLatin1Char('\n')) ? fm.horizontalAdvance(line) : 0);
+    for (const QString& word : label.split(QRegularExpression(QStringLiteral("\\s+"))))
+        widest = qMax(widest, fm.horizontalAdvance(word));
+    b->setFixedSize(qMax(68, widest + 8), 66);
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoRaise(true);
     b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid transparent; border-radius: 4px; padding: 2px;"
