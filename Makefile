@@ -56,6 +56,10 @@ fuzz: deps
 	cp -n tests/fuzz/seeds/* $(FUZZ)/corpus/store/ 2>/dev/null || true
 	QT_QPA_PLATFORM=offscreen $(FUZZ)/tests/fuzz/fuzz_store -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
 	  $(FUZZ)/corpus/store
+	mkdir -p $(FUZZ)/corpus/restore
+	cp -n tests/fuzz/seeds/* $(FUZZ)/corpus/restore/ 2>/dev/null || true
+	QT_QPA_PLATFORM=offscreen $(FUZZ)/tests/fuzz/fuzz_restore -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
+	  $(FUZZ)/corpus/restore
 
 format:
 	find app bench devserver host tests -name '*.cpp' -o -name '*.h' | xargs clang-format -i

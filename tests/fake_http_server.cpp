@@ -91,6 +91,13 @@ void FakeHttpServer::handle(QTcpSocket* socket)
         out += "Content-Type: " + reply.contentType + "\r\n";
         out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         out += "Connection: close\r\n\r\n";
+        if (reply.partBytes >= 0) {
+            guard->write(out + reply.body.left(reply.partBytes));
+            guard->flush();
+            if (!reply.stallAfterPart)
+                guard->disconnectFromHost();
+            return;
+        }
         out += reply.body;
         guard->write(out);
         guard->disconnectFromHost();

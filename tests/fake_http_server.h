@@ -28,6 +28,10 @@ public:
         int delayMs = 0;
         bool drop = false;  // close the connection without an answer
         bool hang = false;  // never answer
+        // Sends the status line and the headers (announcing the whole body) but only this many bytes of the
+        // body, then closes the connection, or keeps it open in silence when stallAfterPart is set.
+        int partBytes = -1;
+        bool stallAfterPart = false;
     };
     using Handler = std::function<Reply(const Request&)>;
 

@@ -32,6 +32,8 @@ quint16 closedPort()
 
 } // namespace
 
+Q_DECLARE_METATYPE(FakeHttpServer::Reply)
+
 class TestApiService : public ServiceTestBase {
     Q_OBJECT
 
@@ -40,6 +42,18 @@ class TestApiService : public ServiceTestBase {
         QSignalSpy spy(api.get(), &ApiService::changed);
         while (api->pendingCount() != expected)
             QVERIFY(spy.wait(3000));
+    }
+
+    // Answers whose status line arrived but whose body was cut or stalled: no answer at all.
+    static void addBrokenAnswerRows()
+    {
+        QTest::addColumn<FakeHttpServer::Reply>("broken");
+        FakeHttpServer::Reply cut = FakeHttpServer::json(200, R"({"status":"success","data":[{"id":1}]})");
+        cut.partBytes = 2;
+        FakeHttpServer::Reply stall = cut;
+        stall.stallAfterPart = true;
+        QTest::newRow("200, two bytes, closed") << cut;
+        QTest::newRow("200, then silence") << stall;
     }
 
 private slots:
@@ -81,6 +95,16 @@ private slots:
                                   << true << "Bu Ani" << "1" << "SMPN 1";
         QTest::newRow("malformed") << QByteArray(R"({"token":)") << false << "Guru Bimbingan Konseling"
                                    << "19771212200412" << "SMP Negeri 3 Sorenda";
+        QTest::newRow("no token key") << QByteArray("{}") << false << "Guru Bimbingan Konseling" << "19771212200412"
+                                      << "SMP Negeri 3 Sorenda";
+        QTest::newRow("token not text") << QByteArray(R"({"token":42,"user":{"name":"A"}})") << false
+                                        << "Guru Bimbingan Konseling" << "19771212200412" << "SMP Negeri 3 Sorenda";
+        QTest::newRow("token with line break") << QByteArray(R"({"token":"t\r\nX-Injected: 1","user":{"name":"A"}})")
+                                               << false << "Guru Bimbingan Konseling" << "19771212200412"
+                                               << "SMP Negeri 3 Sorenda";
+        QTest::newRow("nested 100,000 levels")
+            << QByteArray(R"({"token":"t","user":{"name":"A"},"school":)") + nestedLists(100000) + "}" << false
+            << "Guru Bimbingan Konseling" << "19771212200412" << "SMP Negeri 3 Sorenda";
     }
     void restore()
     {
@@ -221,6 +245,17 @@ private slots:
                                         << "Terjadi kesalahan saat memproses data pengguna: token sesi bukan teks" << 1;
         QTest::newRow("none answers") << QByteArray() << QByteArray() << QByteArray() << false
                                       << "Gagal melakukan login ke %1" << 3;
+        QTest::newRow("token with line break A")
+            << QByteArray(R"(200|{"status":"success","data":{"token":"tok\r\nX-Injected: 1","user":{"role":"counselor"}}})")
+            << QByteArray() << QByteArray() << false
+            << "Terjadi kesalahan saat memproses data pengguna: token sesi memuat karakter kontrol" << 1;
+        QTest::newRow("token with control character B") << QByteArray()
+            << QByteArray(R"(200|{"token":"tok\u0000x","user":{"id":1,"name":"A","role":"counselor"}})") << QByteArray()
+            << false << "Terjadi kesalahan saat memproses data pengguna: token sesi memuat karakter kontrol" << 2;
+        QTest::newRow("nested 100,000 levels, then shape B")
+            << QByteArray("200|") + nestedLists(100000)
+            << QByteArray(R"(200|{"token":"tok-B","user":{"id":1,"name":"A","role":"counselor"}})") << QByteArray()
+            << true << "Login berhasil sebagai Konselor Sekolah." << 2;
     }
     void login()
     {
@@ -553,6 +588,99 @@ private slots:
         QCOMPARE(api->casesList(), Json::array());
         await(api->clearLocalDatabase(false));
         QVERIFY(!api->isLoggedIn());
+    }
+
+    void headersWithControlCharactersAreNeverSent()
+    {
+        // A school id from a backend's answer goes into a header line like the token does.
+        await(store->saveAuthSession(json::parse(
+            QStringLiteral(R"({"token":"tok-1","api_url":"%1","user":null,"school":{"id":"3\r\nX-Injected: 1"}})")
+                .arg(server->apiUrl())
+                .toStdString())));
+        server->on("/counseling/desktop/sync-pull", FakeHttpServer::json(200, R"({"data":{}})"));
+        makeService();
+        QVERIFY(api->isLoggedIn());
+        const SyncResult r = await(api->syncData());
+        QVERIFY(!r.success);
+        for (const auto& request : server->requests)
+            QVERIFY2(request.header("X-Injected").isEmpty(), qPrintable(request.path));
+        QVERIFY(server->requestsTo("/counseling/desktop/sync-pull").isEmpty());
+    }
+
+    void brokenPushAnswerKeepsTheQueue_data() { addBrokenAnswerRows(); }
+    void brokenPushAnswerKeepsTheQueue()
+    {
+        QFETCH(FakeHttpServer::Reply, broken);
+        loggedIn();
+        // The inactivity limit ends a stalled answer before the overall limit, as in the program (20 s, 25 s).
+        api->timeouts().connect = 250;
+        api->timeouts().syncPush = 5000;
+        server->on("/counseling/desktop/sync-push", broken);
+        server->on("/counseling/desktop/sync-pull", FakeHttpServer::json(200, R"({"data":{}})"));
+        await(store->enqueuePending("case", j(R"({"id":1})")));
+        const SyncResult r = await(api->syncData());
+        QVERIFY2(r.message.endsWith(", 0 transaksi diunggah."), qPrintable(r.message));
+        QCOMPARE(store->pendingCount(), 1);
+
+        // The immediate push of a change, answered the same way, leaves its item queued too.
+        QVERIFY(await(api->recordPoint("Terlambat", 5, "7A", 3, "Ani", "violation")));
+        QTRY_COMPARE(server->requestsTo("/counseling/desktop/sync-push").size(), 2);
+        QTest::qWait(600); // past the inactivity limit
+        QCOMPARE(store->pendingCount(), 2);
+    }
+
+    void brokenFallbackListKeepsLocalData_data()
+    {
+        addBrokenAnswerRows();
+        QTest::newRow("200, nested 100,000 levels") << FakeHttpServer::json(200, nestedLists(100000));
+    }
+    void brokenFallbackListKeepsLocalData()
+    {
+        QFETCH(FakeHttpServer::Reply, broken);
+        loggedIn();
+        api->timeouts().connect = 250;
+        api->timeouts().fallbackStudents = api->timeouts().fallbackCases = 5000;
+        PulledData local;
+        local.students = j(R"([{"id":1,"full_name":"Ani"}])");
+        local.cases = j(R"([{"id":2,"student_id":1}])");
+        local.atRisk = j(R"([{"student_id":1,"total_points":10}])");
+        await(store->savePulledData(local));
+        server->on("/counseling/desktop/sync-pull", FakeHttpServer::json(404, "{}"));
+        server->on("/students?all=1&per_page=2000", broken);
+        server->on("/counseling-cases?per_page=1000", broken);
+        server->on("/classes", FakeHttpServer::json(200, R"([{"name":"9C"}])"));
+        const SyncResult r = await(api->syncData());
+        QCOMPARE(r.message, QString("Tarik data server online berhasil: 0 siswa, 0 kasus, 1 kelas, dan 0 jadwal "
+                                    "tersimpan ke database lokal."));
+        QCOMPARE(store->students(), *local.students);
+        QCOMPARE(store->cases(), *local.cases);
+        QCOMPARE(store->atRisk(), *local.atRisk);
+        QCOMPARE(store->classes(), j(R"([{"name":"9C"}])"));
+    }
+
+    // Answers nested far deeper than any record are malformed: each reader takes its way for a bad answer.
+    void deeplyNestedAnswersAreMalformed()
+    {
+        const QByteArray deep = nestedLists(100000);
+        loggedIn();
+        // Connection test: on to the next endpoint.
+        server->on("/ping", FakeHttpServer::json(200, R"({"data":)" + deep + "}"));
+        server->on("/counseling/desktop/ping", FakeHttpServer::json(200, R"({"ok":1})"));
+        const Json test = await(api->testConnection(server->apiUrl()));
+        QVERIFY(test["success"].get<bool>());
+        QCOMPARE(test["server_data"], j(R"({"ok":1})"));
+
+        // Pull: the fallback runs, and what was stored before stays.
+        PulledData local;
+        local.students = j(R"([{"id":1}])");
+        local.referrals = j(R"([{"id":7}])");
+        await(store->savePulledData(local));
+        server->on("/counseling/desktop/sync-pull", FakeHttpServer::json(200, R"({"data":{"cases":)" + deep + "}}"));
+        server->on("/classes", FakeHttpServer::json(200, R"([{"name":"9C"}])"));
+        const SyncResult r = await(api->syncData());
+        QVERIFY2(r.message.startsWith("Tarik data server online berhasil: 0 siswa"), qPrintable(r.message));
+        QCOMPARE(store->students(), j(R"([{"id":1}])"));
+        QCOMPARE(store->referrals(), j(R"([{"id":7}])"));
     }
 
     void serviceDeletedMidRequestIsSafe()

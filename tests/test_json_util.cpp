@@ -76,6 +76,33 @@ private slots:
         QVERIFY(json::parse("\"\xff\"").is_discarded());
         QVERIFY(json::parse(R"({"k":[1,2]})").is_object());
     }
+
+    void parseRefusesDeepNesting_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("accepted");
+        auto nested = [](int levels, const QByteArray& inner = {}) {
+            return QByteArray(levels, '[') + inner + QByteArray(levels, ']');
+        };
+        QTest::newRow("256 levels") << nested(256) << true;
+        QTest::newRow("257 levels") << nested(257) << false;
+        QTest::newRow("100,000 levels") << nested(100000) << false;
+        QTest::newRow("objects count too") << QByteArray(R"({"a":)").repeated(257) + "1" + QByteArray(257, '}')
+                                           << false;
+        QTest::newRow("mixed at the limit")
+            << QByteArray(R"({"a":[)").repeated(128) + QByteArray("]}").repeated(128) << true;
+        QTest::newRow("brackets inside strings do not count")
+            << QByteArray("[\"") + QByteArray(5000, '[') + "\\\\\\\"{{{\"]" << true;
+        QTest::newRow("siblings do not add up") << QByteArray("[") + nested(200).repeated(3).replace("][", "],[") + "]"
+                                                << true;
+    }
+    void parseRefusesDeepNesting()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, accepted);
+        const Json parsed = json::parse(std::string_view(text.constData(), size_t(text.size())));
+        QCOMPARE(!parsed.is_discarded(), accepted);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestJsonUtil)

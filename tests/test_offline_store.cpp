@@ -107,6 +107,7 @@ private slots:
         QTest::newRow("not an object") << QByteArray(R"([{"id":1}])");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("binary") << QByteArray("\x00\xff\xfe{", 4);
+        QTest::newRow("nested 100,000 levels") << QByteArray(R"({"cases":)") + nestedLists(100000) + "}";
     }
     void corruptFileIsKeptAsideBeforeTheFirstWrite()
     {
@@ -292,6 +293,48 @@ private slots:
         QCOMPARE(store->pendingQueue()[0]["payload"], j(R"({"n":2})"));
         await(store->clearAllPending());
         QCOMPARE(onDisk()["pending_sync_queue"], Json::array());
+    }
+
+    void itemIdsDoNotRepeatAcrossRuns()
+    {
+        // An earlier run queued items; since then the clock was set back to the moment of one of them.
+        const qint64 now = Clock::nowMillis();
+        const std::string same = "off_" + std::to_string(now) + "_point";
+        const std::string later = "off_" + std::to_string(now + 5000) + "_case";
+        QDir().mkpath(dir());
+        writeBytes(dbPath(), QByteArray::fromStdString(R"({"pending_sync_queue":[{"id":")" + same +
+                                                       R"("},{"id":")" + later + R"("},{"id":"off_x_case"},{"id":7}]})"));
+        reopen();
+        const auto id = await(store->enqueuePending("point", j(R"({"n":1})")));
+        QCOMPARE(*id, "off_" + std::to_string(now + 5001) + "_point");
+        await(store->clearPendingItems({*id}));
+        QCOMPARE(store->pendingCount(), 4);
+        QCOMPARE(store->pendingQueue()[0]["id"], Json(same));
+    }
+
+    void filesAreForTheOwnerOnly()
+    {
+        // A folder and a database left readable for everyone (by an older version) are narrowed; what is
+        // kept aside is not readable by others either.
+        QDir().mkpath(dir());
+        QFile::setPermissions(dir(), QFileDevice::Permissions(0x7755));
+        writeBytes(dbPath(), "{broken");
+        QFile::setPermissions(dbPath(), QFileDevice::Permissions(0x6644));
+        reopen();
+        await(store->addLocalCase(j(R"({"id":1,"case_description":"rahasia"})")));
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        for (const QString& path : {dir(), dbPath(), store->corruptCopyPath()})
+            QVERIFY2(!(QFile::permissions(path) & others), qPrintable(path));
+        QVERIFY(QFile::permissions(dbPath()) & QFileDevice::WriteOwner);
+
+        // A fresh folder, with missing parents, is the owner's alone from the start.
+        const QString nested = tmp->path() + "/a/b/TarvoCounselor";
+        OfflineStore fresh(nested);
+        await(fresh.init());
+        await(fresh.clearAllPending());
+        for (const QString& path : {tmp->path() + "/a", nested, nested + "/local_database.json"})
+            QVERIFY2(!(QFile::permissions(path) & others), qPrintable(path));
     }
 
     void savePulledDataReplaceOrKeep()

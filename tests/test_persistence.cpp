@@ -127,6 +127,19 @@ private slots:
         QCOMPARE(readJson(dbPath())["cases"].size(), size_t(3));
     }
 
+    void changesAfterAFailedWriteAreWrittenAtExit()
+    {
+        auto store = seededStore();
+        store->setWriteFaultForTests(AtomicFile::Fault::Write);
+        await(store->addLocalCase(json::parse(R"({"id":2})")));
+        QVERIFY(!store->lastWriteResult().ok);
+        // Nothing waits to be written, but the file lags behind: the exit must still write it.
+        store->setWriteFaultForTests(AtomicFile::Fault::None);
+        store->flushPendingWrites();
+        QVERIFY(store->lastWriteResult().ok);
+        QCOMPARE(readJson(dbPath())["cases"].size(), size_t(2));
+    }
+
     void killedMidWriteNeverLeavesAnUnreadableFile()
     {
         auto* rng = QRandomGenerator::global();

@@ -59,6 +59,8 @@ private slots:
         QTest::newRow("malformed") << QByteArray(R"({"token":"abc")") << QByteArray();
         QTest::newRow("not an object") << QByteArray(R"(["token"])") << QByteArray();
         QTest::newRow("empty file") << QByteArray() << QByteArray();
+        QTest::newRow("nested 100,000 levels")
+            << QByteArray(R"({"token":"abc","user":)") + nestedLists(100000) + "}" << QByteArray();
     }
     void storedTextsThatAreNotSealedAreTakenAsTheyAre()
     {

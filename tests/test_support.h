@@ -59,3 +59,9 @@ inline bool makeReadOnly(const QString& dir, bool readOnly)
                                                          | QFileDevice::ExeOwner);
     return QProcess::execute(QStringLiteral("chattr"), {readOnly ? QStringLiteral("+i") : QStringLiteral("-i"), dir}) == 0;
 }
+
+// JSON text of lists nested `levels` deep around `inner`, for inputs built to exhaust a recursive reader.
+inline QByteArray nestedLists(int levels, const QByteArray& inner = {})
+{
+    return QByteArray(levels, '[') + inner + QByteArray(levels, ']');
+}

@@ -82,11 +82,25 @@ std::string idText(const Json& id)
     return json::dump(id);
 }
 
+// A session token goes into a header line of every request: one with a control character (a line break
+// above all) would add headers of its own, so it is no token.
+bool usableToken(const std::string& token)
+{
+    return std::none_of(token.begin(), token.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f;
+    });
+}
+
 // The list in a fallback answer: `data` when it is a list, the body when it is one; objects only.
-Json fallbackList(const Http::Response& r)
+// A body that is not JSON at all (cut, garbled, nested too deep) gives no list: the collection keeps its
+// local content rather than being emptied by a broken answer.
+std::optional<Json> fallbackList(const Http::Response& r)
 {
     Json out = Json::array();
     const Json body = r.json();
+    if (body.is_discarded())
+        return std::nullopt;
     const Json* list = nullptr;
     if (body.is_object() && body.contains("data") && body["data"].is_array())
         list = &body["data"];
@@ -174,13 +188,15 @@ QCoro::Task<void> ApiService::_initService()
     const std::optional<Json> session = co_await _store.getAuthSession();
     if (!self)
         co_return;
-    if (session && session->is_object() && (*session)["token"].is_string()) {
+    // A file without a token (emptied, older, edited by hand) or with one that is no token is no session.
+    const Json* savedToken = session && session->is_object() ? json::lookup(*session, "token") : nullptr;
+    if (savedToken && savedToken->is_string() && usableToken(savedToken->get_ref<const std::string&>())) {
         const Json& s = *session;
-        _token = json::qs(s["token"].get<std::string>());
+        _token = json::qs(savedToken->get<std::string>());
         if (const Json* url = present(s, "api_url"); url && url->is_string())
             _apiUrl = json::qs(url->get<std::string>());
-        _user = s.contains("user") ? s["user"] : Json(nullptr);
-        _school = s.contains("school") ? s["school"] : Json(nullptr);
+        _user = valueOr(s, "user", nullptr);
+        _school = valueOr(s, "school", nullptr);
         if (auto name = json::firstTextOpt(_user, {"name"}))
             _counselorName = json::qs(*name);
         if (auto nip = json::firstTextOpt(_user, {"nip"}))
@@ -520,11 +536,14 @@ Json ApiService::interpretLoginAnswer(const Http::Response& answer, bool& comple
         return resultMap(false, QStringLiteral("Akses Ditolak: Pengguna %1 (%2) bukan Guru Bimbingan Konseling (Counselor).")
                                     .arg(name, role));
     };
-    auto tokenText = [](const Json& t, QString& out) {
+    // Empty when the token is usable, else what is wrong with it.
+    auto tokenText = [](const Json& t, QString& out) -> QString {
         if (!t.is_string())
-            return false;
+            return QStringLiteral("token sesi bukan teks");
+        if (!usableToken(t.get_ref<const std::string&>()))
+            return QStringLiteral("token sesi memuat karakter kontrol");
         out = json::qs(t.get<std::string>());
-        return true;
+        return {};
     };
 
     const bool isObject = body.is_object();
@@ -534,8 +553,8 @@ Json ApiService::interpretLoginAnswer(const Http::Response& answer, bool& comple
         if (!data.contains("user") || !data["user"].is_object())
             return processingError(QStringLiteral("data pengguna tidak ada dalam jawaban server"));
         const Json& u = data["user"];
-        if (!tokenText(data.value("token", Json()), token))
-            return processingError(QStringLiteral("token sesi bukan teks"));
+        if (const QString wrong = tokenText(data.value("token", Json()), token); !wrong.isEmpty())
+            return processingError(wrong);
         const QString role = lowerText(present(u, "role"));
         const QString position = lowerText(present(u, "position"));
         if (!acceptedRole(role) && !acceptedPosition(position))
@@ -547,8 +566,8 @@ Json ApiService::interpretLoginAnswer(const Http::Response& answer, bool& comple
     }
     if (status == 200 && isObject && present(body, "token") && body.contains("user") && body["user"].is_object()) {
         const Json& u = body["user"];
-        if (!tokenText(body["token"], token))
-            return processingError(QStringLiteral("token sesi bukan teks"));
+        if (const QString wrong = tokenText(body["token"], token); !wrong.isEmpty())
+            return processingError(wrong);
         const Json* employee = present(u, "employee");
         const Json* s = present(u, "school");
         QStringList roles;

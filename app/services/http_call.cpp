@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <coroutine>
 #include <memory>
 
@@ -63,6 +64,27 @@ Failure classify(QNetworkReply::NetworkError error)
     }
 }
 
+// Errors of the transfer itself: the connection closed or reset mid-answer, a time-out, a broken answer.
+// With one of them the answer did not arrive whole, whatever status line came before it. The other errors
+// are those Qt derives from the status of a complete answer (401, 404, 407, 418, 500, ...).
+bool isTransferError(QNetworkReply::NetworkError error)
+{
+    const int code = int(error);
+    return (code > 0 && code < 100)
+           || (code > 100 && code < 200 && error != QNetworkReply::ProxyAuthenticationRequiredError)
+           || error == QNetworkReply::ProtocolFailure;
+}
+
+// A header value that would end its line early (CR, LF, NUL or another control character) and smuggle in
+// further headers or a second request.
+bool breaksTheHeaderLine(const QByteArray& value)
+{
+    return std::any_of(value.begin(), value.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && u != '\t') || u == 0x7f;
+    });
+}
+
 } // namespace
 
 bool Response::isHtml() const
@@ -107,6 +129,13 @@ QCoro::Task<Response> send(QNetworkAccessManager* client, QByteArray verb, QStri
         response.errorText = QStringLiteral("Invalid URL: no host specified in \"%1\"").arg(url);
         co_return response;
     }
+    for (const auto& [name, value] : headers) {
+        if (breaksTheHeaderLine(name) || breaksTheHeaderLine(value)) {
+            response.failure = Failure::Other;
+            response.errorText = QStringLiteral("Invalid header: control character in %1").arg(QString::fromLatin1(name));
+            co_return response;
+        }
+    }
     QNetworkRequest request(target);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -143,7 +172,8 @@ QCoro::Task<Response> send(QNetworkAccessManager* client, QByteArray verb, QStri
     if (*timedOut) {
         response.failure = Failure::Timeout;
         response.errorText = QStringLiteral("timeout");
-    } else if (status.isValid() && status.toInt() > 0) {
+    } else if (status.isValid() && status.toInt() > 0
+               && !isTransferError(reply->error())) {
         response.answered = true;
         response.status = status.toInt();
         response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();

@@ -22,7 +22,7 @@ using Headers = QList<QPair<QByteArray, QByteArray>>;
 enum class Failure { None, Timeout, Network, Other };
 
 struct Response {
-    bool answered = false;   // an HTTP status arrived
+    bool answered = false;   // a whole answer arrived (a status line followed by a cut or stall is none)
     int status = 0;
     QString contentType;
     QString text;            // body decoded by the charset of its Content-Type
@@ -36,6 +36,7 @@ struct Response {
 };
 
 // GET, POST, ...; body may be empty. limitMs 0 means no overall limit (only the connect limit).
+// A header holding a control character is not sent at all: the call fails without a request.
 QCoro::Task<Response> send(QNetworkAccessManager* client, QByteArray verb, QString url, Headers headers,
                            QByteArray body, int limitMs, int connectLimitMs);
 

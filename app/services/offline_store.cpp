@@ -117,8 +117,7 @@ QString OfflineStore::_storageDir() const
 {
     if (_dir.isEmpty())
         return StoragePaths::storageDir();
-    if (!QFileInfo(_dir).isDir())
-        QDir().mkdir(_dir);
+    StoragePaths::ensurePrivateDir(_dir);
     return _dir;
 }
 
@@ -160,6 +159,7 @@ QCoro::Task<void> OfflineStore::init()
         // Kept as it is until the first write, which first moves it aside.
         _corruptSource = path;
     }
+    _lastItemMillis = std::max(_lastItemMillis, largestQueuedMillis());
     _dumpCache.clear();
     _isInitialized = true;
     _initRunning = false;
@@ -192,8 +192,12 @@ bool OfflineStore::keepCorruptCopy()
     QString target = _corruptSource + QStringLiteral(".corrupt-") + stamp;
     for (int n = 2; QFile::exists(target); ++n)
         target = _corruptSource + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
-    // Renaming needs no read access to the file; a copy is the fallback where renaming is refused.
-    if (QFile::rename(_corruptSource, target) || AtomicFile::copyAside(_corruptSource, target)) {
+    // Renaming needs no read access to the file; a copy is the fallback where renaming is refused. The
+    // renamed file keeps the rights it had, which may let others read it.
+    const bool renamed = QFile::rename(_corruptSource, target);
+    if (renamed)
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (renamed || AtomicFile::copyAside(_corruptSource, target, {.ownerOnly = true})) {
         _corruptCopy = target;
         _corruptSource.clear();
         return true;
@@ -230,7 +234,7 @@ QCoro::Task<void> OfflineStore::runWriter()
         } else {
             const std::string text = serialise();
             const QByteArray bytes(text.data(), qsizetype(text.size()));
-            const AtomicFile::Options options{.ownerOnly = false, .fault = _fault};
+            const AtomicFile::Options options{.ownerOnly = true, .fault = _fault};
             // Named future: gcc 12 mishandles temporaries that live across a co_await.
             QFuture<AtomicFile::Result> writing = QtConcurrent::run(&AtomicFile::write, _dbFile(), bytes, options);
             _lastWrite = co_await writing;
@@ -276,13 +280,15 @@ std::string OfflineStore::serialise()
 
 void OfflineStore::flushPendingWrites()
 {
-    if (!_writerActive && _attempted >= _requested)
+    // After a failed write the file lags behind memory even with nothing queued: write it all now.
+    if (!_writerActive && _attempted >= _requested && _lastWrite.ok)
         return;
     // A write already handed to the pool finishes first, so it cannot land after this one.
     QThreadPool::globalInstance()->waitForDone();
     if (keepCorruptCopy()) {
         const std::string text = serialise();
-        _lastWrite = AtomicFile::write(_dbFile(), QByteArray(text.data(), qsizetype(text.size())), {.fault = _fault});
+        _lastWrite = AtomicFile::write(_dbFile(), QByteArray(text.data(), qsizetype(text.size())),
+                                       {.ownerOnly = true, .fault = _fault});
     }
 }
 
@@ -446,9 +452,33 @@ QCoro::Task<void> OfflineStore::clearAuthSession()
 // ---------------------------------------------------------------------------------------------------------
 // Local changes
 
+qint64 OfflineStore::largestQueuedMillis() const
+{
+    qint64 largest = 0;
+    auto queue = _db.find("pending_sync_queue");
+    if (queue == _db.end())
+        return largest;
+    json::forEachObject(*queue, [&](const Json& item) {
+        auto id = item.find("id");
+        if (id == item.end() || !id->is_string())
+            return;
+        // "off_" + milliseconds + "_" + entity type
+        const std::string& text = id->get_ref<const std::string&>();
+        if (text.rfind("off_", 0) != 0)
+            return;
+        const size_t end = text.find('_', 4);
+        if (end == std::string::npos)
+            return;
+        if (auto ms = json::wholeNumber(Json(text.substr(4, end - 4))))
+            largest = std::max(largest, *ms);
+    });
+    return largest;
+}
+
 Json OfflineStore::makePendingItem(const std::string& entityType, Json payload)
 {
-    // Ids stay unique within a run: the millisecond part never repeats or goes backwards.
+    // The millisecond part never repeats or goes backwards, within a run and (starting from the largest
+    // one still queued) across runs, even when the clock has been set back meanwhile.
     const qint64 ms = std::max(Clock::nowMillis(), _lastItemMillis + 1);
     _lastItemMillis = ms;
     Json item = Json::object();

@@ -136,6 +136,8 @@ private:
     std::string serialise();
     Json& listForWrite(const char* key);
     Json makePendingItem(const std::string& entityType, Json payload);
+    // The millisecond part of the newest pending id in the queue (0 when there is none).
+    qint64 largestQueuedMillis() const;
     // Appends an item to the queue in memory and gives its id.
     std::string appendPending(const std::string& entityType, Json payload);
     template <typename Pred> static int findIndex(const Json& list, Pred&& pred);

@@ -81,7 +81,7 @@ Result write(const QString& path, const QByteArray& data, const Options& options
     return r;
 }
 
-bool copyAside(const QString& path, const QString& target)
+bool copyAside(const QString& path, const QString& target, const Options& options)
 {
     QFile src(path);
     if (!src.open(QIODevice::ReadOnly))
@@ -89,7 +89,7 @@ bool copyAside(const QString& path, const QString& target)
     const QByteArray bytes = src.readAll();
     if (src.error() != QFileDevice::NoError)
         return false;
-    return write(target, bytes).ok;
+    return write(target, bytes, options).ok;
 }
 
 } // namespace AtomicFile

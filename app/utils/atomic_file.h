@@ -24,6 +24,6 @@ struct Result {
 Result write(const QString& path, const QByteArray& data, const Options& options = {});
 
 // Copies a file aside (for example a database that cannot be read) without touching the original.
-bool copyAside(const QString& path, const QString& target);
+bool copyAside(const QString& path, const QString& target, const Options& options = {});
 
 } // namespace AtomicFile

@@ -11,8 +11,43 @@ std::string dump(const Json& value)
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+bool nestsAtMost(std::string_view text, int maxDepth)
+{
+    int depth = 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        switch (*p++) {
+        case '"':
+            // Skip the string: up to the next quote that is not escaped.
+            while (p < end) {
+                const char c = *p++;
+                if (c == '\\')
+                    ++p;
+                else if (c == '"')
+                    break;
+            }
+            break;
+        case '[':
+        case '{':
+            if (++depth > maxDepth)
+                return false;
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 Json parse(std::string_view text)
 {
+    if (!nestsAtMost(text, kMaxDepth))
+        return Json(Json::value_t::discarded);
     return Json::parse(text.begin(), text.end(), nullptr, false);
 }
 

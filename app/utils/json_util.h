@@ -17,10 +17,19 @@ namespace json {
 inline QString qs(const std::string& s) { return QString::fromStdString(s); }
 inline std::string ss(const QString& s) { return s.toStdString(); }
 
+// Deepest nesting of lists and objects that parse() accepts. Every record we keep nests a handful of levels;
+// a deeper text is hostile or broken, and the recursive walks over a value (copy, compare, encode) would
+// run out of stack on it.
+inline constexpr int kMaxDepth = 256;
+
 // Compact UTF-8 text; invalid UTF-8 inside strings is replaced rather than thrown on.
 std::string dump(const Json& value);
-// Parses text; a value of type discarded when the text is not JSON. Never throws.
+// Parses text; a value of type discarded when the text is not JSON or nests deeper than kMaxDepth.
+// Never throws. Every text from outside the program (answers, files) goes through here.
 Json parse(std::string_view text);
+// Whether the lists and objects of a text nest at most maxDepth levels; brackets inside strings do not
+// count. Exact for JSON text; for anything else only a hint (parse() rejects it anyway).
+bool nestsAtMost(std::string_view text, int maxDepth);
 
 // The value under a key of an object; "student.name" reaches into the nested object "student".
 // Null when the record is not an object or a key on the way is missing.
