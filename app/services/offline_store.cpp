@@ -707,6 +707,8 @@ QCoro::Task<bool> OfflineStore::restoreDatabase(Json restored, bool keepCurrentQ
     completeDatabase(_db);
     if (keepCurrentQueue)
         _db["pending_sync_queue"] = std::move(queue);
+    // A queue brought back keeps its ids; new ones must not repeat them.
+    _lastItemMillis = std::max(_lastItemMillis, largestQueuedMillis());
     _dumpCache.clear();
     co_await _persistDb();
     co_return self && _lastWrite.ok;
