@@ -2,6 +2,7 @@
 
 #include "services/api_service.h"
 #include "views/ribbon_home_view.h"
+#include "views/ribbon_reports_view.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/office_ribbon_bar.h"
@@ -69,7 +70,9 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
     _views->addWidget(emptyView(5));
 
     // Tab 6: Laporan & Cetak.
-    _views->addWidget(emptyView(6));
+    auto* reports = new RibbonReportsView(api, _views);
+    _views->addWidget(reports);
+    setReportsView(reports);
 
     layout->addWidget(_views, 1);
     layout->addWidget(buildStatusBar());
