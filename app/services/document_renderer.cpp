@@ -663,8 +663,10 @@ void collectText(const Element& e, QStringList& out)
                                collectText(c, out);
                    },
                    [&](const Table& t) {
-                       for (const auto& row : t.rows)
-                           for (const auto& cell : row)
+                       // The column titles say little about what is lost; the rows do.
+                       const size_t first = std::min(t.rows.size(), size_t(std::max(t.headerRows, 0)));
+                       for (size_t r = first; r < t.rows.size(); ++r)
+                           for (const auto& cell : t.rows[r])
                                out << cell.text;
                    },
                },
