@@ -377,9 +377,9 @@ void ReportsSheet::refresh()
 {
     setUpdatesEnabled(false);
     releaseFields();
+    // Nothing inside the old parts is running an event (the fields, the only interactive parts, were taken out).
     for (QWidget* old : {_letterhead, _canvas, _signatures})
-        if (old)
-            old->deleteLater(), old->hide();
+        delete old;
     _layout->removeWidget(_overflow);
     while (_layout->count() > 0)
         delete _layout->takeAt(0);
@@ -394,6 +394,9 @@ void ReportsSheet::refresh()
     _layout->addStretch(1);
     _layout->addSpacing(16);
     _layout->addWidget(_signatures);
+    // Shown now rather than on the layout's queued call, so the sheet is complete when this returns.
+    for (QWidget* part : {_letterhead, _canvas, _signatures})
+        part->show();
     setUpdatesEnabled(true);
 }
 
