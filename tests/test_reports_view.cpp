@@ -118,6 +118,12 @@ class TestReportsView : public QObject {
     void tap(TemplateFieldEdit* f) { QTest::mouseClick(f->viewport(), Qt::LeftButton, {}, QPoint(4, 4)); }
     NoticeBar* notice() const { return window->noticeBar(); }
     QString labelText(const QString& name) const { return find<QLabel>(name)->text(); }
+    // The layouts settle before the picture is taken.
+    void shot(const QString& name)
+    {
+        QCoreApplication::processEvents();
+        saveScreenshot(host.get(), name);
+    }
     ConfirmDialog* overflowDialog() const { return view()->findChild<ConfirmDialog*>("overflowConfirmDialog"); }
 
 private slots:
@@ -192,7 +198,7 @@ private slots:
         QCOMPARE(find<QComboBox>("fontSizeCombo")->currentIndex() == -1, register_);
         view()->checkOverflowNow();
         QVERIFY(!view()->sheet()->overflowBanner()->isVisible());
-        saveScreenshot(host.get(), "reports_" + key + "_preview");
+        shot("reports_" + key + "_preview");
 
         click("modeEditor");
         QVERIFY(view()->state().isEditorMode());
@@ -204,7 +210,7 @@ private slots:
             if (field(State::Field(i))->isVisible())
                 shown << field(State::Field(i))->objectName();
         QCOMPARE(shown, editorFields);
-        saveScreenshot(host.get(), "reports_" + key + "_editor");
+        shot("reports_" + key + "_editor");
         click("modePreview");
         QVERIFY(!find<QWidget>("variableChips")->isVisible());
 
@@ -300,7 +306,7 @@ private slots:
         QTRY_COMPARE(notice()->text(), "Template " + title + " berhasil disimpan ke penyimpanan Word lokal.");
         QCOMPARE(notice()->kind(), NoticeBar::Kind::Success);
         QCOMPARE(notice()->durationMs(), 3000);
-        saveScreenshot(host.get(), "reports_notice_template_saved");
+        shot("reports_notice_template_saved");
         const Json saved = json::parse(readJson(dbFile())["letter_templates"]["berita_acara"].get<std::string>());
         QVERIFY(json::qs(saved["penutup"].get<std::string>()).endsWith("3. Dijadwalkan sesi evaluasi lanjutan.\n4. Evaluasi bulan depan."));
         QCOMPARE(keysOf(saved).size(), size_t(10));
@@ -339,7 +345,7 @@ private slots:
         auto* action = find<QPushButton>("noticeAction");
         QVERIFY(action->isVisible());
         QCOMPARE(action->text(), QString("Buka Folder"));
-        saveScreenshot(host.get(), "reports_notice_pdf_saved");
+        shot("reports_notice_pdf_saved");
         QTest::qWait(50);
         QVERIFY(notice()->isVisible()); // stays until closed
         QVERIFY(opened.contains(qMakePair(FileOpener::Action::OpenFile, file)));
@@ -369,7 +375,7 @@ private slots:
         QCOMPARE(int(notice()->kind()), kind);
         QCOMPARE(notice()->durationMs(), 4000);
         QVERIFY(!QDir(t("profile/Documents")).exists());
-        saveScreenshot(host.get(), "reports_notice_failure_" + QString(QTest::currentDataTag()));
+        shot("reports_notice_failure_" + QString(QTest::currentDataTag()));
     }
 
     void csvExportWritesTheCases()
@@ -386,7 +392,7 @@ private slots:
         QCOMPARE(notice()->kind(), NoticeBar::Kind::Success);
         QVERIFY(find<QPushButton>("noticeAction")->isVisible());
         QVERIFY(opened.contains(qMakePair(FileOpener::Action::OpenFolder, exportDir())));
-        saveScreenshot(host.get(), "reports_notice_csv");
+        shot("reports_notice_csv");
     }
 
     void printsThroughTheDialogWithTheJobName()
@@ -419,10 +425,10 @@ private slots:
         QLabel* banner = view()->sheet()->overflowBanner();
         QTRY_VERIFY(banner->isVisible()); // after a pause in typing
         QVERIFY2(banner->text().contains("Hari / Tanggal"), qPrintable(banner->text()));
-        saveScreenshot(host.get(), "reports_overflow_editor");
+        shot("reports_overflow_editor");
         click("modePreview");
         QTRY_VERIFY(banner->isVisible());
-        saveScreenshot(host.get(), "reports_overflow_preview");
+        shot("reports_overflow_preview");
 
         const QString file = exportDir() + "/Surat Panggilan Orang Tua _ Wali (SP)_Raka Pratama.pdf";
         click("exportPdfButton");
@@ -500,7 +506,7 @@ private slots:
                                         "Kop: SMP NEGERI 3 SORENDA"}));
         click("modeEditor");
         QCOMPARE(labelText("editorStudentLine"), QString("Siswa: Dara Ayu Kirana (8A) • NIS: - / NISN: -"));
-        saveScreenshot(host.get(), "reports_no_students");
+        shot("reports_no_students");
 
         // A pull brings students: the view redraws on the service's notification.
         PulledData pulled;

@@ -60,7 +60,10 @@ QWidget* framedTable(const QStringList& header, const std::vector<QStringList>& 
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("sheetTable"));
-    frame->setStyleSheet(QStringLiteral("#sheetTable { background: #94A3B8; }"));
+    frame->setAutoFillBackground(true);
+    QPalette framePalette = frame->palette();
+    framePalette.setColor(QPalette::Window, QColor(0x94, 0xA3, 0xB8));
+    frame->setPalette(framePalette);
     auto* grid = new QGridLayout(frame);
     grid->setContentsMargins(1, 1, 1, 1);
     grid->setSpacing(1);
@@ -175,12 +178,20 @@ void TemplateFieldEdit::loadText(const QString& text)
     _hasCaret = false;
 }
 
-void TemplateFieldEdit::setLines(int lines, bool grows)
+void TemplateFieldEdit::setLines(int lines, bool grows, bool oneLine)
 {
     _lines = std::max(1, lines);
     _grows = grows;
-    setLineWrapMode(_lines == 1 && !grows ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
+    _oneLine = oneLine;
+    setVerticalScrollBarPolicy(grows ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     fitHeight();
+}
+
+void TemplateFieldEdit::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    if (_grows)
+        fitHeight(); // the text wraps anew at the new width
 }
 
 void TemplateFieldEdit::applyStyle(const QFont& font, Qt::Alignment alignment, const QColor& color)
@@ -211,7 +222,6 @@ void TemplateFieldEdit::fitHeight()
 {
     const int frame = 2 * frameWidth() + 4;
     if (_grows) {
-        document()->setTextWidth(viewport()->width() > 0 ? viewport()->width() : width());
         const int needed = int(std::ceil(document()->documentLayout()->documentSize().height()));
         const int minimum = QFontMetrics(font()).lineSpacing() * _lines + int(2 * document()->documentMargin());
         setFixedHeight(std::max(needed, minimum) + frame);
@@ -258,7 +268,7 @@ void TemplateFieldEdit::mousePressEvent(QMouseEvent* event)
 
 void TemplateFieldEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (_lines == 1 && !_grows && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (_oneLine && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         event->ignore();
         return;
     }
@@ -269,7 +279,7 @@ void TemplateFieldEdit::keyPressEvent(QKeyEvent* event)
 void TemplateFieldEdit::insertFromMimeData(const QMimeData* source)
 {
     // A one-line field keeps one line also when several are pasted.
-    if (_lines == 1 && !_grows && source->hasText()) {
+    if (_oneLine && source->hasText()) {
         QString text = source->text();
         text.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
         insertPlainText(text);
@@ -546,7 +556,7 @@ QWidget* ReportsSheet::buildEditorCanvas(const State::StudentData& s)
         TemplateFieldEdit* edit = _fields[size_t(f)];
         edit->setParent(parent);
         edit->applyStyle(font, align);
-        edit->setLines(lines, false);
+        edit->setLines(lines, true, true);
         edit->show();
         return edit;
     };

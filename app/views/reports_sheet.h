@@ -23,9 +23,9 @@ public:
     bool hasCaret() const { return _hasCaret; }
     // Replaces the whole text without a caret and without reporting an edit.
     void loadText(const QString& text);
-    // The field's height: `lines` lines of its font, or as many as its text needs when it grows. A field
-    // of one line takes no line breaks.
-    void setLines(int lines, bool grows);
+    // The field's height: `lines` lines of its font, or as many as its text needs when it grows. A
+    // one-line field wraps a long text but takes no line breaks.
+    void setLines(int lines, bool grows, bool oneLine = false);
     void applyStyle(const QFont& font, Qt::Alignment alignment, const QColor& color = QColor(0x1E, 0x29, 0x3B));
     // Puts the tag over the selection or at the caret, or appends " " + tag without a caret.
     void insertTag(const QString& tag);
@@ -39,6 +39,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void fitHeight();
@@ -48,6 +49,7 @@ private:
     bool _loading = false;
     int _lines = 1;
     bool _grows = false;
+    bool _oneLine = false;
 };
 
 // The white page-like sheet of the reports tab: the on-screen letterhead, the editor or the preview of the

@@ -34,7 +34,7 @@ public:
         setObjectName(QStringLiteral("docTile_") + key);
         setText(title);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(46);
+        setFixedHeight(42);
         setAttribute(Qt::WA_Hover);
     }
     const QString& key() const { return _key; }
@@ -287,14 +287,19 @@ QWidget* RibbonReportsView::_buildWordRibbonToolbar()
     bar->setStyleSheet(QStringLiteral("#editorToolbar { background: white; border-bottom: 1px solid #E2E8F0; }"
                                       "QComboBox { font-size: 12px; }"));
     auto* h = new QHBoxLayout(bar);
-    h->setContentsMargins(12, 7, 12, 7);
-    h->setSpacing(6);
+    h->setContentsMargins(10, 7, 10, 7);
+    h->setSpacing(4);
 
     _modePreview = new QPushButton(QStringLiteral("Pratinjau Cetak"), bar);
     _modePreview->setObjectName(QStringLiteral("modePreview"));
     _modeEditor = new QPushButton(QStringLiteral("Editor Word"), bar);
     _modeEditor->setObjectName(QStringLiteral("modeEditor"));
     for (QPushButton* b : {_modePreview, _modeEditor}) {
+        // Wide enough for the bold text of the active segment.
+        QFont bold = b->font();
+        bold.setBold(true);
+        bold.setPixelSize(12);
+        b->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(b->text()) + 26);
         b->setCursor(Qt::PointingHandCursor);
         b->setFocusPolicy(Qt::NoFocus);
     }
@@ -314,7 +319,7 @@ QWidget* RibbonReportsView::_buildWordRibbonToolbar()
         _fontFamily->addItem(family);
         _fontFamily->setItemData(_fontFamily->count() - 1, QFont(family), Qt::FontRole);
     }
-    _fontFamily->setMinimumWidth(140);
+    _fontFamily->setMinimumWidth(128);
     connect(_fontFamily, &QComboBox::activated, this,
             [this](int i) { _state.setFontFamily(RibbonReportsViewState::fontFamilies().value(i)); });
     h->addWidget(_fontFamily);
