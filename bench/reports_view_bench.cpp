@@ -101,15 +101,17 @@ int main(int argc, char** argv)
     report("keystroke in an editor field (model + sheet repaint), median", median(keys), 16);
     report("keystroke in an editor field, worst", worst(keys), 33);
 
-    std::vector<double> types;
+    std::vector<double> types, rebuilds;
     const auto& catalogue = LetterTemplates::templateTitles();
     for (int i = 0; i < 35; ++i) {
         QElapsedTimer t;
         t.start();
         view->setTemplate(catalogue[size_t(i) % catalogue.size()].first);
+        rebuilds.push_back(ms(t));
         view->repaint();
         types.push_back(ms(t));
     }
+    std::printf("%-58s %8.2f ms\n", "  of which load + rebuild of the sheet, median", median(rebuilds));
     report("switch document type (load + repaint), median", median(types), 50);
     report("switch document type, worst", worst(types), 50);
 

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QFocusEvent>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -40,17 +41,45 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, Q
     return label;
 }
 
-// A framed area holding a column.
+// A framed area holding a column, painted rather than styled: the sheet is rebuilt on every type or mode
+// change and style sheets would be parsed anew for each box.
+class SheetBox : public QFrame {
+public:
+    SheetBox(QWidget* parent, QColor fill, QColor border) : QFrame(parent), _fill(fill), _border(border) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(_border);
+        p.setBrush(_fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+
+private:
+    QColor _fill;
+    QColor _border;
+};
+
 QFrame* makeBox(QWidget* parent, const QString& background, const QString& border, QVBoxLayout*& inner,
                 int padding = 8, int spacing = 4)
 {
-    auto* box = new QFrame(parent);
+    auto* box = new SheetBox(parent, QColor(background), QColor(border));
     box->setObjectName(QStringLiteral("sheetBox"));
-    box->setStyleSheet(QStringLiteral("#sheetBox { background: %1; border: 1px solid %2; border-radius: 4px; }")
-                           .arg(background, border));
     inner = new QVBoxLayout(box);
     inner->setContentsMargins(padding, padding, padding, padding);
     inner->setSpacing(spacing);
+    return box;
+}
+
+// A label on a coloured note.
+QWidget* noteBox(QLabel* label, const QString& background, const QString& border, QWidget* parent)
+{
+    QVBoxLayout* inner = nullptr;
+    QFrame* box = makeBox(parent, background, border, inner, 6);
+    label->setParent(box);
+    inner->addWidget(label);
     return box;
 }
 
@@ -387,17 +416,28 @@ void ReportsSheet::refresh()
 {
     setUpdatesEnabled(false);
     releaseFields();
+    // The letterhead and the signatures change only with the letterhead record, the counselor, the day or the
+    // font; a type or mode switch keeps them.
+    const QString frameKey = json::qs(json::dump(_state.api().schoolKop())) + _state.fontFamily() +
+                             _state.api().counselorName() + _state.api().counselorNip() +
+                             _state.letterhead().signingPlaceAndDate;
+    const bool newFrame = frameKey != _frameKey || !_letterhead;
+    _frameKey = frameKey;
     // Nothing inside the old parts is running an event (the fields, the only interactive parts, were taken out).
-    for (QWidget* old : {_letterhead, _canvas, _signatures})
-        delete old;
-    _layout->removeWidget(_overflow);
+    delete _canvas;
+    if (newFrame) {
+        delete _letterhead;
+        delete _signatures;
+    }
     while (_layout->count() > 0)
         delete _layout->takeAt(0);
 
     const State::StudentData student = _state._getParsedStudentData();
-    _letterhead = buildLetterhead();
+    if (newFrame) {
+        _letterhead = buildLetterhead();
+        _signatures = buildSignatures();
+    }
     _canvas = _state.isEditorMode() ? buildEditorCanvas(student) : buildPreviewCanvas(student);
-    _signatures = buildSignatures();
     _layout->addWidget(_letterhead);
     _layout->addWidget(_overflow);
     _layout->addWidget(_canvas);
@@ -471,7 +511,10 @@ QWidget* ReportsSheet::buildLetterhead()
     auto rule = [&](int thickness) {
         auto* line = new QFrame(w);
         line->setFixedHeight(thickness);
-        line->setStyleSheet(QStringLiteral("background: black; border: none;"));
+        line->setAutoFillBackground(true);
+        QPalette black = line->palette();
+        black.setColor(QPalette::Window, Qt::black);
+        line->setPalette(black);
         column->addWidget(line);
     };
     rule(3);
@@ -548,9 +591,7 @@ QWidget* ReportsSheet::buildEditorCanvas(const State::StudentData& s)
                                    QStringLiteral(") — Sunting teks, nomor, dan paragraf langsung di bawah ini."),
                                QFont(font().family(), 9), QColor(0x92, 0x40, 0x0E), canvas);
     banner->setObjectName(QStringLiteral("editorBanner"));
-    banner->setStyleSheet(QStringLiteral("#editorBanner { background: #FFFBEB; border: 1px solid #FCD34D;"
-                                         " border-radius: 4px; padding: 5px 8px; }"));
-    v->addWidget(banner);
+    v->addWidget(noteBox(banner, QStringLiteral("#FFFBEB"), QStringLiteral("#FCD34D"), canvas));
 
     auto place = [&](Field f, QWidget* parent, const QFont& font, Qt::Alignment align, int lines = 1) {
         TemplateFieldEdit* edit = _fields[size_t(f)];
@@ -620,9 +661,7 @@ QWidget* ReportsSheet::buildEditorCanvas(const State::StudentData& s)
                                      QStringLiteral(" • Berlaku untuk pembinaan siswa secara terpadu."),
                                  templateFont(9.5), QColor(0x1E, 0x40, 0xAF), canvas);
         note->setObjectName(QStringLiteral("contractPeriodNote"));
-        note->setStyleSheet(QStringLiteral("#contractPeriodNote { background: #EFF6FF; border: 1px solid #BFDBFE;"
-                                           " border-radius: 4px; padding: 5px 8px; }"));
-        v->addWidget(note);
+        v->addWidget(noteBox(note, QStringLiteral("#EFF6FF"), QStringLiteral("#BFDBFE"), canvas));
         v->addWidget(labelledField(F::Pembuka, QStringLiteral("Butir-Butir Komitmen Perilaku Siswa (Per Baris):"), 5,
                                    false, true, false));
         v->addWidget(labelledField(F::Penutup, QStringLiteral("Konsekuensi Sanksi Jika Terjadi Pelanggaran:"), 3, false,

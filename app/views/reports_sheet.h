@@ -3,6 +3,7 @@
 #include "views/ribbon_reports_view_state.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -91,13 +92,13 @@ private:
     RibbonReportsViewState& _state;
     std::array<TemplateFieldEdit*, RibbonReportsViewState::FieldCount> _fields{};
     QVBoxLayout* _layout = nullptr;
-    QWidget* _letterhead = nullptr;
+    QPointer<QWidget> _letterhead;
     QLabel* _overflow = nullptr;
-    QWidget* _canvas = nullptr;
-    QWidget* _signatures = nullptr;
+    QPointer<QWidget> _canvas;
+    QPointer<QWidget> _signatures;
     std::optional<QString> _leftLogoKey;
     std::optional<QString> _rightLogoKey;
     QImage _leftLogo;
     QImage _rightLogo;
-    bool _logosResolved = false;
+    QString _frameKey;
 };

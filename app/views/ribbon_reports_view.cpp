@@ -111,6 +111,9 @@ QToolButton* toggleButton(const QString& name, const QString& icon, const QStrin
 
 void setToggle(QToolButton* b, bool on)
 {
+    if (b->property("drawnOn").isValid() && b->property("drawnOn").toBool() == on)
+        return;
+    b->setProperty("drawnOn", on);
     b->setChecked(on);
     b->setIcon(Icons::icon(b->property("iconName").toString(), on ? Theme::purple : QColor(0x47, 0x55, 0x69), 18));
 }
@@ -421,11 +424,14 @@ void RibbonReportsView::redrawControls()
     _redrawing = true;
     for (DocumentTile* tile : _tiles)
         tile->setSelected(tile->key() == _state.selectedTemplate());
-    _modePreview->setStyleSheet(segmentStyle(!_state.isEditorMode()) +
-                                QStringLiteral("QPushButton { border-top-left-radius: 5px; border-bottom-left-radius: 5px; }"));
-    _modeEditor->setStyleSheet(segmentStyle(_state.isEditorMode()) +
-                               QStringLiteral("QPushButton { border-top-right-radius: 5px; border-bottom-right-radius: 5px; }"));
-    _chips->setVisible(_state.isEditorMode());
+    if (_modeEditor->property("drawnOn").isNull() || _modeEditor->property("drawnOn").toBool() != _state.isEditorMode()) {
+        _modeEditor->setProperty("drawnOn", _state.isEditorMode());
+        _modePreview->setStyleSheet(segmentStyle(!_state.isEditorMode()) +
+                                    QStringLiteral("QPushButton { border-top-left-radius: 5px; border-bottom-left-radius: 5px; }"));
+        _modeEditor->setStyleSheet(segmentStyle(_state.isEditorMode()) +
+                                   QStringLiteral("QPushButton { border-top-right-radius: 5px; border-bottom-right-radius: 5px; }"));
+        _chips->setVisible(_state.isEditorMode());
+    }
     _fontFamily->setCurrentIndex(RibbonReportsViewState::fontFamilies().indexOf(_state.fontFamily()));
     _fontSize->setCurrentIndex(int(RibbonReportsViewState::fontSizes().indexOf(_state.fontSize())));
     setToggle(_bold, _state.isBold());
