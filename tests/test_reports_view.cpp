@@ -121,7 +121,7 @@ class TestReportsView : public QObject {
     // The layouts settle before the picture is taken.
     void shot(const QString& name)
     {
-        QCoreApplication::processEvents();
+        QTest::qWait(30);
         saveScreenshot(host.get(), name);
     }
     ConfirmDialog* overflowDialog() const { return view()->findChild<ConfirmDialog*>("overflowConfirmDialog"); }

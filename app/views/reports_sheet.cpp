@@ -250,10 +250,14 @@ void TemplateFieldEdit::applyStyle(const QFont& font, Qt::Alignment alignment, c
 void TemplateFieldEdit::fitHeight()
 {
     const int frame = 2 * frameWidth() + 4;
-    if (_grows) {
+    // Before the layout has given the field its width the text would wrap at a few pixels and ask for a
+    // tall field; it is measured again on the first resize.
+    if (_grows && viewport()->width() >= 80) {
         const int needed = int(std::ceil(document()->documentLayout()->documentSize().height()));
         const int minimum = QFontMetrics(font()).lineSpacing() * _lines + int(2 * document()->documentMargin());
         setFixedHeight(std::max(needed, minimum) + frame);
+    } else if (_grows) {
+        setFixedHeight(QFontMetrics(font()).lineSpacing() * _lines + int(2 * document()->documentMargin()) + frame);
     } else {
         setFixedHeight(QFontMetrics(font()).lineSpacing() * _lines + int(2 * document()->documentMargin()) + frame);
     }
