@@ -8,6 +8,8 @@
 #include "tarvo_counselor_app.h"
 #include "test_support.h"
 #include "utils/clock.h"
+#include "utils/file_opener.h"
+#include "widgets/print_dialog_runner.h"
 #include "utils/token_protector.h"
 #include "widgets/backup_panel.h"
 #include "widgets/brand.h"
@@ -83,11 +85,21 @@ class TestWorkspace : public ServiceTestBase {
 
 private slots:
     void initTestCase() { TarvoCounselorApp::applyTheme(); }
-    void init() { setUpService(); }
+    void init()
+    {
+        setUpService();
+        // The reports tab prints, saves and exports for real: keep it off the printer and the home folder.
+        qunsetenv("USERPROFILE");
+        qputenv("HOME", QFile::encodeName(tmp->path() + "/home"));
+        FileOpener::setHandlerForTests([](FileOpener::Action, const QString&) {});
+        PrintDialogRunner::setDialogStepForTests([](QPrinter&, QWidget*) { return false; });
+    }
     void cleanup()
     {
         host.reset();
         tearDownService();
+        FileOpener::setHandlerForTests({});
+        PrintDialogRunner::setDialogStepForTests({});
     }
 
     void loginValidation()

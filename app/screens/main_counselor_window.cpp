@@ -8,6 +8,7 @@
 #include "widgets/backup_panel.h"
 #include "views/ribbon_school_data_view.h"
 #include "views/ribbon_interventions_view.h"
+#include "views/ribbon_reports_view.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/office_ribbon_bar.h"
@@ -105,7 +106,9 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
             [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
 
     // Tab 6: Laporan & Cetak.
-    _views->addWidget(emptyView(6));
+    auto* reports = new RibbonReportsView(api, _views);
+    _views->addWidget(reports);
+    setReportsView(reports);
 
     layout->addWidget(_views, 1);
     layout->addWidget(buildStatusBar());
@@ -209,14 +212,6 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
 QWidget* MainCounselorWindow::viewAt(int index) const
 {
     return _views->widget(index);
-}
-
-// The area of a tab whose view is not part of this build.
-QWidget* MainCounselorWindow::emptyView(int tab)
-{
-    auto* empty = new QWidget(_views);
-    empty->setObjectName(QStringLiteral("emptyView%1").arg(tab));
-    return empty;
 }
 
 QWidget* MainCounselorWindow::buildStatusBar()

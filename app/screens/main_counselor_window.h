@@ -70,7 +70,6 @@ protected:
 
 private:
     QWidget* buildStatusBar();
-    QWidget* emptyView(int tab);
     void redraw();
     // Selects a tab, then after the next frame calls the operation on the tab's view (when it exists).
     template <typename Handle> void showTabThen(int tab, Handle* const& handle, std::function<void(Handle&)> op);

@@ -643,6 +643,94 @@ PdfResult toPdf(const Document& document)
     return {buffer.data(), {}};
 }
 
+namespace {
+
+// Every text an element holds, in reading order, as one line.
+void collectText(const Element& e, QStringList& out)
+{
+    std::visit(Overloaded{
+                   [&](const Text& t) { out << t.text; },
+                   [](const Gap&) {},
+                   [](const Rule&) {},
+                   [](const Image&) {},
+                   [&](const Box& b) {
+                       for (const auto& c : b.content)
+                           collectText(c, out);
+                   },
+                   [&](const Row& r) {
+                       for (const auto& item : r.items)
+                           for (const auto& c : item.content)
+                               collectText(c, out);
+                   },
+                   [&](const Table& t) {
+                       // The column titles say little about what is lost; the rows do.
+                       const size_t first = std::min(t.rows.size(), size_t(std::max(t.headerRows, 0)));
+                       for (size_t r = first; r < t.rows.size(); ++r)
+                           for (const auto& cell : t.rows[r])
+                               out << cell.text;
+                   },
+               },
+               e.node);
+}
+
+QString snippetOf(const Element& e)
+{
+    QStringList parts;
+    collectText(e, parts);
+    QString text = parts.join(QLatin1Char(' ')).simplified();
+    constexpr int kMax = 60;
+    if (text.size() > kMax)
+        text = text.left(kMax - 1).trimmed() + QChar(0x2026);
+    return text;
+}
+
+} // namespace
+
+Overflow measureOverflow(const Document& document)
+{
+    Overflow out;
+    if (!document.error.isEmpty())
+        return out;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    const QPageLayout layout(QPageSize(QPageSize::A4), document.page.orientation, document.page.margins,
+                             QPageLayout::Point);
+    writer.setPageLayout(layout);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return out;
+    const QSizeF pagePt = document.page.sizePt();
+    const qreal scale = writer.resolution() / 72.0;
+    {
+        Engine engine(painter, QRectF(QPointF(0, 0), pagePt * scale), pagePt);
+        const QMarginsF& m = document.page.margins;
+        const qreal width = pagePt.width() - m.left() - m.right();
+        const qreal room = pagePt.height() - m.top() - m.bottom();
+        const qreal bodyH = engine.columnHeight(document.body, width);
+        const qreal footerH = engine.columnHeight(document.footer, width);
+        const qreal excess = bodyH + document.footerGap + footerH - room;
+        if (excess > kEpsilon) {
+            out.cut = true;
+            out.height = excess;
+            // The body ends footerGap above the footer, which sits at the bottom margin.
+            const qreal limit = std::max(0.0, room - footerH) - document.footerGap;
+            qreal y = 0;
+            for (const auto& e : document.body) {
+                const qreal h = engine.columnHeight(Column{e}, width);
+                if (y + h > limit + kEpsilon) {
+                    const QString s = snippetOf(e);
+                    if (!s.isEmpty())
+                        out.snippets << s;
+                }
+                y += h;
+            }
+        }
+    }
+    painter.end();
+    return out;
+}
+
 QImage toImage(const Document& document, qreal dpi)
 {
     // Below 96 dpi Qt drops letter spacing; such thumbnails are drawn at 96 dpi and scaled down.

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 
@@ -35,6 +36,16 @@ struct PdfResult {
 // Serialises the document as a one-page A4 PDF in its orientation, with its margins and its title in the
 // metadata. On failure `bytes` is empty and `error` says why.
 PdfResult toPdf(const Document& document);
+
+// What of a document's body does not fit its one page. The renderer then keeps the footer (the signature
+// block) at the bottom and cuts the body above it; this tells a caller so before anything is saved or printed.
+struct Overflow {
+    bool cut = false;
+    qreal height = 0;      // points of body content that find no room
+    QStringList snippets;  // the start of each top-level body element that is cut or left out, top to bottom
+};
+// Measured on the same kind of device as the PDF, so it agrees with what toPdf and a printer draw.
+Overflow measureOverflow(const Document& document);
 
 // The page on a white image at the given resolution (dots per inch).
 QImage toImage(const Document& document, qreal dpi);

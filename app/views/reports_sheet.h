@@ -1,0 +1,104 @@
+#pragma once
+
+#include "views/ribbon_reports_view_state.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
+
+// One of the eight template fields on the sheet. It remembers whether the counselor has put a caret in it:
+// a text set by a load leaves none, and a tag then goes to the end of the text.
+class TemplateFieldEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    TemplateFieldEdit(RibbonReportsViewState::Field field, QWidget* parent);
+
+    RibbonReportsViewState::Field field() const { return _field; }
+    bool hasCaret() const { return _hasCaret; }
+    // Replaces the whole text without a caret and without reporting an edit.
+    void loadText(const QString& text);
+    // The field's height: `lines` lines of its font, or as many as its text needs when it grows. A
+    // one-line field wraps a long text but takes no line breaks.
+    void setLines(int lines, bool grows, bool oneLine = false);
+    void applyStyle(const QFont& font, Qt::Alignment alignment, const QColor& color = QColor(0x1E, 0x29, 0x3B));
+    // Puts the tag over the selection or at the caret, or appends " " + tag without a caret.
+    void insertTag(const QString& tag);
+
+signals:
+    void activated(RibbonReportsViewState::Field field);
+    void edited(RibbonReportsViewState::Field field, const QString& text);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitHeight();
+
+    RibbonReportsViewState::Field _field;
+    bool _hasCaret = false;
+    bool _loading = false;
+    int _lines = 1;
+    bool _grows = false;
+    bool _oneLine = false;
+};
+
+// The white page-like sheet of the reports tab: the on-screen letterhead, the editor or the preview of the
+// selected type, and the signature block. It reads everything from the state on refresh().
+class ReportsSheet : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 620;
+    static constexpr int kMinHeight = 880;
+
+    ReportsSheet(RibbonReportsViewState& state, QWidget* parent = nullptr);
+
+    // Rebuilds the letterhead, the canvas of the current type and mode, and the signature block.
+    void refresh();
+    // Loads the eight texts of the state into the fields (after a type change or a reset).
+    void loadFields();
+    TemplateFieldEdit* field(RibbonReportsViewState::Field f) const { return _fields[size_t(f)]; }
+    // The warning about texts that do not fit the printed page; nothing shown for a document that fits.
+    void showOverflow(const doc::Overflow& overflow);
+    QLabel* overflowBanner() const { return _overflow; }
+
+signals:
+    void fieldEdited();
+
+private:
+    QWidget* buildLetterhead();
+    QWidget* buildSignatures();
+    QWidget* buildEditorCanvas(const RibbonReportsViewState::StudentData& student);
+    QWidget* buildPreviewCanvas(const RibbonReportsViewState::StudentData& student);
+    void releaseFields();
+    QFont templateFont(qreal size, bool bold = false) const;
+    QFont paragraphFont(bool withToggles) const;
+    Qt::Alignment paragraphAlignment() const;
+    // A field placed in the canvas with its label above it.
+    QWidget* labelledField(RibbonReportsViewState::Field f, const QString& label, int lines, bool grows,
+                           bool paragraph, bool toggles);
+    QImage logoImage(const char* kopKey, const char* resource, std::optional<QString>& cacheKey, QImage& cache);
+
+    RibbonReportsViewState& _state;
+    std::array<TemplateFieldEdit*, RibbonReportsViewState::FieldCount> _fields{};
+    QVBoxLayout* _layout = nullptr;
+    QPointer<QWidget> _letterhead;
+    QLabel* _overflow = nullptr;
+    QPointer<QWidget> _canvas;
+    QPointer<QWidget> _signatures;
+    std::optional<QString> _leftLogoKey;
+    std::optional<QString> _rightLogoKey;
+    QImage _leftLogo;
+    QImage _rightLogo;
+    QString _frameKey;
+};

@@ -1,0 +1,632 @@
+#include "ribbon_reports_view.h"
+
+#include "services/api_service.h"
+#include "services/export_service.h"
+#include "utils/file_opener.h"
+#include "views/reports_sheet.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/icons.h"
+#include "widgets/print_dialog_runner.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using Field = RibbonReportsViewState::Field;
+using TextAlign = RibbonReportsViewState::TextAlign;
+
+// One document type in the left panel: a radio mark and the title, highlighted when selected.
+class DocumentTile : public QAbstractButton {
+public:
+    DocumentTile(const QString& key, const QString& title, QWidget* parent) : QAbstractButton(parent), _key(key)
+    {
+        setObjectName(QStringLiteral("docTile_") + key);
+        setText(title);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(42);
+        setAttribute(Qt::WA_Hover);
+    }
+    const QString& key() const { return _key; }
+    void setSelected(bool selected)
+    {
+        _selected = selected;
+        update();
+    }
+    bool isSelected() const { return _selected; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(_selected ? QColor(0xC0, 0x84, 0xFC) : QColor(0xE2, 0xE8, 0xF0));
+        p.setBrush(_selected ? QColor(0xF3, 0xE8, 0xFF) : (underMouse() ? QColor(0xF8, 0xFA, 0xFC) : QColor(Qt::white)));
+        p.drawRoundedRect(r, 6, 6);
+        const QRectF mark(10, height() / 2.0 - 8, 16, 16);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(_selected ? Theme::purple : QColor(0x94, 0xA3, 0xB8), 1.6));
+        p.drawEllipse(mark);
+        if (_selected) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::purple);
+            p.drawEllipse(mark.adjusted(4, 4, -4, -4));
+        }
+        QFont f = font();
+        f.setPixelSize(12);
+        f.setBold(_selected);
+        p.setFont(f);
+        p.setPen(_selected ? Theme::darkPurple : Theme::text);
+        p.drawText(QRectF(34, 2, width() - 42, height() - 4), Qt::AlignVCenter | Qt::TextWordWrap, text());
+    }
+
+private:
+    QString _key;
+    bool _selected = false;
+};
+
+namespace {
+
+QPushButton* panelButton(const QString& name, const QString& text, const QString& icon, const QColor& color,
+                         QWidget* parent)
+{
+    auto* b = new QPushButton(Icons::icon(icon, Qt::white, 18), text, parent);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(36);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                                    " font-weight: 600; font-size: 12px; padding: 6px 10px; text-align: left; }"
+                                    "QPushButton:hover { background: %2; }")
+                         .arg(color.name(), color.darker(115).name()));
+    return b;
+}
+
+QToolButton* toggleButton(const QString& name, const QString& icon, const QString& tip, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setCheckable(true);
+    b->setToolTip(tip);
+    b->setAccessibleName(tip);
+    b->setFixedSize(30, 30);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::NoFocus); // the field being edited keeps its caret
+    b->setProperty("iconName", icon);
+    b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid transparent; border-radius: 4px; background: transparent; }"
+                                    "QToolButton:hover { background: #F1F5F9; }"
+                                    "QToolButton:checked { background: #F3E8FF; border-color: #C084FC; }"));
+    return b;
+}
+
+void setToggle(QToolButton* b, bool on)
+{
+    if (b->property("drawnOn").isValid() && b->property("drawnOn").toBool() == on)
+        return;
+    b->setProperty("drawnOn", on);
+    b->setChecked(on);
+    b->setIcon(Icons::icon(b->property("iconName").toString(), on ? Theme::purple : QColor(0x47, 0x55, 0x69), 18));
+}
+
+QString segmentStyle(bool active)
+{
+    return active ? QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; padding: 5px 10px;"
+                                   " font-weight: 600; font-size: 12px; }")
+                        .arg(Theme::purple.name())
+                  : QStringLiteral("QPushButton { background: white; color: #334155; border: 1px solid #CBD5E1;"
+                                   " padding: 5px 10px; font-size: 12px; } QPushButton:hover { background: #F8FAFC; }");
+}
+
+} // namespace
+
+RibbonReportsView::RibbonReportsView(ApiService& api, QWidget* parent)
+    : QWidget(parent), _api(api), _state(api, this)
+{
+    setObjectName(QStringLiteral("reportsView"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#reportsView { background: #EEF1F5; }"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(buildLeftPanel());
+
+    auto* right = new QWidget(this);
+    auto* rv = new QVBoxLayout(right);
+    rv->setContentsMargins(0, 0, 0, 0);
+    rv->setSpacing(0);
+    rv->addWidget(_buildWordRibbonToolbar());
+    rv->addWidget(_chips = buildChips());
+    auto* scroll = new QScrollArea(right);
+    scroll->setObjectName(QStringLiteral("sheetScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* desk = new QWidget(scroll);
+    desk->setObjectName(QStringLiteral("sheetDesk"));
+    desk->setStyleSheet(QStringLiteral("#sheetDesk { background: #EEF1F5; }"));
+    auto* dh = new QHBoxLayout(desk);
+    dh->setContentsMargins(16, 18, 16, 24);
+    _sheet = new ReportsSheet(_state, desk);
+    dh->addStretch(1);
+    dh->addWidget(_sheet, 0, Qt::AlignTop);
+    dh->addStretch(1);
+    scroll->setWidget(desk);
+    rv->addWidget(scroll, 1);
+    row->addWidget(right, 1);
+
+    _overflowCheck = new QTimer(this);
+    _overflowCheck->setSingleShot(true);
+    _overflowCheck->setInterval(200); // after a pause in typing, not on every keystroke
+    connect(_overflowCheck, &QTimer::timeout, this, [this] { checkOverflowNow(); });
+
+    connect(&_state, &RibbonReportsViewState::recordLoaded, this, [this] { _sheet->loadFields(); });
+    connect(&_state, &RibbonReportsViewState::changed, this, [this] {
+        redrawControls();
+        _sheet->refresh();
+        _overflowCheck->start();
+    });
+    connect(_sheet, &ReportsSheet::fieldEdited, this, [this] { _overflowCheck->start(); });
+    connect(&_api, &ApiService::changed, this, &RibbonReportsView::refresh);
+
+    refresh();
+    redrawControls();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Building
+
+QWidget* RibbonReportsView::buildLeftPanel()
+{
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("reportsLeftPanel"));
+    panel->setFixedWidth(320);
+    panel->setAttribute(Qt::WA_StyledBackground, true);
+    panel->setStyleSheet(QStringLiteral("#reportsLeftPanel { background: white; border-right: 1px solid #E2E8F0; }"));
+    auto* v = new QVBoxLayout(panel);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto* title = new QLabel(QStringLiteral("Pusat Cetak & Surat BK"), panel);
+    title->setObjectName(QStringLiteral("reportsTitle"));
+    title->setStyleSheet(QStringLiteral("#reportsTitle { color: %1; font-size: 15px; font-weight: 700; padding: 12px 16px;"
+                                        " border-bottom: 1px solid #E2E8F0; }")
+                             .arg(Theme::darkPurple.name()));
+    v->addWidget(title);
+
+    auto* scroll = new QScrollArea(panel);
+    scroll->setObjectName(QStringLiteral("reportsLeftScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* column = new QWidget(scroll);
+    column->setObjectName(QStringLiteral("reportsLeftColumn"));
+    column->setStyleSheet(QStringLiteral("#reportsLeftColumn { background: white; }"));
+    auto* c = new QVBoxLayout(column);
+    c->setContentsMargins(14, 12, 14, 14);
+    c->setSpacing(6);
+    auto caption = [&](const QString& text) {
+        auto* l = new QLabel(text, column);
+        l->setStyleSheet(QStringLiteral("color: #334155; font-size: 12px; font-weight: 700; padding-top: 4px;"));
+        c->addWidget(l);
+    };
+    caption(QStringLiteral("Pilih Jenis Dokumen:"));
+    for (const auto& [key, title] : LetterTemplates::templateTitles()) {
+        auto* tile = new DocumentTile(key, title, column);
+        connect(tile, &QAbstractButton::clicked, this, [this, k = key] { setTemplate(k); });
+        _tiles.push_back(tile);
+        c->addWidget(tile);
+    }
+    c->addSpacing(6);
+    caption(QStringLiteral("Siswa Sasaran:"));
+    _students = new QComboBox(column);
+    _students->setObjectName(QStringLiteral("studentCombo"));
+    _students->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _students->setMinimumContentsLength(10);
+    _students->setMaxVisibleItems(15);
+    _students->setMinimumHeight(30);
+    connect(_students, &QComboBox::currentTextChanged, this, [this](const QString& label) {
+        if (!_redrawing && !label.isEmpty())
+            _state.setSelectedStudentLabel(label);
+    });
+    c->addWidget(_students);
+    _noStudents = new QLabel(QStringLiteral("Belum ada data siswa tersinkron dari server."), column);
+    _noStudents->setObjectName(QStringLiteral("noStudentsNote"));
+    _noStudents->setWordWrap(true);
+    _noStudents->setStyleSheet(QStringLiteral("#noStudentsNote { color: %1; background: #FFFBEB; border: 1px solid #FCD34D;"
+                                              " border-radius: 4px; padding: 6px 8px; font-size: 12px; }")
+                                   .arg(Theme::darkAmber.name()));
+    c->addWidget(_noStudents);
+    c->addSpacing(8);
+
+    auto* print = panelButton(QStringLiteral("printButton"), QStringLiteral("Cetak Langsung (Printer)"),
+                              QStringLiteral("print"), Theme::purple, column);
+    auto* pdf = panelButton(QStringLiteral("exportPdfButton"), QStringLiteral("Unduh Dokumen PDF"),
+                            QStringLiteral("picture_as_pdf"), Theme::red, column);
+    auto* csv = panelButton(QStringLiteral("exportCsvButton"), QStringLiteral("Ekspor Excel / CSV Kasus"),
+                            QStringLiteral("table_view"), Theme::green, column);
+    connect(print, &QPushButton::clicked, this, &RibbonReportsView::triggerPrint);
+    connect(pdf, &QPushButton::clicked, this, &RibbonReportsView::triggerExportPdf);
+    connect(csv, &QPushButton::clicked, this, &RibbonReportsView::triggerExportExcelCsv);
+    c->addWidget(print);
+    c->addWidget(pdf);
+    c->addWidget(csv);
+    c->addSpacing(8);
+
+    auto* idBox = new QFrame(column);
+    idBox->setObjectName(QStringLiteral("identityBox"));
+    idBox->setStyleSheet(QStringLiteral("#identityBox { background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 6px; }"));
+    auto* iv = new QVBoxLayout(idBox);
+    iv->setContentsMargins(10, 8, 10, 8);
+    iv->setSpacing(4);
+    auto* idTitle = new QLabel(QStringLiteral("Identitas Surat Terverifikasi:"), idBox);
+    idTitle->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 12px;").arg(Theme::teal.name()));
+    iv->addWidget(idTitle);
+    _identity = new QLabel(idBox);
+    _identity->setObjectName(QStringLiteral("identityLines"));
+    _identity->setTextFormat(Qt::PlainText);
+    _identity->setWordWrap(true);
+    _identity->setStyleSheet(QStringLiteral("color: #334155; font-size: 11px;"));
+    iv->addWidget(_identity);
+    c->addWidget(idBox);
+    c->addStretch(1);
+    scroll->setWidget(column);
+    v->addWidget(scroll, 1);
+    return panel;
+}
+
+QWidget* RibbonReportsView::_buildWordRibbonToolbar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("editorToolbar"));
+    bar->setAttribute(Qt::WA_StyledBackground, true);
+    bar->setStyleSheet(QStringLiteral("#editorToolbar { background: white; border-bottom: 1px solid #E2E8F0; }"
+                                      "QComboBox { font-size: 12px; }"));
+    auto* h = new QHBoxLayout(bar);
+    h->setContentsMargins(10, 7, 10, 7);
+    h->setSpacing(4);
+
+    _modePreview = new QPushButton(QStringLiteral("Pratinjau Cetak"), bar);
+    _modePreview->setObjectName(QStringLiteral("modePreview"));
+    _modeEditor = new QPushButton(QStringLiteral("Editor Word"), bar);
+    _modeEditor->setObjectName(QStringLiteral("modeEditor"));
+    for (QPushButton* b : {_modePreview, _modeEditor}) {
+        // Wide enough for the bold text of the active segment.
+        QFont bold = b->font();
+        bold.setBold(true);
+        bold.setPixelSize(12);
+        b->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(b->text()) + 26);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(_modePreview, &QPushButton::clicked, this, [this] { _state.setEditorMode(false); });
+    connect(_modeEditor, &QPushButton::clicked, this, [this] { _state.setEditorMode(true); });
+    auto* segments = new QHBoxLayout;
+    segments->setSpacing(0);
+    segments->addWidget(_modePreview);
+    segments->addWidget(_modeEditor);
+    h->addLayout(segments);
+    h->addSpacing(6);
+
+    _fontFamily = new QComboBox(bar);
+    _fontFamily->setObjectName(QStringLiteral("fontFamilyCombo"));
+    _fontFamily->setFocusPolicy(Qt::NoFocus);
+    for (const QString& family : RibbonReportsViewState::fontFamilies()) {
+        _fontFamily->addItem(family);
+        _fontFamily->setItemData(_fontFamily->count() - 1, QFont(family), Qt::FontRole);
+    }
+    _fontFamily->setMinimumWidth(128);
+    connect(_fontFamily, &QComboBox::activated, this,
+            [this](int i) { _state.setFontFamily(RibbonReportsViewState::fontFamilies().value(i)); });
+    h->addWidget(_fontFamily);
+
+    _fontSize = new QComboBox(bar);
+    _fontSize->setObjectName(QStringLiteral("fontSizeCombo"));
+    _fontSize->setFocusPolicy(Qt::NoFocus);
+    for (double size : RibbonReportsViewState::fontSizes())
+        _fontSize->addItem(QString::number(int(size)) + QStringLiteral(" pt"), size);
+    _fontSize->setMinimumWidth(72);
+    connect(_fontSize, &QComboBox::activated, this,
+            [this](int i) { _state.setFontSize(_fontSize->itemData(i).toDouble()); });
+    h->addWidget(_fontSize);
+    h->addSpacing(4);
+
+    _bold = toggleButton(QStringLiteral("boldToggle"), QStringLiteral("format_bold"), QStringLiteral("Tebal (Bold)"), bar);
+    _italic = toggleButton(QStringLiteral("italicToggle"), QStringLiteral("format_italic"), QStringLiteral("Miring (Italic)"), bar);
+    _underline = toggleButton(QStringLiteral("underlineToggle"), QStringLiteral("format_underlined"),
+                              QStringLiteral("Garis Bawah (Underline)"), bar);
+    connect(_bold, &QToolButton::clicked, this, [this] { _state.setBold(!_state.isBold()); });
+    connect(_italic, &QToolButton::clicked, this, [this] { _state.setItalic(!_state.isItalic()); });
+    connect(_underline, &QToolButton::clicked, this, [this] { _state.setUnderline(!_state.isUnderline()); });
+    _alignLeft = toggleButton(QStringLiteral("alignLeft"), QStringLiteral("format_align_left"), QStringLiteral("Rata Kiri"), bar);
+    _alignCenter = toggleButton(QStringLiteral("alignCenter"), QStringLiteral("format_align_center"),
+                                QStringLiteral("Rata Tengah"), bar);
+    _alignJustify = toggleButton(QStringLiteral("alignJustify"), QStringLiteral("format_align_justify"),
+                                 QStringLiteral("Rata Kiri-Kanan (Justify)"), bar);
+    connect(_alignLeft, &QToolButton::clicked, this, [this] { _state.setTextAlign(TextAlign::Left); });
+    connect(_alignCenter, &QToolButton::clicked, this, [this] { _state.setTextAlign(TextAlign::Center); });
+    connect(_alignJustify, &QToolButton::clicked, this, [this] { _state.setTextAlign(TextAlign::Justify); });
+    for (QToolButton* b : {_bold, _italic, _underline})
+        h->addWidget(b);
+    h->addSpacing(4);
+    for (QToolButton* b : {_alignLeft, _alignCenter, _alignJustify})
+        h->addWidget(b);
+    h->addStretch(1);
+
+    auto* save = new QPushButton(Icons::icon(QStringLiteral("save"), Qt::white, 16), QStringLiteral("Simpan Template"), bar);
+    save->setObjectName(QStringLiteral("saveTemplateButton"));
+    save->setCursor(Qt::PointingHandCursor);
+    save->setFocusPolicy(Qt::NoFocus);
+    save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
+                                       " padding: 6px 12px; font-weight: 600; font-size: 12px; }"
+                                       "QPushButton:hover { background: %2; }")
+                            .arg(Theme::green.name(), Theme::green.darker(115).name()));
+    connect(save, &QPushButton::clicked, this, [this] { _saveCurrentTemplate(); });
+    auto* reset = new QPushButton(Icons::icon(QStringLiteral("restart_alt"), QColor(0x47, 0x55, 0x69), 16),
+                                  QStringLiteral("Reset"), bar);
+    reset->setObjectName(QStringLiteral("resetTemplateButton"));
+    reset->setCursor(Qt::PointingHandCursor);
+    reset->setFocusPolicy(Qt::NoFocus);
+    reset->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #334155; border: 1px solid #CBD5E1;"
+                                        " border-radius: 5px; padding: 6px 10px; font-size: 12px; }"
+                                        "QPushButton:hover { background: #F8FAFC; }"));
+    connect(reset, &QPushButton::clicked, this, [this] { _resetCurrentTemplate(); });
+    h->addWidget(save);
+    h->addWidget(reset);
+    return bar;
+}
+
+QWidget* RibbonReportsView::buildChips()
+{
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("variableChips"));
+    row->setAttribute(Qt::WA_StyledBackground, true);
+    row->setStyleSheet(QStringLiteral("#variableChips { background: #FAF5FF; border-bottom: 1px solid #E9D5FF; }"));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(12, 6, 12, 6);
+    h->setSpacing(8);
+    auto* label = new QLabel(QStringLiteral("Sisipkan Variabel: "), row);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 700;").arg(Theme::darkPurple.name()));
+    h->addWidget(label, 0, Qt::AlignTop);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(5);
+    const auto& tags = LetterTemplates::variableTags();
+    for (int i = 0; i < int(tags.size()); ++i) {
+        auto* chip = new QPushButton(tags[size_t(i)], row);
+        chip->setObjectName(QStringLiteral("chip_") + QString(tags[size_t(i)]).remove(QLatin1Char('{')).remove(QLatin1Char('}')));
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setFocusPolicy(Qt::NoFocus); // the field keeps its caret and selection
+        chip->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid #D8B4FE;"
+                                           " border-radius: 10px; padding: 2px 8px; font-size: 11px; font-family: monospace; }"
+                                           "QPushButton:hover { background: #F3E8FF; }")
+                                .arg(Theme::purple.name()));
+        connect(chip, &QPushButton::clicked, this, [this, tag = tags[size_t(i)]] { _insertTag(tag); });
+        grid->addWidget(chip, i / 5, i % 5);
+    }
+    h->addLayout(grid);
+    h->addStretch(1);
+    return row;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Redrawing
+
+void RibbonReportsView::redrawControls()
+{
+    _redrawing = true;
+    for (DocumentTile* tile : _tiles)
+        tile->setSelected(tile->key() == _state.selectedTemplate());
+    if (_modeEditor->property("drawnOn").isNull() || _modeEditor->property("drawnOn").toBool() != _state.isEditorMode()) {
+        _modeEditor->setProperty("drawnOn", _state.isEditorMode());
+        _modePreview->setStyleSheet(segmentStyle(!_state.isEditorMode()) +
+                                    QStringLiteral("QPushButton { border-top-left-radius: 5px; border-bottom-left-radius: 5px; }"));
+        _modeEditor->setStyleSheet(segmentStyle(_state.isEditorMode()) +
+                                   QStringLiteral("QPushButton { border-top-right-radius: 5px; border-bottom-right-radius: 5px; }"));
+        _chips->setVisible(_state.isEditorMode());
+    }
+    _fontFamily->setCurrentIndex(RibbonReportsViewState::fontFamilies().indexOf(_state.fontFamily()));
+    _fontSize->setCurrentIndex(int(RibbonReportsViewState::fontSizes().indexOf(_state.fontSize())));
+    setToggle(_bold, _state.isBold());
+    setToggle(_italic, _state.isItalic());
+    setToggle(_underline, _state.isUnderline());
+    setToggle(_alignLeft, _state.textAlign() == TextAlign::Left);
+    setToggle(_alignCenter, _state.textAlign() == TextAlign::Center);
+    setToggle(_alignJustify, _state.textAlign() == TextAlign::Justify);
+    _redrawing = false;
+}
+
+void RibbonReportsView::redrawStudents()
+{
+    _redrawing = true;
+    if (_state.refreshStudents()) {
+        _students->clear();
+        _students->addItems(_state.studentLabels());
+    }
+    const bool any = !_state.studentLabels().isEmpty();
+    _students->setVisible(any);
+    _noStudents->setVisible(!any);
+    const auto& selected = _state.selectedStudentLabel();
+    _students->setCurrentIndex(selected ? int(_state.studentLabels().indexOf(*selected)) : -1);
+    if (selected)
+        _students->setToolTip(*selected);
+    _identity->setText(_state.identityLines().join(QLatin1Char('\n')));
+    _redrawing = false;
+}
+
+void RibbonReportsView::refresh()
+{
+    // A focused field keeps its focus and caret through the redraw (a sync may finish while typing).
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    redrawStudents();
+    _sheet->refresh();
+    if (focused && isAncestorOf(focused) && !focused->hasFocus())
+        focused->setFocus(Qt::OtherFocusReason);
+    _overflowCheck->start();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Operations
+
+void RibbonReportsView::setTemplate(const QString& key)
+{
+    _state.setTemplate(key);
+}
+
+TemplateFieldEdit* RibbonReportsView::activeField() const
+{
+    return _sheet->field(_state.activeField());
+}
+
+void RibbonReportsView::_insertTag(const QString& tag)
+{
+    activeField()->insertTag(tag);
+}
+
+QCoro::Task<void> RibbonReportsView::_saveCurrentTemplate()
+{
+    QPointer<RibbonReportsView> self(this);
+    const QString key = _state.selectedTemplate();
+    const LetterTemplates::StoreOutcome outcome = co_await _state._saveCurrentTemplate();
+    if (!self)
+        co_return;
+    if (outcome.ok)
+        notify(LetterTemplates::savedNotice(key), NoticeBar::Kind::Success, 3000);
+    else
+        notify(LetterTemplates::saveFailedNotice(key, outcome.error), NoticeBar::Kind::Failure, 4000);
+}
+
+QCoro::Task<void> RibbonReportsView::_resetCurrentTemplate()
+{
+    QPointer<RibbonReportsView> self(this);
+    const QString key = _state.selectedTemplate();
+    const LetterTemplates::StoreOutcome outcome = co_await _state._resetCurrentTemplate();
+    if (!self)
+        co_return;
+    if (outcome.ok)
+        notify(LetterTemplates::resetNotice(key), NoticeBar::Kind::Neutral, 4000);
+    else
+        notify(LetterTemplates::resetFailedNotice(key, outcome.error), NoticeBar::Kind::Failure, 4000);
+}
+
+doc::Overflow RibbonReportsView::checkOverflowNow()
+{
+    _overflowCheck->stop();
+    const doc::Overflow overflow =
+        doc::measureOverflow(_state._generatePdfForCurrentTemplate(_state._getParsedStudentData()));
+    _sheet->showOverflow(overflow);
+    return overflow;
+}
+
+void RibbonReportsView::confirmIfCut(const doc::Document& document, const QString& confirmText,
+                                     std::function<void()> proceed)
+{
+    const doc::Overflow overflow = doc::measureOverflow(document);
+    _sheet->showOverflow(overflow);
+    if (!overflow.cut) {
+        proceed();
+        return;
+    }
+    ConfirmDialog::Spec spec;
+    spec.objectName = QStringLiteral("overflowConfirmDialog");
+    spec.titleIcon = QStringLiteral("warning");
+    spec.titleIconColor = Theme::amber;
+    spec.title = QStringLiteral("Isi Dokumen Melebihi Satu Halaman");
+    spec.lines = {QStringLiteral("Dokumen ini hanya satu halaman A4. Bagian berikut tidak muat dan akan terpotong:")};
+    for (const QString& s : overflow.snippets)
+        spec.lines << QStringLiteral("• ") + s;
+    spec.lines << QString()
+               << QStringLiteral("Persingkat teks di Editor Word agar seluruh isi tercetak, atau lanjutkan dengan dokumen terpotong.");
+    spec.cancelText = QStringLiteral("Batal, Perbaiki Teks");
+    spec.confirmText = confirmText;
+    spec.confirmColor = Theme::amber;
+    ConfirmDialog::ask(spec, std::move(proceed), this);
+}
+
+void RibbonReportsView::triggerPrint()
+{
+    const RibbonReportsViewState::StudentData student = _state._getParsedStudentData();
+    doc::Document document = _state._generatePdfForCurrentTemplate(student);
+    if (!isVisible())
+        return;
+    const QString job = RibbonReportsViewState::printJobName(_state.selectedTemplate(), student.name);
+    QPointer<RibbonReportsView> self(this);
+    confirmIfCut(document, QStringLiteral("Tetap Cetak"), [self, document, job] {
+        if (self)
+            self->print(document, job);
+    });
+}
+
+void RibbonReportsView::print(const doc::Document& document, const QString& jobName)
+{
+    QPointer<RibbonReportsView> self(this);
+    const PrintDialogRunner::Result result = PrintDialogRunner::printDocumentNative(this, document, jobName);
+    if (self && !result.ok())
+        notify(PrintDialogRunner::printFailedNotice(result.error), NoticeBar::Kind::Failure, 4000);
+}
+
+void RibbonReportsView::triggerExportPdf()
+{
+    const RibbonReportsViewState::StudentData student = _state._getParsedStudentData();
+    const QString baseName = RibbonReportsViewState::pdfBaseName(_state.selectedTemplate(), student.name);
+    doc::Document document = _state._generatePdfForCurrentTemplate(student);
+    if (!isVisible())
+        return;
+    QPointer<RibbonReportsView> self(this);
+    confirmIfCut(document, QStringLiteral("Tetap Simpan PDF"), [self, document, baseName] {
+        if (self)
+            self->savePdf(document, baseName);
+    });
+}
+
+void RibbonReportsView::savePdf(const doc::Document& document, const QString& baseName)
+{
+    const ExportService::Result result = ExportService::saveDocumentPdfNative(document, baseName);
+    if (result.ok())
+        notifyWithFolder(ExportService::pdfSavedNotice(result.path), result.folder);
+    else
+        notify(ExportService::pdfFailedNotice(result.error), NoticeBar::Kind::Failure, 4000);
+}
+
+void RibbonReportsView::triggerExportExcelCsv()
+{
+    const ExportService::Result result = ExportService::exportCasesCsv(_api);
+    if (result.ok())
+        notifyWithFolder(ExportService::csvExportedNotice(result.count, result.path), result.folder);
+    else
+        notify(ExportService::csvFailedNotice(result.error), NoticeBar::Kind::Neutral, 4000);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Notices
+
+NoticeBar* RibbonReportsView::notices()
+{
+    // The window's bar sits beside the view's ancestors; a view on its own (tests, tools) gets its own.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* bar = w->findChild<NoticeBar*>(QString(), Qt::FindDirectChildrenOnly))
+            return bar;
+    if (!_ownNotices)
+        _ownNotices = new NoticeBar(this);
+    return _ownNotices;
+}
+
+void RibbonReportsView::notify(const QString& text, NoticeBar::Kind kind, int durationMs)
+{
+    if (isVisible())
+        notices()->showNotice(text, kind, durationMs);
+}
+
+void RibbonReportsView::notifyWithFolder(const QString& text, const QString& folder)
+{
+    if (isVisible())
+        notices()->showWithAction(text, NoticeBar::Kind::Success, ExportService::openFolderActionLabel(),
+                                  [folder] { FileOpener::openFolder(folder); });
+}

@@ -1,0 +1,300 @@
+#include "ribbon_reports_view_state.h"
+
+#include "services/api_service.h"
+#include "services/offline_store.h"
+#include "utils/clock.h"
+
+#include <QPointer>
+#include <QSet>
+
+using LetterTemplates::Record;
+using LetterTemplates::StoreOutcome;
+
+namespace {
+
+// The stored students without copying the collection (it holds thousands of records).
+const Json& storedStudents(const ApiService& api)
+{
+    static const Json none = Json::array();
+    const Json& db = api.store().db();
+    if (!db.is_object())
+        return none;
+    auto it = db.find("students");
+    return it != db.end() && it->is_array() ? *it : none;
+}
+
+QString textOrDash(const Json& record, const char* key)
+{
+    auto it = record.find(key);
+    if (it == record.end() || it->is_null())
+        return QStringLiteral("-");
+    const std::optional<std::string> text = json::textOf(*it);
+    return text ? json::qs(*text) : QStringLiteral("-");
+}
+
+} // namespace
+
+const QList<double>& RibbonReportsViewState::fontSizes()
+{
+    static const QList<double> sizes{10, 11, 12, 14};
+    return sizes;
+}
+
+const QStringList& RibbonReportsViewState::fontFamilies()
+{
+    static const QStringList families{QStringLiteral("Times New Roman"), QStringLiteral("Segoe UI"),
+                                      QStringLiteral("Georgia"), QStringLiteral("Arial")};
+    return families;
+}
+
+RibbonReportsViewState::RibbonReportsViewState(ApiService& api, QObject* parent) : QObject(parent), _api(api)
+{
+    // The saved template of the first type is applied only when a type is chosen.
+    _record = LetterTemplates::recordFromDefaults(
+        LetterTemplates::_getDefaultFieldsForTemplate(_selectedTemplate, _api.schoolKop()));
+}
+
+void RibbonReportsViewState::setEditorMode(bool editor)
+{
+    _isEditorMode = editor;
+    emit changed();
+}
+
+void RibbonReportsViewState::setFontFamily(const QString& family)
+{
+    _record.fontFamily = family;
+    emit changed();
+}
+
+void RibbonReportsViewState::setFontSize(double size)
+{
+    _record.fontSize = size;
+    emit changed();
+}
+
+void RibbonReportsViewState::setBold(bool on)
+{
+    _isBold = on;
+    emit changed();
+}
+
+void RibbonReportsViewState::setItalic(bool on)
+{
+    _isItalic = on;
+    emit changed();
+}
+
+void RibbonReportsViewState::setUnderline(bool on)
+{
+    _isUnderline = on;
+    emit changed();
+}
+
+void RibbonReportsViewState::setTextAlign(TextAlign align)
+{
+    _textAlign = align;
+    emit changed();
+}
+
+void RibbonReportsViewState::setSelectedStudentLabel(const QString& label)
+{
+    if (!_labels.contains(label))
+        return;
+    _selectedStudentLabel = label;
+    emit changed();
+}
+
+void RibbonReportsViewState::setTemplate(const QString& key)
+{
+    if (!LetterTemplates::isTemplateKey(key))
+        return;
+    _selectedTemplate = key;
+    _loadSavedTemplateForCurrent();
+    emit changed();
+}
+
+void RibbonReportsViewState::_loadSavedTemplateForCurrent()
+{
+    _record = LetterTemplates::loadTemplateRecord(_api, _selectedTemplate);
+    emit recordLoaded();
+}
+
+QCoro::Task<StoreOutcome> RibbonReportsViewState::_saveCurrentTemplate()
+{
+    QPointer<RibbonReportsViewState> self(this);
+    const StoreOutcome outcome = co_await LetterTemplates::saveTemplateRecord(_api, _selectedTemplate, _record);
+    if (!self)
+        co_return StoreOutcome{false, QStringLiteral("tampilan sudah ditutup")};
+    co_return outcome;
+}
+
+QCoro::Task<StoreOutcome> RibbonReportsViewState::_resetCurrentTemplate()
+{
+    QPointer<RibbonReportsViewState> self(this);
+    const QString key = _selectedTemplate;
+    const StoreOutcome outcome = co_await LetterTemplates::resetTemplateRecord(_api, key);
+    if (!self)
+        co_return StoreOutcome{false, QStringLiteral("tampilan sudah ditutup")};
+    _loadSavedTemplateForCurrent();
+    emit changed();
+    co_return outcome;
+}
+
+bool RibbonReportsViewState::refreshStudents()
+{
+    const Json& students = storedStudents(_api);
+    QStringList labels = studentLabels(students, Json::array());
+    if (labels.isEmpty())
+        labels = studentLabels(Json::array(), _api.atRiskList());
+    const bool labelsChanged = labels != _labels;
+    _labels = std::move(labels);
+    _selectedStudentLabel = resolveSelectedLabel(_labels, _selectedStudentLabel);
+    return labelsChanged;
+}
+
+RibbonReportsViewState::StudentData RibbonReportsViewState::_getParsedStudentData() const
+{
+    return parseStudentData(_selectedStudentLabel, storedStudents(_api));
+}
+
+doc::Document RibbonReportsViewState::_generatePdfForCurrentTemplate(const StudentData& s) const
+{
+    const CounselorPrintService::Fields fields = generatorFields();
+    using P = CounselorPrintService;
+    const QString& key = _selectedTemplate;
+    if (key == QLatin1String("surat_panggilan"))
+        return P::generateSuratPanggilanPdf(_api, fields, s.name, s.className, s.nis, s.nisn);
+    if (key == QLatin1String("berita_acara"))
+        return P::generateBeritaAcaraPdf(_api, fields, s.name, s.className, s.nis, s.nisn);
+    if (key == QLatin1String("kontrak_perilaku"))
+        return P::generateKontrakPerilakuPdf(_api, fields, s.name, s.className, s.nis, s.nisn);
+    if (key == QLatin1String("jurnal_abkin"))
+        return P::generateJurnalAbkinPdf(_api, fields, s.name, s.className);
+    if (key == QLatin1String("buku_induk"))
+        return P::generateBukuIndukPdf(_api, fields, s.name, s.className, s.nis, s.nisn);
+    if (key == QLatin1String("rekap_semester"))
+        return P::generateRekapSemesterPdf(_api, fields);
+    return P::generateBukuSakuPdf(_api, s.name, s.className, s.nis, s.nisn);
+}
+
+RibbonReportsViewState::Letterhead RibbonReportsViewState::letterhead() const
+{
+    using P = CounselorPrintService;
+    const Json kop = _api.schoolKop();
+    Letterhead h;
+    h.line1 = P::kopText(kop, {"kop_line_1", "kop_line1"}, QStringLiteral("PEMERINTAH KABUPATEN KARUSEMBA")).toUpper();
+    h.line2 = P::kopText(kop, {"kop_line_2", "kop_line2"}, QStringLiteral("DINAS PENDIDIKAN DAN KEBUDAYAAN")).toUpper();
+    h.schoolName = P::kopText(kop, {"school_name"}, QStringLiteral("SMP NEGERI 3 SORENDA")).toUpper();
+    h.address = P::kopText(kop, {"address"}, QString::fromLatin1(kPlaceholderAddress));
+    h.headmasterName = P::kopText(kop, {"headmaster_name"}, QStringLiteral("Marta Lirenda, S.Pd."));
+    h.headmasterNip = P::kopText(kop, {"headmaster_nip"}, QStringLiteral("19771212200412"));
+    h.signingPlaceAndDate = P::signingPlace(kop) + QStringLiteral(", ") + P::indonesianDate(Clock::now().date());
+    return h;
+}
+
+QStringList RibbonReportsViewState::identityLines() const
+{
+    const Letterhead h = letterhead();
+    return {QStringLiteral("Kepala Sekolah: ") + h.headmasterName, QStringLiteral("NIP: ") + h.headmasterNip,
+            QStringLiteral("Konselor: ") + _api.counselorName(), QStringLiteral("NIP: ") + _api.counselorNip(),
+            QStringLiteral("Kop: ") + h.schoolName};
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Rules
+
+QStringList RibbonReportsViewState::studentLabels(const Json& students, const Json& atRisk)
+{
+    QStringList labels;
+    QSet<QString> seen;
+    auto add = [&](const QString& label) {
+        if (!seen.contains(label)) {
+            seen.insert(label);
+            labels << label;
+        }
+    };
+    json::forEachObject(students, [&](const Json& s) {
+        add(json::qs(json::firstText(s, {"full_name", "name"}, "Siswa")) + QStringLiteral(" (") +
+            json::qs(json::firstText(s, {"class_name"}, "-")) + QLatin1Char(')'));
+    });
+    if (!labels.isEmpty())
+        return labels;
+    json::forEachObject(atRisk, [&](const Json& r) {
+        add(json::qs(json::firstText(r, {"name"}, "Siswa")) + QStringLiteral(" (") +
+            json::qs(json::firstText(r, {"class_name"}, "-")) + QLatin1Char(')'));
+    });
+    return labels;
+}
+
+std::optional<QString> RibbonReportsViewState::resolveSelectedLabel(const QStringList& labels,
+                                                                    const std::optional<QString>& current)
+{
+    // Without labels the documents use the sample student, also after the stored students are gone.
+    if (labels.isEmpty())
+        return std::nullopt;
+    if (current && labels.contains(*current))
+        return current;
+    return labels.first();
+}
+
+RibbonReportsViewState::StudentData RibbonReportsViewState::parseStudentData(const std::optional<QString>& label,
+                                                                             const Json& students)
+{
+    const QString text = label ? *label : QString::fromLatin1(kSampleStudentLabel);
+    StudentData out;
+    const qsizetype open = text.indexOf(QLatin1Char('('));
+    const qsizetype close = open >= 0 ? text.indexOf(QLatin1Char(')'), open + 1) : -1;
+    if (open >= 0 && close > open) {
+        out.name = text.left(open).trimmed();
+        out.className = text.mid(open + 1, close - open - 1).trimmed();
+    } else {
+        out.name = text;
+        out.className = QString::fromLatin1(kSampleStudentClass);
+    }
+    out.nis = out.nisn = QStringLiteral("-");
+    const QString wanted = out.name.toLower().trimmed();
+    if (students.is_array())
+        for (const Json& s : students) {
+            if (!s.is_object())
+                continue;
+            const QString name = json::qs(json::firstText(s, {"full_name", "name"}, ""));
+            if (name.toLower().trimmed() == wanted) {
+                out.nis = textOrDash(s, "nis");
+                out.nisn = textOrDash(s, "nisn");
+                break;
+            }
+        }
+    return out;
+}
+
+QString RibbonReportsViewState::pdfBaseName(const QString& key, const QString& studentName)
+{
+    return LetterTemplates::titleOf(key) + QLatin1Char('_') + studentName;
+}
+
+QString RibbonReportsViewState::printJobName(const QString& key, const QString& studentName)
+{
+    return LetterTemplates::titleOf(key) + QStringLiteral(" - ") + studentName;
+}
+
+std::optional<QImage> RibbonReportsViewState::onScreenLogo(const std::optional<QString>& base64,
+                                                           const QString& resourcePath)
+{
+    if (base64 && !base64->isEmpty()) {
+        QString data = *base64;
+        const qsizetype comma = data.lastIndexOf(QLatin1Char(','));
+        if (comma >= 0)
+            data = data.mid(comma + 1);
+        const auto decoded = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded && !decoded.decoded.isEmpty()) {
+            QImage image;
+            if (image.loadFromData(decoded.decoded))
+                return image;
+        }
+    }
+    // Text that is not Base64, no bytes, or bytes that are no image: the school's resource image.
+    QImage resource(QStringLiteral(":/") + resourcePath);
+    if (resource.isNull())
+        return std::nullopt;
+    return resource;
+}
