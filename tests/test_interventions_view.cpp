@@ -22,6 +22,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QPointer>
 #include <QtTest>
 
 namespace {
@@ -373,9 +374,11 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), letter);
         saveScreenshot(d, "dialog_parent_call_ai_letter");
 
+        // The dialog closes and deletes itself, so it is only looked at through a guard.
+        QPointer<ParentCallDialog> open(d);
         QTest::mouseClick(d->findChild<QPushButton*>("issueButton"), Qt::LeftButton);
         QTRY_COMPARE(notice(), QString("Surat Panggilan Orang Tua berhasil diterbitkan!"));
-        QVERIFY(!d->isVisible());
+        QVERIFY(!open || !open->isVisible());
         const Json call = savedFile("parent_calls")[0];
         QCOMPARE(text(call, "student_name"), QString("Budi Santoso"));
         QCOMPARE(text(call, "class"), QString("8B"));
