@@ -37,15 +37,10 @@ struct Figures {
     double cpuWorst;
 };
 
-// CPU time of this thread: on a machine shared with other work the wall-clock figures include the time
-// the scheduler gave to others, so both are reported.
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+using bench::threadCpuMs;
 
+// Wall-clock and processor time: on a machine shared with other work the wall-clock figures include the
+// time the scheduler gave to others, so both are reported.
 // Times `step`; `after` runs untimed between the steps.
 Figures measure(int rounds, const std::function<void(int)>& step, const std::function<void()>& after = {})
 {
@@ -92,14 +87,8 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(tmp.path() + "/config"));
     TokenProtector::setKeyringEnabled(false);
     const QString dir = tmp.path() + "/TarvoCounselor";
-    {
-        OfflineStore writer(dir);
-        QCoro::waitFor(writer.clearAllLocalData(true));
-        const std::string text = json::dump(LargeDataset::database());
-        QFile f(dir + "/local_database.json");
-        if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) != qint64(text.size()))
-            return 1;
-    }
+    if (!LargeDataset::writeDatabase(dir, false))
+        return 1;
     TarvoCounselorApp::applyTheme();
 
     OfflineStore store(dir);

@@ -46,14 +46,8 @@ int main(int argc, char** argv)
     QTemporaryDir tmp;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(tmp.path() + "/config"));
     const QString dir = tmp.path() + "/TarvoCounselor";
-    {
-        OfflineStore writer(dir);
-        QCoro::waitFor(writer.clearAllLocalData(true));
-        const std::string text = json::dump(LargeDataset::database());
-        QFile f(dir + "/local_database.json");
-        if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) != qint64(text.size()))
-            return 1;
-    }
+    if (!LargeDataset::writeDatabase(dir, false))
+        return 1;
     OfflineStore store(dir);
     ApiService api(store);
     QCoro::waitFor(api.whenRestored());

@@ -108,19 +108,8 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(tmp.path() + "/config"));
     TokenProtector::setKeyringEnabled(false);
     const QString dir = tmp.path() + "/TarvoCounselor";
-    {
-        OfflineStore writer(dir);
-        QCoro::waitFor(writer.clearAllLocalData(true));
-        const std::string text = json::dump(LargeDataset::database());
-        QFile f(dir + "/local_database.json");
-        f.open(QIODevice::WriteOnly);
-        f.write(text.data(), qint64(text.size()));
-        Json session = {{"token", "t"},
-                        {"api_url", "http://127.0.0.1:1/api"},
-                        {"user", {{"name", "Bu Rina"}}},
-                        {"school", nullptr}};
-        QCoro::waitFor(writer.saveAuthSession(session));
-    }
+    if (!LargeDataset::writeDatabase(dir, true))
+        return 1;
     TarvoCounselorApp::applyTheme();
 
     OfflineStore store(dir);

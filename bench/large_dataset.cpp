@@ -1,5 +1,9 @@
 #include "large_dataset.h"
 
+#include <QFile>
+
+#include <qcoro/qcorotask.h>
+
 #include <random>
 #include <string>
 
@@ -190,6 +194,25 @@ Json database(unsigned seed)
                                             {"payload", {{"student_id", i + 1}, {"points", 5}}},
                                             {"created_at", "2025-03-07T09:15:02.123456"}});
     return db;
+}
+
+bool writeDatabase(const QString& dir, bool withSession)
+{
+    OfflineStore writer(dir);
+    QCoro::waitFor(writer.clearAllLocalData(true));
+    const std::string text = json::dump(database());
+    QFile f(dir + QStringLiteral("/local_database.json"));
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) != qint64(text.size()))
+        return false;
+    f.close();
+    if (withSession) {
+        Json session = {{"token", "t"},
+                        {"api_url", "http://127.0.0.1:1/api"},
+                        {"user", {{"name", "Bu Rina"}}},
+                        {"school", nullptr}};
+        QCoro::waitFor(writer.saveAuthSession(session));
+    }
+    return true;
 }
 
 } // namespace LargeDataset

@@ -13,4 +13,8 @@ PulledData pull(unsigned seed = 7);
 // A whole local database holding that pull (plus a few queued changes).
 Json database(unsigned seed = 7);
 
+// Writes that database as the local database file of the storage folder dir, and with withSession a saved
+// session as well, so the program opens its workspace on it. False when the file could not be written.
+bool writeDatabase(const QString& dir, bool withSession);
+
 } // namespace LargeDataset

@@ -60,14 +60,8 @@ int main(int argc, char** argv)
     TokenProtector::setKeyringEnabled(false);
     FileOpener::setHandlerForTests([](FileOpener::Action, const QString&) {}); // no viewer is started
     const QString dir = tmp.path() + "/TarvoCounselor";
-    {
-        OfflineStore writer(dir);
-        QCoro::waitFor(writer.clearAllLocalData(true));
-        const std::string text = json::dump(LargeDataset::database());
-        QFile f(dir + "/local_database.json");
-        f.open(QIODevice::WriteOnly);
-        f.write(text.data(), qint64(text.size()));
-    }
+    if (!LargeDataset::writeDatabase(dir, false))
+        return 1;
     TarvoCounselorApp::applyTheme();
     OfflineStore store(dir);
     ApiService api(store);

@@ -27,19 +27,13 @@
 
 using bench::median;
 using bench::ms;
+using bench::threadCpuMs;
 using bench::report;
 
 namespace {
 
 // Processor time of this thread: on a machine shared with other builds the wall time also counts the
 // time the scheduler gave to others, so both are printed.
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
 // Runs a step `n` times, each followed by painting the whole view (grab() paints every child, as a
 // full repaint would); `prepare` runs untimed before each step. Median and worst.
 void measure(const char* what, QWidget& view, int n, const std::function<void(int)>& step,
@@ -77,14 +71,8 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(tmp.path() + "/config"));
     TokenProtector::setKeyringEnabled(false);
     const QString dir = tmp.path() + "/TarvoCounselor";
-    {
-        OfflineStore writer(dir);
-        QCoro::waitFor(writer.clearAllLocalData(true));
-        const std::string text = json::dump(LargeDataset::database());
-        QFile f(dir + "/local_database.json");
-        f.open(QIODevice::WriteOnly);
-        f.write(text.data(), qint64(text.size()));
-    }
+    if (!LargeDataset::writeDatabase(dir, false))
+        return 1;
     TarvoCounselorApp::applyTheme();
     OfflineStore store(dir);
     ApiService api(store);
