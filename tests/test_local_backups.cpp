@@ -212,6 +212,8 @@ private slots:
         QCOMPARE(LocalBackups::label(info, false), QString("5 Januari 2026, 07:03:09"));
         info.readable = false;
         QCOMPARE(LocalBackups::label(info), QString("5 Januari 2026, 07:03:09 • 2,1 MB • tidak terbaca"));
+        info.size = 1500; // a small database reads in KB, never as "0,0 MB"
+        QCOMPARE(LocalBackups::label(info), QString("5 Januari 2026, 07:03:09 • 2 KB • tidak terbaca"));
     }
 };
 

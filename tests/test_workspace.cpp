@@ -354,6 +354,8 @@ private slots:
         QVERIFY(find<QLabel>(confirm, "dialogBody")->text().contains("1 kasus, 2 siswa"));
         auto* keep = find<QCheckBox>(confirm, "restoreKeepUnsent");
         QVERIFY(keep->isChecked());
+        QVERIFY(keep->isVisible());
+        QVERIFY(confirm->rect().contains(keep->mapTo(confirm, keep->rect().bottomRight())));
         QCOMPARE(keep->text(), QString("Pertahankan 1 perubahan yang belum diunggah ke server (disarankan)"));
         saveScreenshot(confirm, "dialog_restore_backup");
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);

@@ -183,7 +183,11 @@ QString LocalBackups::label(const Info& info, bool details)
     if (!details)
         return text;
     const QLocale indonesian(QLocale::Indonesian, QLocale::Indonesia);
-    text += QStringLiteral(" • ") + indonesian.toString(double(info.size) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
+    if (info.size < 1024 * 1024)
+        text += QStringLiteral(" • ") + indonesian.toString(qMax<qint64>(1, (info.size + 1023) / 1024)) + QStringLiteral(" KB");
+    else
+        text += QStringLiteral(" • ") + indonesian.toString(double(info.size) / (1024.0 * 1024.0), 'f', 1) +
+                QStringLiteral(" MB");
     if (!info.readable)
         return text + QStringLiteral(" • tidak terbaca");
     return text + QStringLiteral(" • ") + indonesian.toString(info.cases) + QStringLiteral(" kasus • ") +

@@ -87,8 +87,11 @@ BackupPanel::BackupPanel(ApiService& api, QWidget* parent) : QWidget(parent), _a
     _empty->move(10, 8);
     _empty->adjustSize();
 
+    // Two rows, so every label fits the dialog's width.
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(6);
+    auto* fileButtons = new QHBoxLayout();
+    fileButtons->setSpacing(6);
     _now = button(QStringLiteral("backupNow"), QStringLiteral("save"), QStringLiteral("Cadangkan Sekarang"),
                   Theme::purple, this);
     _restore = button(QStringLiteral("backupRestore"), QStringLiteral("restore"), QStringLiteral("Pulihkan"),
@@ -100,9 +103,11 @@ BackupPanel::BackupPanel(ApiService& api, QWidget* parent) : QWidget(parent), _a
     buttons->addWidget(_now);
     buttons->addWidget(_restore);
     buttons->addStretch(1);
-    buttons->addWidget(_export);
-    buttons->addWidget(_import);
+    fileButtons->addWidget(_export);
+    fileButtons->addWidget(_import);
+    fileButtons->addStretch(1);
     layout->addLayout(buttons);
+    layout->addLayout(fileButtons);
 
     connect(_now, &QPushButton::clicked, this, [this] { backupNow(); });
     connect(_restore, &QPushButton::clicked, this, &BackupPanel::restoreSelected);
@@ -234,10 +239,14 @@ void BackupPanel::askRestore(const LocalBackups::Info& info)
     keep->setChecked(true);
     QPointer<QCheckBox> keepBox(keep);
     const QString path = info.path;
-    auto* dialog = ConfirmDialog::ask(
+    // Built with its choice in place before it opens, so it is sized for it.
+    auto* dialog = new ConfirmDialog(
         spec, [this, path, keepBox] { restore(path, keepBox ? keepBox->isChecked() : true); }, this);
     keep->setParent(dialog);
     dialog->addOption(keep);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
 }
 
 QCoro::Task<void> BackupPanel::restore(QString path, bool keepUnsent)
