@@ -581,6 +581,22 @@ private slots:
         workspace()->setCasesView(nullptr);
     }
 
+    void casesPulledByTheServiceShowWhenTheTabIsOpened()
+    {
+        start(true);
+        QTest::mouseClick(find<QToolButton>(workspace(), "ribbonTab2"), Qt::LeftButton);
+        auto* list = find<QListView>(workspace()->viewAt(2), "casesList");
+        QCOMPARE(list->model()->rowCount(), 0);
+        QTest::mouseClick(find<QToolButton>(workspace(), "ribbonTab0"), Qt::LeftButton);
+        // A sync the service runs by itself (the first one after a login) only notifies.
+        PulledData p;
+        p.cases = j(R"([{"id":1,"case_title":"Bolos","status":"open"},{"id":2,"case_title":"Rapor","status":"open"}])");
+        await(store->savePulledData(p));
+        emit api->changed();
+        QTest::mouseClick(find<QToolButton>(workspace(), "ribbonTab2"), Qt::LeftButton);
+        QCOMPARE(list->model()->rowCount(), 2);
+    }
+
     void screenshotsOfEveryTab()
     {
         start(true);

@@ -366,3 +366,9 @@ QCoro::Task<void> RibbonCasesView::saveSession(qint64 caseId, QString notes, QSt
     emit noticeRequested(QStringLiteral("Sesi konseling berhasil dicatat!"), NoticeBar::Kind::Success, 4000);
     _state->refreshCases();
 }
+
+void RibbonCasesView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refreshCases();
+}

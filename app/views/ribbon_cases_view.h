@@ -40,6 +40,9 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The list is read again whenever the tab comes into view: a sync the service ran by itself (the first
+    // one after a login) changes the cases without the window asking the view to reload.
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildListPane();

@@ -401,3 +401,9 @@ QCoro::Task<void> RibbonInterventionsView::recordHomeVisit(InterventionForms::Ho
     if (self)
         say(QStringLiteral("Catatan kunjungan rumah berhasil disimpan!"), NoticeBar::Kind::Success, 4000);
 }
+
+void RibbonInterventionsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refreshReferrals();
+}

@@ -40,6 +40,11 @@ public:
 
     void openAppointmentResponseDialog(int row);
 
+protected:
+    // The lists are read again whenever the tab comes into view: a sync the service ran by itself (the first
+    // one after a login) changes them without the window asking the view to reload.
+    void showEvent(QShowEvent* event) override;
+
 signals:
     // A transient notice for the window's notice bar.
     void notice(const QString& text, NoticeBar::Kind kind, int durationMs);
