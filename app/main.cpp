@@ -1,5 +1,5 @@
-#include "services/api_service.h"
-#include "services/offline_store.h"
+#include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
 #include "tarvo_counselor_app.h"
 #include "utils/window_utils.h"
 

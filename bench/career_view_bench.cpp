@@ -4,11 +4,11 @@
 #include "bench_util.h"
 #include "large_dataset.h"
 #include "screens/main_counselor_window.h"
-#include "services/api_service.h"
+#include "services/sync/api_service.h"
 #include "tarvo_counselor_app.h"
 #include "utils/token_protector.h"
-#include "views/add_assessment_dialog.h"
-#include "views/ribbon_career_assessment_view.h"
+#include "views/career/add_assessment_dialog.h"
+#include "views/career/ribbon_career_assessment_view.h"
 #include "widgets/json_list_model.h"
 
 #include <QApplication>

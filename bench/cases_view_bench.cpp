@@ -4,10 +4,10 @@
 // figures include a complete paint of what the step changed.
 #include "bench_util.h"
 #include "large_dataset.h"
-#include "services/api_service.h"
+#include "services/sync/api_service.h"
 #include "tarvo_counselor_app.h"
 #include "utils/token_protector.h"
-#include "views/ribbon_cases_view.h"
+#include "views/cases/ribbon_cases_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,11 +4,11 @@
 #include "bench_util.h"
 #include "large_dataset.h"
 #include "screens/main_counselor_window.h"
-#include "services/api_service.h"
+#include "services/sync/api_service.h"
 #include "tarvo_counselor_app.h"
 #include "utils/token_protector.h"
-#include "views/record_point_dialog.h"
-#include "views/ribbon_discipline_view.h"
+#include "views/discipline/record_point_dialog.h"
+#include "views/discipline/ribbon_discipline_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // Time to generate and serialise each of the seven documents with the large data set loaded; run in a Release
 // build (make bench).
 #include "large_dataset.h"
-#include "services/api_service.h"
-#include "services/counselor_print_service.h"
+#include "services/sync/api_service.h"
+#include "services/documents/counselor_print_service.h"
 #include "utils/token_protector.h"
 
 #include <QElapsedTimer>

@@ -4,11 +4,11 @@
 #include "bench_util.h"
 #include "large_dataset.h"
 #include "screens/main_counselor_window.h"
-#include "services/api_service.h"
+#include "services/sync/api_service.h"
 #include "tarvo_counselor_app.h"
 #include "utils/token_protector.h"
-#include "views/intervention_dialogs.h"
-#include "views/ribbon_interventions_view.h"
+#include "views/interventions/intervention_dialogs.h"
+#include "views/interventions/ribbon_interventions_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/offline_store.h"
+#include "services/sync/offline_store.h"
 #include "utils/json_util.h"
 
 // A realistic large school: 2,000 students, 1,000 cases with 3 sessions each, 500 at-risk rows,

@@ -2,9 +2,9 @@
 //   make_sample_documents OUTPUT_FOLDER [--long]
 // --long fills the long fields far beyond one page (shows how a page is cut above the signature block).
 // Turn them into images with: pdftoppm -png -r 60 FILE.pdf PREFIX
-#include "services/api_service.h"
-#include "services/counselor_print_service.h"
-#include "services/offline_store.h"
+#include "services/sync/api_service.h"
+#include "services/documents/counselor_print_service.h"
+#include "services/sync/offline_store.h"
 #include "utils/token_protector.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // Run in a Release build (make bench). Needs no display: falls back to the offscreen platform.
 #include "large_dataset.h"
 
-#include "services/student_matching.h"
+#include "services/content/student_matching.h"
 #include "widgets/student_selector_field.h"
 
 #include <QApplication>

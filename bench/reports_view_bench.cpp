@@ -4,13 +4,13 @@
 // Release build (make bench); runs on the offscreen platform.
 #include "bench_util.h"
 #include "large_dataset.h"
-#include "services/api_service.h"
-#include "services/letter_templates.h"
+#include "services/sync/api_service.h"
+#include "services/documents/letter_templates.h"
 #include "tarvo_counselor_app.h"
 #include "utils/file_opener.h"
 #include "utils/token_protector.h"
-#include "views/reports_sheet.h"
-#include "views/ribbon_reports_view.h"
+#include "views/reports/reports_sheet.h"
+#include "views/reports/ribbon_reports_view.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,10 +4,10 @@
 // painted view. Release build (make bench), offscreen.
 #include "bench_util.h"
 #include "large_dataset.h"
-#include "services/api_service.h"
+#include "services/sync/api_service.h"
 #include "tarvo_counselor_app.h"
 #include "utils/token_protector.h"
-#include "views/ribbon_school_data_view.h"
+#include "views/school_data/ribbon_school_data_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "bench_util.h"
 #include "large_dataset.h"
 #include "models/counseling_case_model.h"
-#include "services/export_service.h"
+#include "services/documents/export_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

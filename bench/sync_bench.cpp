@@ -2,9 +2,9 @@
 // then the pull. Release build (make bench).
 #include "bench_util.h"
 #include "devserver_process.h"
-#include "services/api_service.h"
-#include "services/http_call.h"
-#include "services/offline_store.h"
+#include "services/sync/api_service.h"
+#include "services/sync/http_call.h"
+#include "services/sync/offline_store.h"
 #include "utils/token_protector.h"
 
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 #include "bench_util.h"
 #include "large_dataset.h"
 #include "screens/main_counselor_window.h"
-#include "services/api_service.h"
+#include "services/sync/api_service.h"
 #include "tarvo_counselor_app.h"
 #include "utils/token_protector.h"
-#include "views/ribbon_home_view.h"
+#include "views/home/ribbon_home_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

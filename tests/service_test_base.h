@@ -1,8 +1,8 @@
 #pragma once
 
 #include "fake_http_server.h"
-#include "services/api_service.h"
-#include "services/offline_store.h"
+#include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
 #include "test_support.h"
 #include "utils/clock.h"
 #include "utils/token_protector.h"

@@ -1,4 +1,4 @@
-#include "services/student_matching.h"
+#include "services/content/student_matching.h"
 #include "widgets/student_selector_field.h"
 
 #include <QAbstractItemModelTester>

@@ -3,8 +3,8 @@
 #include "gui_support.h"
 #include "screens/login_screen.h"
 #include "screens/main_counselor_window.h"
-#include "services/api_service.h"
-#include "services/offline_store.h"
+#include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
 #include "tarvo_counselor_app.h"
 #include "test_support.h"
 #include "utils/clock.h"
@@ -15,7 +15,7 @@
 #include "widgets/brand.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/office_ribbon_bar.h"
-#include "views/ribbon_home_view.h"
+#include "views/home/ribbon_home_view.h"
 
 #include <QApplication>
 #include <QCheckBox>

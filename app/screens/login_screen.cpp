@@ -1,6 +1,6 @@
 #include "login_screen.h"
 
-#include "services/api_service.h"
+#include "services/sync/api_service.h"
 #include "widgets/brand.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"

@@ -1,7 +1,7 @@
 #include "backup_panel.h"
 
-#include "services/api_service.h"
-#include "services/offline_store.h"
+#include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
 #include "widgets/brand.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/local_backups.h"
+#include "services/sync/local_backups.h"
 
 #include <QWidget>
 

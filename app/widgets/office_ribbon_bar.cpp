@@ -1,6 +1,6 @@
 #include "office_ribbon_bar.h"
 
-#include "services/api_service.h"
+#include "services/sync/api_service.h"
 #include "widgets/brand.h"
 #include "widgets/icons.h"
 

@@ -1,6 +1,6 @@
 #include "print_dialog_runner.h"
 
-#include "services/document_renderer.h"
+#include "services/documents/document_renderer.h"
 
 #include <QPageLayout>
 #include <QPageSize>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/document_model.h"
+#include "services/documents/document_model.h"
 
 #include <QString>
 

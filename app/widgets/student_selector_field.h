@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/student_matching.h"
+#include "services/content/student_matching.h"
 #include "utils/json_util.h"
 
 #include <QAbstractListModel>

@@ -1,4 +1,4 @@
-#include "services/assessment_scoring.h"
+#include "services/content/assessment_scoring.h"
 
 #include <QtTest>
 

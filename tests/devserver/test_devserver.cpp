@@ -1,262 +1,15 @@
-// End-to-end tests of tarvo_devserver: the built server runs as a child process on a free loopback port
-// and is spoken to over real HTTP.
+// End-to-end tests of tarvo_devserver: logins, access rights, push and pull, fallback lists, formulation.
 
-#include "utils/json_util.h"
+#include "devserver_test_base.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QProcess>
-#include <QHostAddress>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QtTest>
-
-#include <algorithm>
-#include <memory>
-#include <set>
-
-Q_DECLARE_METATYPE(Json)
-
-namespace {
-
-// A tarvo_devserver child process.
-class ServerProcess {
-public:
-    ~ServerProcess() { stop(); }
-
-    // Starts the server on a free port; extra holds further options, env further environment variables.
-    bool start(const QString& dbPath, const QStringList& extra = {},
-               const QList<QPair<QString, QString>>& env = {})
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"TARVO_DEV_COUNSELOR_USER", "TARVO_DEV_COUNSELOR_PASSWORD",
-                                 "TARVO_DEV_TEACHER_USER", "TARVO_DEV_TEACHER_PASSWORD"})
-            environment.remove(QString::fromLatin1(name));
-        for (const auto& [name, value] : env)
-            environment.insert(name, value);
-        m_process.setProcessEnvironment(environment);
-        m_process.setProgram(QStringLiteral(DEVSERVER_BIN));
-        m_process.setArguments(
-            QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), dbPath} +
-            extra);
-        m_process.start();
-        if (!m_process.waitForStarted(10000))
-            return false;
-        QByteArray out;
-        while (!out.contains('\n')) {
-            if (!m_process.waitForReadyRead(30000))
-                return false;
-            out += m_process.readAllStandardOutput();
-        }
-        const QByteArray line = out.left(out.indexOf('\n')).trimmed();
-        static const QByteArray prefix("listening on http://127.0.0.1:");
-        if (!line.startsWith(prefix) || !line.endsWith("/api"))
-            return false;
-        m_base = QString::fromLatin1(line.mid(QByteArray("listening on ").size()));
-        return true;
-    }
-
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    QString base() const { return m_base; }
-
-    // What the server wrote to stderr so far.
-    QByteArray log()
-    {
-        m_log += m_process.readAllStandardError();
-        return m_log;
-    }
-
-private:
-    QProcess m_process;
-    QString m_base;
-    QByteArray m_log;
-};
-
-struct Reply {
-    int status = 0;
-    QByteArray contentType;
-    QByteArray retryAfter;
-    QByteArray body;
-    Json json;
-};
-
-using Headers = QList<QPair<QByteArray, QByteArray>>;
-
-// Whether the desk would take this user record as a counselor: an accepted role among role, roles and
-// primary_role, or a position that names counseling.
-bool deskAcceptsAsCounselor(const Json& user)
-{
-    static const std::set<std::string> accepted = {"counselor", "guru_bk", "superadmin", "admin_sekolah"};
-    auto lower = [](const Json& v) {
-        return v.is_string() ? QString::fromStdString(v.get<std::string>()).toLower() : QString();
-    };
-    std::vector<QString> roles = {lower(user.value("role", Json())),
-                                  lower(user.value("primary_role", Json()))};
-    for (const auto& r : user.value("roles", Json::array()))
-        roles.push_back(lower(r));
-    for (const auto& r : roles)
-        if (accepted.count(r.toStdString()))
-            return true;
-    QString position = lower(user.value("position", Json()));
-    if (position.isEmpty() && user.value("employee", Json()).is_object())
-        position = lower(user["employee"].value("position", Json()));
-    return position.contains(QLatin1String("bk")) || position.contains(QLatin1String("konseling")) ||
-           position.contains(QLatin1String("counselor"));
-}
-
-QByteArray bytesOf(const Json& value)
-{
-    return QByteArray::fromStdString(json::dump(value));
-}
-
-// One HTTP/1.1 exchange over a plain socket: many can be open at once (the client library queues requests
-// beyond six per server), and a request can be sent in pieces or not finished at all.
-class RawExchange {
-public:
-    RawExchange(const QString& base, const QElapsedTimer* clock) : m_clock(clock)
-    {
-        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] {
-            m_got += m_socket.readAll();
-            if (m_answeredAt < 0 && complete())
-                m_answeredAt = m_clock->elapsed();
-        });
-        QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_closedAt = m_clock->elapsed(); });
-        m_socket.connectToHost(QHostAddress::LocalHost, quint16(QUrl(base).port()));
-    }
-
-    static QByteArray request(const QByteArray& method, const QByteArray& path, const QByteArray& body = {})
-    {
-        return method + " /api" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
-               "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    }
-
-    void send(const QByteArray& bytes) { m_socket.write(bytes); }
-    bool answered() const { return m_answeredAt >= 0; }
-    bool closed() const { return m_closedAt >= 0; }
-    qint64 answeredAt() const { return m_answeredAt; }
-    qint64 closedAt() const { return m_closedAt; }
-    int status() const { return m_got.startsWith("HTTP/1.1 ") ? m_got.mid(9, 3).toInt() : 0; }
-
-private:
-    bool complete() const
-    {
-        const qsizetype end = m_got.indexOf("\r\n\r\n");
-        if (end < 0)
-            return false;
-        const QByteArray head = m_got.left(end).toLower();
-        const qsizetype at = head.indexOf("content-length:");
-        const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
-        return m_got.size() >= end + 4 + length;
-    }
-
-    const QElapsedTimer* m_clock;
-    QTcpSocket m_socket;
-    QByteArray m_got;
-    qint64 m_answeredAt = -1;
-    qint64 m_closedAt = -1;
-};
-
-} // namespace
-
-class TestDevserver : public QObject {
+class TestDevserver : public DevserverTestBase {
     Q_OBJECT
-
-private:
-    QTemporaryDir m_dir;
-    ServerProcess m_server;
-    ServerProcess m_strict; // short connection limits
-    QNetworkAccessManager m_nam;
-    QString m_counselorToken;
-    QString m_teacherToken;
-
-    Reply call(const QByteArray& method, const QString& path, const QByteArray& body = {},
-               const Headers& headers = {}, const QString& base = {}, int limitMs = 20000)
-    {
-        QNetworkRequest request(QUrl((base.isEmpty() ? m_server.base() : base) + path));
-        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        request.setRawHeader("Accept", "application/json");
-        for (const auto& [name, value] : headers)
-            request.setRawHeader(name, value);
-        QNetworkReply* reply = m_nam.sendCustomRequest(request, method, body);
-        QEventLoop loop;
-        QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        if (!reply->isFinished())
-            loop.exec();
-        Reply r;
-        r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        r.retryAfter = reply->rawHeader("Retry-After");
-        r.body = reply->readAll();
-        r.json = json::parse(std::string_view(r.body.constData(), size_t(r.body.size())));
-        reply->deleteLater();
-        return r;
-    }
-
-    Headers bearer(const QString& token) const { return {{"Authorization", "Bearer " + token.toLatin1()}}; }
-
-    QString login(const QString& user, const QString& password, const QString& base = {})
-    {
-        const Reply r =
-            call("POST", "/counseling/desktop/login",
-                 bytesOf(Json{{"username", json::ss(user)}, {"password", json::ss(password)}}), {}, base);
-        if (r.status != 200 || !r.json.is_object() || !r.json.contains("data"))
-            return {};
-        return json::qs(r.json["data"].value("token", std::string()));
-    }
-
-    // The `data` object of a full pull with the counselor's token.
-    Json pull()
-    {
-        const Reply r = call("GET", "/counseling/desktop/sync-pull", {},
-                             bearer(m_counselorToken) + Headers{{"X-School-Id", "1"}});
-        if (r.status != 200 || !r.json.is_object())
-            return Json();
-        return r.json.value("data", Json());
-    }
-
-    Reply pushItems(const Json& items)
-    {
-        return call("POST", "/counseling/desktop/sync-push", bytesOf(Json{{"items", items}}),
-                    bearer(m_counselorToken));
-    }
-
-    static const Json* findBy(const Json& list, const char* key, const Json& value)
-    {
-        for (const auto& e : list)
-            if (e.is_object() && e.value(key, Json()) == value)
-                return &e;
-        return nullptr;
-    }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        QVERIFY2(m_server.start(m_dir.filePath("main.sqlite")), "the server did not report its port");
-        m_counselorToken = login("guru.bk", "bk12345");
-        m_teacherToken = login("guru.mapel", "mapel12345");
-        QVERIFY(!m_counselorToken.isEmpty());
-        QVERIFY(!m_teacherToken.isEmpty());
+        QVERIFY2(startAndLogIn(), "the server did not start, or the demo accounts could not log in");
     }
-
-    // Log-in ------------------------------------------------------------------------------------------
 
     void loginShapes_data()
     {
@@ -663,19 +416,32 @@ private slots:
         r = pushItems(Json::array({early[0]}));
         QCOMPARE(r.json["skipped"], Json(1));
 
-        const Json caseRecord{{"id", caseId},          {"student_id", 1},
-                              {"student_name", "A"},   {"student_class", "7A"},
-                              {"case_title", "T"},     {"category", "Pribadi"},
-                              {"case_description", ""}, {"status", "open"},
-                              {"case_date", "2025-03-07"}, {"counselor_name", "Dewi"},
-                              {"counselor_nip", "1"},   {"sessions_count", 1},
+        const Json caseRecord{{"id", caseId},
+                              {"student_id", 1},
+                              {"student_name", "A"},
+                              {"student_class", "7A"},
+                              {"case_title", "T"},
+                              {"category", "Pribadi"},
+                              {"case_description", ""},
+                              {"status", "open"},
+                              {"case_date", "2025-03-07"},
+                              {"counselor_name", "Dewi"},
+                              {"counselor_nip", "1"},
+                              {"sessions_count", 1},
                               {"sessions", Json::array()}};
-        const Json callRecord{{"id", callId},           {"student_name", "A"},   {"class", "7A"},
-                              {"call_number", "SP-1/BK/2025"}, {"call_date", "2025-03-10"},
-                              {"reason", "r"},          {"status", "Dijadwalkan"}, {"parent_name", "P"}};
+        const Json callRecord{{"id", callId},
+                              {"student_name", "A"},
+                              {"class", "7A"},
+                              {"call_number", "SP-1/BK/2025"},
+                              {"call_date", "2025-03-10"},
+                              {"reason", "r"},
+                              {"status", "Dijadwalkan"},
+                              {"parent_name", "P"}};
         r = pushItems(Json::array({
             Json{{"id", "off_1765000000300_case"}, {"entity_type", "case"}, {"payload", caseRecord}},
-            Json{{"id", "off_1765000000301_parent_call"}, {"entity_type", "parent_call"}, {"payload", callRecord}},
+            Json{{"id", "off_1765000000301_parent_call"},
+                 {"entity_type", "parent_call"},
+                 {"payload", callRecord}},
         }));
         QCOMPARE(r.status, 200);
         QCOMPARE(r.json["applied"], Json(2));
@@ -717,20 +483,26 @@ private slots:
         QTest::addColumn<Json>("change");
         QTest::addColumn<Json>("replayId");
         const qint64 caseId = 1765000000400, callId = 1765000000410;
-        const Json caseRecord{{"id", caseId}, {"student_id", 1}, {"status", "open"},
-                              {"sessions_count", 1}, {"sessions", Json::array()}};
-        const Json sessionItem{{"entity_type", "session"},
-                               {"payload", Json{{"case_id", caseId}, {"id", 1765000000401}, {"session_notes", "x"}}}};
+        const Json caseRecord{{"id", caseId},
+                              {"student_id", 1},
+                              {"status", "open"},
+                              {"sessions_count", 1},
+                              {"sessions", Json::array()}};
+        const Json sessionItem{
+            {"entity_type", "session"},
+            {"payload", Json{{"case_id", caseId}, {"id", 1765000000401}, {"session_notes", "x"}}}};
         QTest::newRow("case, replayed under a new item id")
             << caseId << "cases" << caseRecord << sessionItem << Json("off_1765000000499_case");
         Json caseTwo = caseRecord;
         caseTwo["id"] = caseId + 1;
         Json sessionTwo = sessionItem;
         sessionTwo["payload"]["case_id"] = caseId + 1;
-        QTest::newRow("case, replayed without an item id") << caseId + 1 << "cases" << caseTwo << sessionTwo << Json();
+        QTest::newRow("case, replayed without an item id")
+            << caseId + 1 << "cases" << caseTwo << sessionTwo << Json();
         QTest::newRow("parent call, replayed under a new item id")
             << callId << "parent_calls" << Json{{"id", callId}, {"status", "Dijadwalkan"}}
-            << Json{{"entity_type", "parent_call_status"}, {"payload", Json{{"call_id", callId}, {"status", "Selesai"}}}}
+            << Json{{"entity_type", "parent_call_status"},
+                    {"payload", Json{{"call_id", callId}, {"status", "Selesai"}}}}
             << Json("off_1765000000498_parent_call");
     }
     void creationAgainKeepsLaterChanges()
@@ -742,7 +514,9 @@ private slots:
         QFETCH(Json, replayId);
         const std::string type = collection == "cases" ? "case" : "parent_call";
         const std::string key = json::ss(collection);
-        Json first{{"id", "off_" + std::to_string(recordId) + "_first"}, {"entity_type", type}, {"payload", created}};
+        Json first{{"id", "off_" + std::to_string(recordId) + "_first"},
+                   {"entity_type", type},
+                   {"payload", created}};
         change["id"] = "off_" + std::to_string(recordId) + "_change";
         QCOMPARE(pushItems(Json::array({first, change})).status, 200);
         const Json stored = *findBy(pull()[key], "id", Json(recordId));
@@ -770,26 +544,44 @@ private slots:
         const qint64 timeId = 1718000000000; // a student made at a desk: milliseconds since 1970
         QTest::newRow("case: text student class null, empty description, time-based student id")
             << Json{{"entity_type", "case"},
-                    {"payload", Json{{"id", 1765000000500}, {"student_id", timeId}, {"student_name", "Ani"},
-                                     {"student_class", nullptr}, {"case_title", ""}, {"category", "Pribadi"},
-                                     {"case_description", ""}, {"status", "open"}, {"case_date", "2025-03-07"},
-                                     {"counselor_name", "Guru BK"}, {"counselor_nip", "-"}, {"sessions_count", 1},
+                    {"payload", Json{{"id", 1765000000500},
+                                     {"student_id", timeId},
+                                     {"student_name", "Ani"},
+                                     {"student_class", nullptr},
+                                     {"case_title", ""},
+                                     {"category", "Pribadi"},
+                                     {"case_description", ""},
+                                     {"status", "open"},
+                                     {"case_date", "2025-03-07"},
+                                     {"counselor_name", "Guru BK"},
+                                     {"counselor_nip", "-"},
+                                     {"sessions_count", 1},
                                      {"sessions", Json::array()}}}}
             << "applied";
         QTest::newRow("case with a text id")
-            << Json{{"entity_type", "case"}, {"payload", Json{{"id", "kasus-17"}, {"status", "open"}}}} << "applied";
+            << Json{{"entity_type", "case"}, {"payload", Json{{"id", "kasus-17"}, {"status", "open"}}}}
+            << "applied";
         QTest::newRow("session on a case with a text id, empty notes")
             << Json{{"entity_type", "session"},
-                    {"payload", Json{{"case_id", "kasus-17"}, {"id", 1765000000501}, {"session_notes", ""},
-                                     {"session_type", ""}, {"counseling_date", "2025-03-08"}}}}
+                    {"payload", Json{{"case_id", "kasus-17"},
+                                     {"id", 1765000000501},
+                                     {"session_notes", ""},
+                                     {"session_type", ""},
+                                     {"counseling_date", "2025-03-08"}}}}
             << "applied";
         QTest::newRow("status update of a case with a null id, empty status")
-            << Json{{"entity_type", "case_status_update"}, {"payload", Json{{"case_id", nullptr}, {"status", ""}}}}
+            << Json{{"entity_type", "case_status_update"},
+                    {"payload", Json{{"case_id", nullptr}, {"status", ""}}}}
             << "deferred";
         QTest::newRow("negative violation, time-based student id")
             << Json{{"entity_type", "point"},
-                    {"payload", Json{{"student_id", timeId}, {"student_name", "Ani"}, {"student_class", nullptr},
-                                     {"type", "violation"}, {"points", -5}, {"notes", ""}, {"date", "2025-03-08"}}}}
+                    {"payload", Json{{"student_id", timeId},
+                                     {"student_name", "Ani"},
+                                     {"student_class", nullptr},
+                                     {"type", "violation"},
+                                     {"points", -5},
+                                     {"notes", ""},
+                                     {"date", "2025-03-08"}}}}
             << "applied";
         QTest::newRow("point of another type, text student id")
             << Json{{"entity_type", "point"},
@@ -797,7 +589,8 @@ private slots:
             << "applied";
         QTest::newRow("referral with a text id")
             << Json{{"entity_type", "referral_status"},
-                    {"payload", Json{{"referral_id", "R-1"}, {"status", "accepted"}, {"handled_by", nullptr}}}}
+                    {"payload",
+                     Json{{"referral_id", "R-1"}, {"status", "accepted"}, {"handled_by", nullptr}}}}
             << "deferred";
         QTest::newRow("appointment with an empty reply and a real-number id")
             << Json{{"entity_type", "appointment_status"},
@@ -805,25 +598,41 @@ private slots:
             << "deferred";
         QTest::newRow("parent call with a null class")
             << Json{{"entity_type", "parent_call"},
-                    {"payload", Json{{"id", 1765000000502}, {"student_name", ""}, {"class", nullptr},
-                                     {"call_number", "SP-000502/BK/2025"}, {"call_date", ""}, {"reason", ""},
-                                     {"status", "Dijadwalkan"}, {"parent_name", ""}}}}
+                    {"payload", Json{{"id", 1765000000502},
+                                     {"student_name", ""},
+                                     {"class", nullptr},
+                                     {"call_number", "SP-000502/BK/2025"},
+                                     {"call_date", ""},
+                                     {"reason", ""},
+                                     {"status", "Dijadwalkan"},
+                                     {"parent_name", ""}}}}
             << "applied";
         QTest::newRow("parent call status of an empty-text id")
-            << Json{{"entity_type", "parent_call_status"}, {"payload", Json{{"call_id", ""}, {"status", "Selesai"}}}}
+            << Json{{"entity_type", "parent_call_status"},
+                    {"payload", Json{{"call_id", ""}, {"status", "Selesai"}}}}
             << "deferred";
-        QTest::newRow("home visit with empty findings")
-            << Json{{"entity_type", "home_visit"},
-                    {"payload", Json{{"id", 1765000000503}, {"student_name", "Ani"}, {"class", nullptr},
-                                     {"visit_date", ""}, {"counselor", "Guru BK"}, {"counselor_nip", "-"},
-                                     {"findings", ""}, {"status", "Selesai"}}}}
-            << "applied";
+        QTest::newRow("home visit with empty findings") << Json{{"entity_type", "home_visit"},
+                                                                {"payload", Json{{"id", 1765000000503},
+                                                                                 {"student_name", "Ani"},
+                                                                                 {"class", nullptr},
+                                                                                 {"visit_date", ""},
+                                                                                 {"counselor", "Guru BK"},
+                                                                                 {"counselor_nip", "-"},
+                                                                                 {"findings", ""},
+                                                                                 {"status", "Selesai"}}}}
+                                                        << "applied";
         QTest::newRow("assessment with a null class and zero levels")
             << Json{{"entity_type", "assessment"},
-                    {"payload", Json{{"id", 1765000000504}, {"student_id", timeId}, {"student_name", "Ani"},
-                                     {"student_class", nullptr}, {"talent_area", ""}, {"strength_level", 0},
-                                     {"interest_level", 0}, {"recommendations", ""},
-                                     {"assessment_date", "2025-03-08"}, {"assessor_name", "Guru BK"}}}}
+                    {"payload", Json{{"id", 1765000000504},
+                                     {"student_id", timeId},
+                                     {"student_name", "Ani"},
+                                     {"student_class", nullptr},
+                                     {"talent_area", ""},
+                                     {"strength_level", 0},
+                                     {"interest_level", 0},
+                                     {"recommendations", ""},
+                                     {"assessment_date", "2025-03-08"},
+                                     {"assessor_name", "Guru BK"}}}}
             << "applied";
     }
     void everyItemTheDeskCanWrite()
@@ -849,7 +658,8 @@ private slots:
             return Json{{"entity_type", "point"}, {"payload", p}};
         };
         // 10 when no points are given; no type counts as a violation, any other text as a reward.
-        QCOMPARE(pushItems(Json::array({point(Json(), Json()), point("violation", -4), point("prestasi", 1)})).status,
+        QCOMPARE(pushItems(Json::array({point(Json(), Json()), point("violation", -4), point("prestasi", 1)}))
+                     .status,
                  200);
         QCOMPARE((*findBy(pull()["at_risk"], "student_id", Json(student)))["total_points"], Json(10 - 4 - 1));
     }
@@ -864,9 +674,13 @@ private slots:
         for (int i = 0; i < kItems; ++i)
             items.push_back(Json{{"id", "off_" + std::to_string(1766000000000 + i) + "_point"},
                                  {"entity_type", "point"},
-                                 {"payload", Json{{"student_id", row["student_id"]}, {"student_name", "x"},
-                                                  {"student_class", "7A"}, {"type", "violation"}, {"points", 1},
-                                                  {"notes", "Terlambat"}, {"date", "2025-03-08"}}},
+                                 {"payload", Json{{"student_id", row["student_id"]},
+                                                  {"student_name", "x"},
+                                                  {"student_class", "7A"},
+                                                  {"type", "violation"},
+                                                  {"points", 1},
+                                                  {"notes", "Terlambat"},
+                                                  {"date", "2025-03-08"}}},
                                  {"created_at", "2025-03-08T09:00:00.000000"}});
         // How long it takes is measured apart (about 11 s in a Debug build on a busy machine, under the
         // desk's 25 s); here the upload only has to be accepted whole.
@@ -880,104 +694,6 @@ private slots:
 
     // Bodies nesting deeper than 256 levels are refused before they are parsed; the server stays up and
     // nothing is stored.
-    void deepBodiesAreRefused_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<int>("status");
-        constexpr int kDeep = 100000;
-        const QByteArray open(kDeep, '['), close(kDeep, ']');
-        QTest::newRow("push, deep payload")
-            << "/counseling/desktop/sync-push"
-            << R"({"items":[{"id":"off_deep","entity_type":"assessment","payload":{"id":1765000000600,"x":)" + open +
-                   close + "}}]}"
-            << 422;
-        QTest::newRow("push, deep and never closed") << "/counseling/desktop/sync-push" << QByteArray(kDeep, '{')
-                                                     << 422;
-        QTest::newRow("push, deep objects")
-            << "/counseling/desktop/sync-push" << QByteArray(kDeep, '{').replace("{", R"({"a":)") + "1" + QByteArray(kDeep, '}')
-            << 422;
-        QTest::newRow("login, deep") << "/counseling/desktop/login"
-                                     << R"({"username":"guru.bk","password":"bk12345","x":)" + open + close + "}"
-                                     << 422;
-        QTest::newRow("formulation, deep") << "/counseling/ai/formulate"
-                                           << R"({"student_name":"A","x":)" + open + close + "}" << 422;
-        // The limit itself: 256 levels pass, 257 do not; brackets inside texts do not count.
-        QTest::newRow("login, 256 levels")
-            << "/counseling/desktop/login"
-            << R"({"username":"guru.bk","password":"bk12345","x":)" + QByteArray(255, '[') + QByteArray(255, ']') + "}"
-            << 200;
-        QTest::newRow("login, 257 levels")
-            << "/counseling/desktop/login"
-            << R"({"username":"guru.bk","password":"bk12345","x":)" + QByteArray(256, '[') + QByteArray(256, ']') + "}"
-            << 422;
-        QTest::newRow("login, brackets in a text")
-            << "/counseling/desktop/login"
-            << R"({"username":"guru.bk","password":"bk12345","x":"\")" + QByteArray(300, '[') + "\"}" << 200;
-    }
-    void deepBodiesAreRefused()
-    {
-        QFETCH(QString, path);
-        QFETCH(QByteArray, body);
-        QFETCH(int, status);
-        const Json before = pull();
-        const Reply r = call("POST", path, body, bearer(m_counselorToken));
-        QCOMPARE(r.status, status);
-        QVERIFY(r.json.is_object());
-        QCOMPARE(call("GET", "/ping").status, 200);
-        if (status != 200)
-            QCOMPARE(pull(), before);
-    }
-
-    void malformedPushChangesNothing_data()
-    {
-        QTest::addColumn<QByteArray>("body");
-        const QByteArray good =
-            R"({"id":"off_1765000000200_point","entity_type":"point","payload":{"student_id":1,"points":50}})";
-        QTest::newRow("not JSON") << QByteArray("{\"items\": [");
-        QTest::newRow("a list") << QByteArray("[]");
-        QTest::newRow("no items") << QByteArray("{}");
-        QTest::newRow("empty items") << QByteArray(R"({"items":[]})");
-        QTest::newRow("items not a list") << QByteArray(R"({"items":{"a":1}})");
-        QTest::newRow("item not an object") << QByteArray(R"({"items":[5]})");
-        QTest::newRow("unknown entity type")
-            << QByteArray(R"({"items":[{"entity_type":"grade","payload":{}}]})");
-        QTest::newRow("payload not an object")
-            << QByteArray(R"({"items":[{"entity_type":"case","payload":"x"}]})");
-        QTest::newRow("case without id")
-            << QByteArray(R"({"items":[{"entity_type":"case","payload":{"student_id":1}}]})");
-        QTest::newRow("status without text") << QByteArray(
-            R"({"items":[{"entity_type":"case_status_update","payload":{"case_id":1,"status":3}}]})");
-        QTest::newRow("points not whole")
-            << QByteArray(R"({"items":[{"entity_type":"point","payload":{"student_id":1,"points":"10"}}]})");
-        QTest::newRow("item id not text")
-            << QByteArray(R"({"items":[{"id":{"x":1},"entity_type":"point","payload":{"student_id":1}}]})");
-        QTest::newRow("good item, then a bad one")
-            << "{\"items\":[" + good + R"(,{"entity_type":"session","payload":{}}]})";
-        QTest::newRow("single item without payload") << QByteArray(R"({"entity_type":"point"})");
-    }
-    void malformedPushChangesNothing()
-    {
-        QFETCH(QByteArray, body);
-        const Json before = pull();
-        const Reply r = call("POST", "/counseling/desktop/sync-push", body, bearer(m_counselorToken));
-        QCOMPARE(r.status, 422);
-        QCOMPARE(r.contentType, QByteArray("application/json; charset=utf-8"));
-        QVERIFY(r.json.value("message", Json()).is_string());
-        QVERIFY(r.json.value("errors", Json()).is_object());
-        QCOMPARE(pull(), before);
-        // Nothing of a refused batch counts as applied: the good item goes through when sent alone.
-        if (body.contains("off_1765000000200_point")) {
-            const Reply again =
-                pushItems(Json::array({Json{{"id", "off_1765000000200_point"},
-                                            {"entity_type", "point"},
-                                            {"payload", Json{{"student_id", 1}, {"points", 50}}}}}));
-            QCOMPARE(again.json["applied"], Json(1));
-        }
-    }
-
-    // Lists of the fallback pull ----------------------------------------------------------------------
-
     void fallbackLists()
     {
         const Json data = pull();
@@ -1142,250 +858,7 @@ private slots:
 
     // Process-level behaviour -------------------------------------------------------------------------
 
-    void secretsStayOutOfFileAndLog()
-    {
-        QVERIFY(!login("guru.bk", "bk12345").isEmpty());
-        QVERIFY(login("guru.bk", "wrong-secret-123").isEmpty());
-        QByteArray stored;
-        for (const char* suffix : {"", "-wal"})
-            if (QFile f(m_dir.filePath(QStringLiteral("main.sqlite") + suffix)); f.open(QIODevice::ReadOnly))
-                stored += f.readAll();
-        QVERIFY(!stored.isEmpty());
-        QVERIFY(!stored.contains("bk12345"));
-        QVERIFY(!stored.contains("mapel12345"));
-        QVERIFY(!stored.contains(m_counselorToken.toLatin1()));
-
-        QTRY_VERIFY(m_server.log().contains("POST /api/counseling/desktop/login 401"));
-        const QByteArray log = m_server.log();
-        QVERIFY(log.contains("GET /api/counseling/desktop/sync-pull 200"));
-        QVERIFY(!log.contains("bk12345"));
-        QVERIFY(!log.contains("wrong-secret-123"));
-        QVERIFY(!log.contains(m_counselorToken.toLatin1()));
-    }
-
-    void restartKeepsDataAndResetReseeds()
-    {
-        const QString db = m_dir.filePath("restart.sqlite");
-        {
-            ServerProcess server;
-            QVERIFY(server.start(db));
-            const QString token = login("guru.bk", "bk12345", server.base());
-            const Json item{{"entity_type", "case_status_update"},
-                            {"payload", Json{{"case_id", 1}, {"status", "selesai"}}}};
-            QCOMPARE(
-                call("POST", "/counseling/desktop/sync-push", bytesOf(item), bearer(token), server.base())
-                    .status,
-                200);
-        }
-        auto caseOne = [&](const QStringList& extra) {
-            ServerProcess server;
-            if (!server.start(db, extra))
-                return Json();
-            const QString token = login("guru.bk", "bk12345", server.base());
-            const Reply r = call("GET", "/counseling-cases?per_page=1000", {}, bearer(token), server.base());
-            const Json cases = r.json.value("data", Json::array());
-            const Json* c = findBy(cases, "id", Json(1));
-            return c ? *c : Json();
-        };
-        QCOMPARE(caseOne({})["status"], Json("selesai"));
-        QCOMPARE(caseOne({"--reset"})["status"], Json("open"));
-    }
-
-    // A read that fails on the server is answered 500: an empty list would make the desk drop its copy.
-    void failedReadsAreNotEmptyLists()
-    {
-        const QString db = m_dir.filePath("broken.sqlite");
-        ServerProcess server;
-        QVERIFY(server.start(db));
-        const QString token = login("guru.bk", "bk12345", server.base());
-        QVERIFY(!token.isEmpty());
-        const QStringList lists = {"/students?all=1&per_page=2000", "/students?per_page=5&page=2",
-                                   "/counseling-cases?per_page=1000", "/classes", "/schedules",
-                                   "/talent-assessments"};
-        const QString pullPath = QStringLiteral("/counseling/desktop/sync-pull");
-        auto statusOf = [&](const QString& path) {
-            const Reply r = call("GET", path, {}, bearer(token), server.base());
-            if (r.status != 200 && (!r.json.is_object() || !r.json.value("message", Json()).is_string() ||
-                                    r.json.contains("data")))
-                return -1; // a failure must carry a message and no data
-            return r.status;
-        };
-        const QString connection = QStringLiteral("tamper");
-        {
-            QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            sql.setDatabaseName(db);
-            QVERIFY(sql.open());
-            QSqlQuery q(sql);
-            const std::vector<std::pair<QString, QStringList>> broken = {
-                {QStringLiteral("records"), lists + QStringList{pullPath}},
-                {QStringLiteral("settings"), QStringList{pullPath}},
-            };
-            for (const auto& [table, failing] : broken) {
-                QVERIFY(q.exec(QStringLiteral("ALTER TABLE %1 RENAME TO gone").arg(table)));
-                for (const QString& path : lists + QStringList{pullPath})
-                    QVERIFY2(statusOf(path) == (failing.contains(path) ? 500 : 200), qPrintable(table + " " + path));
-                QVERIFY(q.exec(QStringLiteral("ALTER TABLE gone RENAME TO %1").arg(table)));
-                QCOMPARE(statusOf(pullPath), 200);
-            }
-        }
-        QSqlDatabase::removeDatabase(connection);
-    }
-
-    // Password hashes are worked out off the event thread: a burst of log-ins does not hold up the others.
-    void hashingLeavesOtherRequestsFree()
-    {
-        ServerProcess server;
-        QVERIFY(server.start(m_dir.filePath("busy.sqlite")));
-        QElapsedTimer clock;
-        clock.start();
-        constexpr int kLogins = 16; // fewer than one address may fail before it is slowed down
-        std::vector<std::unique_ptr<RawExchange>> logins;
-        for (int i = 0; i < kLogins; ++i) {
-            logins.push_back(std::make_unique<RawExchange>(server.base(), &clock));
-            logins.back()->send(RawExchange::request(
-                "POST", "/counseling/desktop/login",
-                bytesOf(Json{{"username", "tamu." + std::to_string(i)}, {"password", "salah"}})));
-        }
-        QTest::qWait(150); // the server has taken the log-ins up and is hashing
-        RawExchange ping(server.base(), &clock);
-        ping.send(RawExchange::request("GET", "/ping"));
-        QTRY_VERIFY_WITH_TIMEOUT(ping.answered(), 60000);
-        QCOMPARE(ping.status(), 200);
-        int answeredFirst = 0;
-        for (const auto& login : logins)
-            answeredFirst += login->answered() && login->answeredAt() <= ping.answeredAt() ? 1 : 0;
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(logins.begin(), logins.end(), [](const auto& l) { return l->answered(); }),
-                                 120000);
-        for (const auto& login : logins)
-            QCOMPARE(login->status(), 401);
-        QVERIFY2(answeredFirst <= kLogins / 2,
-                 qPrintable(QStringLiteral("the ping waited for %1 of %2 log-ins").arg(answeredFirst).arg(kLogins)));
-    }
-
-    // Failed log-ins are slowed down per account and per address, without hashing while a lock runs.
-    void repeatedFailuresAreSlowedDown()
-    {
-        ServerProcess server;
-        QVERIFY(server.start(m_dir.filePath("throttle.sqlite")));
-        auto attempt = [&](const std::string& user, const std::string& password) {
-            return call("POST", "/counseling/desktop/login", bytesOf(Json{{"username", user}, {"password", password}}),
-                        {}, server.base());
-        };
-        for (int i = 0; i < 5; ++i)
-            QCOMPARE(attempt("guru.bk", "salah").status, 401);
-        // The right password waits as well, under another name of the same account.
-        const Reply locked = attempt("guru.bk@smpn3sorenda.sch.id", "bk12345");
-        QCOMPARE(locked.status, 429);
-        QVERIFY(locked.json.value("message", Json()).is_string());
-        const int wait = locked.retryAfter.toInt();
-        QVERIFY2(wait >= 1 && wait <= 60, locked.retryAfter.constData());
-        QCOMPARE(attempt("guru.mapel", "mapel12345").status, 200); // another account is not held up
-        QTest::qWait(wait * 1000 + 200);
-        QCOMPARE(attempt("guru.bk", "bk12345").status, 200);
-        QCOMPARE(attempt("guru.bk", "salah").status, 401); // a success starts the account afresh
-
-        // Attempts sent all at once cannot slip past the limit while their hashes are worked out.
-        QElapsedTimer clock;
-        clock.start();
-        std::vector<std::unique_ptr<RawExchange>> burst;
-        for (int i = 0; i < 10; ++i) {
-            burst.push_back(std::make_unique<RawExchange>(server.base(), &clock));
-            burst.back()->send(RawExchange::request(
-                "POST", "/counseling/desktop/login", bytesOf(Json{{"username", "guru.mapel"}, {"password", "salah"}})));
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(burst.begin(), burst.end(), [](const auto& e) { return e->answered(); }),
-                                 60000);
-        int refused = 0, wrong = 0;
-        for (const auto& e : burst) {
-            refused += e->status() == 429 ? 1 : 0;
-            wrong += e->status() == 401 ? 1 : 0;
-        }
-        QCOMPARE(refused + wrong, 10);
-        QVERIFY2(wrong <= 5, qPrintable(QString::number(wrong)));
-
-        // One address trying many names is slowed down too, even on a name that never failed.
-        int firstRefused = -1;
-        for (int i = 0; i < 30 && firstRefused < 0; ++i) {
-            const Reply r = attempt("tamu.baru." + std::to_string(i), "salah");
-            if (r.status == 429)
-                firstRefused = i;
-            else
-                QCOMPARE(r.status, 401);
-        }
-        QVERIFY(firstRefused > 0);
-        QCOMPARE(call("GET", "/ping", {}, {}, server.base()).status, 200);
-    }
-
-    // Connections that idle between requests, or whose request stalls or trickles, are closed.
-    void idleAndHalfSentConnectionsAreClosed_data()
-    {
-        QTest::addColumn<QByteArray>("sent");
-        QTest::addColumn<QByteArray>("trickled"); // then one byte every 100 ms
-        QTest::addColumn<bool>("answered");
-        const QByteArray head = "POST /api/counseling/desktop/login HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-        QTest::newRow("nothing sent") << QByteArray() << QByteArray() << false;
-        QTest::newRow("half a head") << head << QByteArray() << false;
-        QTest::newRow("head without its body")
-            << head + "Content-Type: application/json\r\nContent-Length: 60\r\n\r\n{\"username\":" << QByteArray()
-            << false;
-        QTest::newRow("head trickled in") << QByteArray("GET /api/ping HTTP/1.1\r\n")
-                                          << "X-Padding: " + QByteArray(200, 'a') << false;
-        QTest::newRow("answered, then idle") << RawExchange::request("GET", "/ping") << QByteArray() << true;
-    }
-    void idleAndHalfSentConnectionsAreClosed()
-    {
-        QFETCH(QByteArray, sent);
-        QFETCH(QByteArray, trickled);
-        QFETCH(bool, answered);
-        if (m_strict.base().isEmpty())
-            QVERIFY(m_strict.start(m_dir.filePath("strict.sqlite"), {"--idle-timeout", "0.5", "--request-timeout", "1"}));
-        QElapsedTimer clock;
-        clock.start();
-        RawExchange exchange(m_strict.base(), &clock);
-        exchange.send(sent);
-        QTimer drip;
-        qsizetype next = 0;
-        connect(&drip, &QTimer::timeout, this, [&] {
-            if (!exchange.closed() && next < trickled.size())
-                exchange.send(trickled.mid(next++, 1));
-        });
-        if (!trickled.isEmpty())
-            drip.start(100);
-        QTRY_VERIFY_WITH_TIMEOUT(exchange.closed(), 8000);
-        QCOMPARE(exchange.answered(), answered);
-        if (answered)
-            QCOMPARE(exchange.status(), 200);
-        QVERIFY2(exchange.closedAt() < 6000, qPrintable(QString::number(exchange.closedAt())));
-    }
-
-    void configuredAccountsAndFallbackMode()
-    {
-        ServerProcess server;
-        QVERIFY(server.start(
-            m_dir.filePath("configured.sqlite"),
-            {"--no-pull-endpoint", "--teacher-user", "wali.7a", "--teacher-password", "Wali#2025"},
-            {{"TARVO_DEV_COUNSELOR_USER", "konselor@sekolah.test"},
-             {"TARVO_DEV_COUNSELOR_PASSWORD", "Rahasia!9"}}));
-        QVERIFY(login("guru.bk", "bk12345", server.base()).isEmpty());
-        QVERIFY(login("guru.mapel", "mapel12345", server.base()).isEmpty());
-        QVERIFY(!login("wali.7a", "Wali#2025", server.base()).isEmpty());
-        const QString token = login("konselor@sekolah.test", "Rahasia!9", server.base());
-        QVERIFY(!token.isEmpty());
-
-        // Without the pull endpoint the desk falls back to the lists, which still answer.
-        const Reply pullReply =
-            call("GET", "/counseling/desktop/sync-pull", {}, bearer(token), server.base());
-        QCOMPARE(pullReply.status, 404);
-        QVERIFY(pullReply.json.is_object());
-        QCOMPARE(call("GET", "/students?all=1&per_page=2000", {}, bearer(token), server.base()).status, 200);
-        QCOMPARE(call("GET", "/counseling/desktop/sync-push", {}, bearer(token), server.base()).status, 405);
-    }
-
-    void cleanupTestCase()
-    {
-        m_server.stop();
-        m_strict.stop();
-    }
+    void cleanupTestCase() { stopServers(); }
 };
 
 QTEST_GUILESS_MAIN(TestDevserver)

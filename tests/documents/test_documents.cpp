@@ -1,11 +1,12 @@
 // The official PDF documents: the logo rule, the letterhead and signature texts, the seven generators checked
 // on the real PDF bytes (qpdf, pdfinfo, pdftotext), and the renderer's page cut and image fitting.
-#include "services/api_service.h"
-#include "services/counselor_print_service.h"
-#include "services/document_renderer.h"
-#include "services/offline_store.h"
+#include "services/sync/api_service.h"
+#include "services/documents/counselor_print_service.h"
+#include "services/documents/document_renderer.h"
+#include "services/sync/offline_store.h"
 #include "test_support.h"
 #include "utils/clock.h"
+#include "utils/indonesian_date.h"
 #include "utils/token_protector.h"
 
 #include <QBuffer>
@@ -342,7 +343,7 @@ private slots:
         QFETCH(QDate, date);
         QFETCH(QString, indonesian);
         QFETCH(QString, journal);
-        QCOMPARE(CounselorPrintService::indonesianDate(date), indonesian);
+        QCOMPARE(indonesianDate(date), indonesian);
         QCOMPARE(CounselorPrintService::journalDate(date), journal);
     }
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the service's start-up restore as the session file (and as the database it loads
 // first), then checks what the restore took up: a session only with a token that can go into a header.
-#include "services/api_service.h"
-#include "services/offline_store.h"
+#include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
 #include "utils/token_protector.h"
 
 #include <QCoreApplication>

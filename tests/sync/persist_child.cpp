@@ -1,6 +1,6 @@
 // Persists the database in a loop until it is killed; the persistence suite kills it at random moments
 // and checks that the file on disk is always whole.
-#include "services/offline_store.h"
+#include "services/sync/offline_store.h"
 
 #include <QCoreApplication>
 #include <QTimer>

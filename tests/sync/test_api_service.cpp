@@ -1,6 +1,6 @@
 #include "service_test_base.h"
-#include "services/api_service.h"
-#include "services/offline_store.h"
+#include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
 #include "test_support.h"
 #include "utils/clock.h"
 #include "utils/token_protector.h"

@@ -1,9 +1,9 @@
 // The desk against a real reference backend over real HTTP.
 #include "devserver_process.h"
 #include "loopback_proxy.h"
-#include "services/api_service.h"
-#include "services/http_call.h"
-#include "services/offline_store.h"
+#include "services/sync/api_service.h"
+#include "services/sync/http_call.h"
+#include "services/sync/offline_store.h"
 #include "test_support.h"
 #include "utils/token_protector.h"
 

@@ -1,5 +1,5 @@
 #include "service_test_base.h"
-#include "services/local_backups.h"
+#include "services/sync/local_backups.h"
 
 #include <QDir>
 #include <QFileInfo>

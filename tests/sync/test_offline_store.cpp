@@ -1,4 +1,4 @@
-#include "services/offline_store.h"
+#include "services/sync/offline_store.h"
 #include "test_support.h"
 #include "utils/clock.h"
 

@@ -2,7 +2,7 @@
 
 #include "models/ai_counselor_recommendation.h"
 #include "models/behavior_contract_draft.h"
-#include "services/http_call.h"
+#include "services/sync/http_call.h"
 
 #include <QObject>
 #include <QString>

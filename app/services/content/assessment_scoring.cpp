@@ -1,4 +1,4 @@
-#include "services/assessment_scoring.h"
+#include "assessment_scoring.h"
 
 #include <algorithm>
 #include <cmath>

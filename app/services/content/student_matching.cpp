@@ -1,4 +1,4 @@
-#include "services/student_matching.h"
+#include "student_matching.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,8 +1,9 @@
 #include "counselor_print_service.h"
 
-#include "services/api_service.h"
-#include "services/offline_store.h"
+#include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
 #include "utils/clock.h"
+#include "utils/indonesian_date.h"
 
 #include <QFile>
 
@@ -221,16 +222,6 @@ void add(Column& body, Element e)
 
 // ---------------------------------------------------------------------------------------------------------
 // Texts
-
-QString CounselorPrintService::indonesianDate(const QDate& date)
-{
-    static const char* const months[] = {"Januari", "Februari", "Maret",     "April",   "Mei",      "Juni",
-                                         "Juli",    "Agustus",  "September", "Oktober", "November", "Desember"};
-    if (!date.isValid())
-        return {};
-    return QString::number(date.day()) + QLatin1Char(' ') + QString::fromLatin1(months[date.month() - 1])
-           + QLatin1Char(' ') + QString::number(date.year());
-}
 
 QString CounselorPrintService::signingPlace(const Json& kop)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/document_model.h"
-#include "services/document_renderer.h"
+#include "document_model.h"
+#include "document_renderer.h"
 #include "utils/json_util.h"
 
 #include <QDate>
@@ -67,8 +67,6 @@ public:
     static doc::Element _buildOfficialSignatures(const QString& counselorName, const Json& kop);
 
     // --- texts ---
-    // "7 Mei 2025": day without leading zero, Indonesian month name, year.
-    static QString indonesianDate(const QDate& date);
     // The letterhead's village, or "Sorenda" when it is null, empty or "-".
     static QString signingPlace(const Json& kop);
     // "9/10/2025": day and month without leading zeros, four-digit year.

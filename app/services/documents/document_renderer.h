@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/document_model.h"
+#include "document_model.h"
 
 #include <QByteArray>
 #include <QImage>

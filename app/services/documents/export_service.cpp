@@ -1,7 +1,7 @@
 #include "export_service.h"
 
-#include "services/api_service.h"
-#include "services/counselor_print_service.h"
+#include "services/sync/api_service.h"
+#include "counselor_print_service.h"
 #include "utils/atomic_file.h"
 #include "utils/clock.h"
 #include "utils/file_opener.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/counseling_case_model.h"
-#include "services/document_model.h"
+#include "document_model.h"
 
 #include <QByteArray>
 #include <QString>

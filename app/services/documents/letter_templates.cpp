@@ -1,8 +1,9 @@
 #include "letter_templates.h"
 
-#include "services/api_service.h"
-#include "services/offline_store.h"
+#include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
 #include "utils/clock.h"
+#include "utils/indonesian_date.h"
 
 #include <QPointer>
 
@@ -172,7 +173,7 @@ QString _generateNomorSurat(const QString& key, const Json& kop)
 
 QString dateText(const QDate& date)
 {
-    return CounselorPrintService::indonesianDate(date);
+    return indonesianDate(date);
 }
 
 Json _getDefaultFieldsForTemplate(const QString& key, const Json& kop)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/counselor_print_service.h"
+#include "counselor_print_service.h"
 #include "utils/json_util.h"
 
 #include <QDate>

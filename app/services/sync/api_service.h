@@ -7,7 +7,7 @@
 #include "models/parent_call_model.h"
 #include "models/referral_model.h"
 #include "models/sync_result.h"
-#include "services/http_call.h"
+#include "http_call.h"
 #include "utils/json_util.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "local_backups.h"
 
-#include "services/counselor_print_service.h"
 #include "utils/clock.h"
+#include "utils/indonesian_date.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,7 +178,7 @@ bool LocalBackups::exportTo(const QString& source, const QString& target, QStrin
 
 QString LocalBackups::label(const Info& info, bool details)
 {
-    QString text = CounselorPrintService::indonesianDate(info.takenAt.date()) + QStringLiteral(", ") +
+    QString text = indonesianDate(info.takenAt.date()) + QStringLiteral(", ") +
                    info.takenAt.time().toString(QStringLiteral("HH:mm:ss"));
     if (!details)
         return text;

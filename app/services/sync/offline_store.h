@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/local_backups.h"
+#include "local_backups.h"
 #include "utils/atomic_file.h"
 #include "utils/json_util.h"
 

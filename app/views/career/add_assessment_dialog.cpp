@@ -1,9 +1,9 @@
 #include "add_assessment_dialog.h"
 
-#include "services/api_service.h"
-#include "services/offline_store.h"
-#include "views/assessment_panels.h"
-#include "views/ribbon_career_view_state.h"
+#include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
+#include "assessment_panels.h"
+#include "ribbon_career_view_state.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/assessment_scoring.h"
+#include "services/content/assessment_scoring.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "career_view_parts.h"
 
-#include "views/assessment_panels.h"
+#include "assessment_panels.h"
 #include "widgets/icons.h"
 #include "widgets/json_list_model.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/ribbon_career_view_state.h"
+#include "ribbon_career_view_state.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "views/add_assessment_dialog.h"
-#include "views/ribbon_career_view_state.h"
+#include "add_assessment_dialog.h"
+#include "ribbon_career_view_state.h"
 #include "views/view_handles.h"
 #include "widgets/notice_bar.h"
 

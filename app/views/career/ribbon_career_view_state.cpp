@@ -1,6 +1,6 @@
 #include "ribbon_career_view_state.h"
 
-#include "services/assessment_scoring.h"
+#include "services/content/assessment_scoring.h"
 
 #include <QTimer>
 

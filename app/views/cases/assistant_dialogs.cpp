@@ -1,8 +1,8 @@
 #include "assistant_dialogs.h"
 
-#include "services/ai_counselor_service.h"
-#include "services/api_service.h"
-#include "views/ribbon_cases_view_state.h"
+#include "services/content/ai_counselor_service.h"
+#include "services/sync/api_service.h"
+#include "ribbon_cases_view_state.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/spinner.h"

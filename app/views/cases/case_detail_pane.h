@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/counseling_case_model.h"
-#include "views/ribbon_cases_view_state.h"
+#include "ribbon_cases_view_state.h"
 #include "widgets/icons.h"
 
 #include <QWidget>

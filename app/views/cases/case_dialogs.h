@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/counseling_case_model.h"
-#include "views/assistant_dialogs.h"
-#include "views/ribbon_cases_view_state.h"
+#include "assistant_dialogs.h"
+#include "ribbon_cases_view_state.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,6 +1,6 @@
 #include "case_list_model.h"
 
-#include "views/case_detail_pane.h"
+#include "case_detail_pane.h"
 #include "widgets/icons.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/ribbon_cases_view_state.h"
+#include "ribbon_cases_view_state.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>

@@ -1,8 +1,8 @@
 #include "ribbon_cases_view.h"
 
-#include "services/api_service.h"
-#include "views/case_detail_pane.h"
-#include "views/case_dialogs.h"
+#include "services/sync/api_service.h"
+#include "case_detail_pane.h"
+#include "case_dialogs.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 

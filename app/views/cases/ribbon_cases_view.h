@@ -1,8 +1,8 @@
 #pragma once
 
-#include "views/assistant_dialogs.h"
-#include "views/case_list_model.h"
-#include "views/ribbon_cases_view_state.h"
+#include "assistant_dialogs.h"
+#include "case_list_model.h"
+#include "ribbon_cases_view_state.h"
 #include "views/view_handles.h"
 #include "widgets/notice_bar.h"
 

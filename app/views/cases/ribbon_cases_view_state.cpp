@@ -1,7 +1,7 @@
 #include "ribbon_cases_view_state.h"
 
-#include "services/api_service.h"
-#include "services/offline_store.h"
+#include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
 
 #include <QPointer>
 

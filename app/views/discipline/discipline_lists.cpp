@@ -1,4 +1,4 @@
-#include "views/discipline_lists.h"
+#include "discipline_lists.h"
 
 #include "widgets/icons.h"
 

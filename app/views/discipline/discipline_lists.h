@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/ribbon_discipline_view_state.h"
+#include "ribbon_discipline_view_state.h"
 
 #include <QAbstractListModel>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "views/record_point_dialog.h"
+#include "record_point_dialog.h"
 
 #include "utils/clock.h"
 #include "widgets/confirm_dialog.h"

@@ -1,9 +1,9 @@
-#include "views/ribbon_discipline_view.h"
+#include "ribbon_discipline_view.h"
 
-#include "services/api_service.h"
-#include "services/offline_store.h"
-#include "views/discipline_lists.h"
-#include "views/record_point_dialog.h"
+#include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
+#include "discipline_lists.h"
+#include "record_point_dialog.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 

@@ -1,4 +1,4 @@
-#include "views/ribbon_discipline_view_state.h"
+#include "ribbon_discipline_view_state.h"
 
 namespace DisciplineRules {
 

@@ -1,7 +1,7 @@
 #include "ribbon_home_view.h"
 
-#include "services/api_service.h"
-#include "services/offline_store.h"
+#include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
 #include "widgets/brand.h"
 #include "widgets/icons.h"
 #include "widgets/json_list_model.h"

@@ -1,4 +1,4 @@
-#include "views/intervention_cards.h"
+#include "intervention_cards.h"
 
 #include "widgets/icons.h"
 

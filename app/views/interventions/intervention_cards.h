@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/ribbon_interventions_view_state.h"
+#include "ribbon_interventions_view_state.h"
 
 #include <QColor>
 #include <QListView>

@@ -1,7 +1,7 @@
-#include "views/intervention_dialogs.h"
+#include "intervention_dialogs.h"
 
-#include "services/api_service.h"
-#include "services/offline_store.h"
+#include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
 #include "utils/clock.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/appointment_model.h"
-#include "views/intervention_forms.h"
+#include "intervention_forms.h"
 #include "widgets/notice_bar.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "views/intervention_forms.h"
+#include "intervention_forms.h"
 
-#include "services/ai_counselor_service.h"
+#include "services/content/ai_counselor_service.h"
 
 namespace InterventionForms {
 

@@ -1,8 +1,8 @@
-#include "views/ribbon_interventions_view.h"
+#include "ribbon_interventions_view.h"
 
-#include "services/api_service.h"
-#include "views/intervention_cards.h"
-#include "views/intervention_dialogs.h"
+#include "services/sync/api_service.h"
+#include "intervention_cards.h"
+#include "intervention_dialogs.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 

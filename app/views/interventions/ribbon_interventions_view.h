@@ -1,7 +1,7 @@
 #pragma once
 
-#include "views/intervention_forms.h"
-#include "views/ribbon_interventions_view_state.h"
+#include "intervention_forms.h"
+#include "ribbon_interventions_view_state.h"
 #include "views/view_handles.h"
 #include "widgets/notice_bar.h"
 

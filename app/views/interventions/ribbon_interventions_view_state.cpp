@@ -1,6 +1,6 @@
-#include "views/ribbon_interventions_view_state.h"
+#include "ribbon_interventions_view_state.h"
 
-#include "services/api_service.h"
+#include "services/sync/api_service.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/ribbon_reports_view_state.h"
+#include "ribbon_reports_view_state.h"
 
 #include <QImage>
 #include <QPointer>
@@ -9,9 +9,15 @@
 
 #include <array>
 #include <optional>
+#include <tuple>
+#include <vector>
 
+class QFrame;
 class QLabel;
 class QVBoxLayout;
+namespace sheet {
+struct PreviewPage;
+}
 
 // One of the eight template fields on the sheet. It remembers whether the counselor has put a caret in it:
 // a text set by a load leaves none, and a tag then goes to the end of the text.
@@ -78,8 +84,24 @@ signals:
 private:
     QWidget* buildLetterhead();
     QWidget* buildSignatures();
+    // The editor and the preview of the selected type: the common head here, the fields of each document
+    // family in reports_sheet_letters.cpp and reports_sheet_registers.cpp.
     QWidget* buildEditorCanvas(const RibbonReportsViewState::StudentData& student);
     QWidget* buildPreviewCanvas(const RibbonReportsViewState::StudentData& student);
+    static bool isLetter(const QString& key);
+    void addLetterEditor(QWidget* canvas, QVBoxLayout* v, const QString& key);
+    void addRegisterEditor(QWidget* canvas, QVBoxLayout* v, const QString& key);
+    void addLetterPreview(sheet::PreviewPage& page, const QString& key, const RibbonReportsViewState::StudentData& s);
+    void addRegisterPreview(sheet::PreviewPage& page, const QString& key,
+                            const RibbonReportsViewState::StudentData& s);
+    void addNumberLine(sheet::PreviewPage& page);
+    // The field placed on one line of its own font, growing with its text.
+    TemplateFieldEdit* placeField(RibbonReportsViewState::Field f, QWidget* parent, const QFont& font,
+                                  Qt::Alignment align);
+    // A box of label/field pairs; `sideBySide` puts the pairs next to each other.
+    QFrame* pairBox(QWidget* canvas,
+                    const std::vector<std::tuple<QString, RibbonReportsViewState::Field, bool>>& pairs,
+                    bool sideBySide);
     void releaseFields();
     QFont templateFont(qreal size, bool bold = false) const;
     QFont paragraphFont(bool withToggles) const;

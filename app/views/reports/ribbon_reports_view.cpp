@@ -1,9 +1,9 @@
 #include "ribbon_reports_view.h"
 
-#include "services/api_service.h"
-#include "services/export_service.h"
+#include "services/sync/api_service.h"
+#include "services/documents/export_service.h"
 #include "utils/file_opener.h"
-#include "views/reports_sheet.h"
+#include "reports_sheet.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/print_dialog_runner.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/document_renderer.h"
-#include "views/ribbon_reports_view_state.h"
+#include "services/documents/document_renderer.h"
+#include "ribbon_reports_view_state.h"
 #include "views/view_handles.h"
 #include "widgets/notice_bar.h"
 

@@ -1,8 +1,9 @@
 #include "ribbon_reports_view_state.h"
 
-#include "services/api_service.h"
-#include "services/offline_store.h"
+#include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
 #include "utils/clock.h"
+#include "utils/indonesian_date.h"
 
 #include <QPointer>
 #include <QSet>
@@ -188,7 +189,7 @@ RibbonReportsViewState::Letterhead RibbonReportsViewState::letterhead() const
     h.address = P::kopText(kop, {"address"}, QString::fromLatin1(kPlaceholderAddress));
     h.headmasterName = P::kopText(kop, {"headmaster_name"}, QStringLiteral("Marta Lirenda, S.Pd."));
     h.headmasterNip = P::kopText(kop, {"headmaster_nip"}, QStringLiteral("19771212200412"));
-    h.signingPlaceAndDate = P::signingPlace(kop) + QStringLiteral(", ") + P::indonesianDate(Clock::now().date());
+    h.signingPlaceAndDate = P::signingPlace(kop) + QStringLiteral(", ") + indonesianDate(Clock::now().date());
     return h;
 }
 

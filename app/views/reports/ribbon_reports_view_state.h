@@ -1,8 +1,8 @@
 #pragma once
 
-#include "services/counselor_print_service.h"
-#include "services/document_renderer.h"
-#include "services/letter_templates.h"
+#include "services/documents/counselor_print_service.h"
+#include "services/documents/document_renderer.h"
+#include "services/documents/letter_templates.h"
 #include "utils/json_util.h"
 
 #include <QImage>

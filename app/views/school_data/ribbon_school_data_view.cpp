@@ -1,8 +1,8 @@
-#include "views/ribbon_school_data_view.h"
+#include "ribbon_school_data_view.h"
 
-#include "services/api_service.h"
-#include "services/offline_store.h"
-#include "views/school_data_delegates.h"
+#include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
+#include "school_data_delegates.h"
 #include "widgets/icons.h"
 
 #include <QButtonGroup>

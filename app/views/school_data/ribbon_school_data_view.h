@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/ribbon_school_data_view_state.h"
+#include "ribbon_school_data_view_state.h"
 #include "views/view_handles.h"
 
 #include <QAbstractButton>

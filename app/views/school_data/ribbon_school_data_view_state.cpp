@@ -1,4 +1,4 @@
-#include "views/ribbon_school_data_view_state.h"
+#include "ribbon_school_data_view_state.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "views/school_data_delegates.h"
+#include "school_data_delegates.h"
 
-#include "views/ribbon_school_data_view_state.h"
+#include "ribbon_school_data_view_state.h"
 #include "widgets/icons.h"
 
 #include <QAbstractItemView>

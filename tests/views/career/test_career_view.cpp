@@ -4,12 +4,12 @@
 #include "gui_support.h"
 #include "screens/main_counselor_window.h"
 #include "service_test_base.h"
-#include "services/http_call.h"
+#include "services/sync/http_call.h"
 #include "tarvo_counselor_app.h"
-#include "views/add_assessment_dialog.h"
-#include "views/assessment_panels.h"
-#include "views/career_view_parts.h"
-#include "views/ribbon_career_assessment_view.h"
+#include "views/career/add_assessment_dialog.h"
+#include "views/career/assessment_panels.h"
+#include "views/career/career_view_parts.h"
+#include "views/career/ribbon_career_assessment_view.h"
 #include "widgets/json_list_model.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Rules of the "Asesmen & Karir" tab: record kinds, filters, the VAK cards, row texts, the career report
 // and what the add-assessment dialog saves.
-#include "views/ribbon_career_view_state.h"
+#include "views/career/ribbon_career_view_state.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The widget-free rules of the "Kasus & Sesi" tab and its state object.
 #include "service_test_base.h"
-#include "views/ribbon_cases_view_state.h"
+#include "views/cases/ribbon_cases_view_state.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "views/ribbon_discipline_view_state.h"
+#include "views/discipline/ribbon_discipline_view_state.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // Rules of the "Rujukan & SP" tab and its dialogs, without widgets: the referral filter, the status pills,
 // the dialogs' starting values, refusals and service arguments, and the state's actions on a real store.
 #include "service_test_base.h"
-#include "views/intervention_forms.h"
-#include "views/ribbon_interventions_view_state.h"
+#include "views/interventions/intervention_forms.h"
+#include "views/interventions/ribbon_interventions_view_state.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -5,9 +5,9 @@
 #include "service_test_base.h"
 #include "tarvo_counselor_app.h"
 #include "utils/clock.h"
-#include "views/intervention_cards.h"
-#include "views/intervention_dialogs.h"
-#include "views/ribbon_interventions_view.h"
+#include "views/interventions/intervention_cards.h"
+#include "views/interventions/intervention_dialogs.h"
+#include "views/interventions/ribbon_interventions_view.h"
 #include "widgets/office_ribbon_bar.h"
 #include "widgets/student_selector_field.h"
 

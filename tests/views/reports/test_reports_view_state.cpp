@@ -1,10 +1,10 @@
-#include "services/api_service.h"
-#include "services/export_service.h"
-#include "services/offline_store.h"
+#include "services/sync/api_service.h"
+#include "services/documents/export_service.h"
+#include "services/sync/offline_store.h"
 #include "test_support.h"
 #include "utils/clock.h"
 #include "utils/token_protector.h"
-#include "views/ribbon_reports_view_state.h"
+#include "views/reports/ribbon_reports_view_state.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 // The school-data tab's rules without widgets: gender reading, class lists, percentages, both filters.
-#include "views/ribbon_school_data_view_state.h"
+#include "views/school_data/ribbon_school_data_view_state.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -4,8 +4,8 @@
 #include "screens/main_counselor_window.h"
 #include "service_test_base.h"
 #include "tarvo_counselor_app.h"
-#include "views/ribbon_school_data_view.h"
-#include "views/school_data_delegates.h"
+#include "views/school_data/ribbon_school_data_view.h"
+#include "views/school_data/school_data_delegates.h"
 #include "widgets/office_ribbon_bar.h"
 
 #include <QComboBox>
