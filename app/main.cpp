@@ -1,7 +1,7 @@
 #include "services/sync/api_service.h"
 #include "services/sync/offline_store.h"
 #include "tarvo_counselor_app.h"
-#include "utils/window_utils.h"
+#include "platform/window_utils.h"
 
 #include <QApplication>
 #include <QVBoxLayout>

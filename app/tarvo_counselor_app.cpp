@@ -3,7 +3,7 @@
 #include "screens/login_screen.h"
 #include "screens/main_counselor_window.h"
 #include "services/sync/api_service.h"
-#include "utils/window_utils.h"
+#include "platform/window_utils.h"
 #include "widgets/icons.h"
 
 #include <QApplication>

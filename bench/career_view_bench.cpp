@@ -6,7 +6,7 @@
 #include "screens/main_counselor_window.h"
 #include "services/sync/api_service.h"
 #include "tarvo_counselor_app.h"
-#include "utils/token_protector.h"
+#include "platform/token_protector.h"
 #include "views/career/add_assessment_dialog.h"
 #include "views/career/ribbon_career_assessment_view.h"
 #include "widgets/json_list_model.h"

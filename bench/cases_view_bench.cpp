@@ -6,7 +6,7 @@
 #include "large_dataset.h"
 #include "services/sync/api_service.h"
 #include "tarvo_counselor_app.h"
-#include "utils/token_protector.h"
+#include "platform/token_protector.h"
 #include "views/cases/ribbon_cases_view.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "screens/main_counselor_window.h"
 #include "services/sync/api_service.h"
 #include "tarvo_counselor_app.h"
-#include "utils/token_protector.h"
+#include "platform/token_protector.h"
 #include "views/discipline/record_point_dialog.h"
 #include "views/discipline/ribbon_discipline_view.h"
 

@@ -3,7 +3,7 @@
 #include "large_dataset.h"
 #include "services/sync/api_service.h"
 #include "services/documents/counselor_print_service.h"
-#include "utils/token_protector.h"
+#include "platform/token_protector.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -7,8 +7,8 @@
 #include "services/sync/api_service.h"
 #include "services/documents/letter_templates.h"
 #include "tarvo_counselor_app.h"
-#include "utils/file_opener.h"
-#include "utils/token_protector.h"
+#include "platform/file_opener.h"
+#include "platform/token_protector.h"
 #include "views/reports/reports_sheet.h"
 #include "views/reports/ribbon_reports_view.h"
 

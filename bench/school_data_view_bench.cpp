@@ -6,7 +6,7 @@
 #include "large_dataset.h"
 #include "services/sync/api_service.h"
 #include "tarvo_counselor_app.h"
-#include "utils/token_protector.h"
+#include "platform/token_protector.h"
 #include "views/school_data/ribbon_school_data_view.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,7 @@
 #include "services/sync/api_service.h"
 #include "services/sync/http_call.h"
 #include "services/sync/offline_store.h"
-#include "utils/token_protector.h"
+#include "platform/token_protector.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

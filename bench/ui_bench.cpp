@@ -5,7 +5,7 @@
 #include "screens/main_counselor_window.h"
 #include "services/sync/api_service.h"
 #include "tarvo_counselor_app.h"
-#include "utils/token_protector.h"
+#include "platform/token_protector.h"
 #include "views/home/ribbon_home_view.h"
 
 #include <QApplication>

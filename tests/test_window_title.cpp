@@ -1,4 +1,4 @@
-#include "utils/window_title_target.h"
+#include "platform/window_title_target.h"
 
 #include <QtTest>
 

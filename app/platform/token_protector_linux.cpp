@@ -2,8 +2,8 @@
 
 #ifndef Q_OS_WIN
 
-#include "atomic_file.h"
-#include "storage_paths.h"
+#include "utils/atomic_file.h"
+#include "utils/storage_paths.h"
 
 #include <QFile>
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "test_support.h"
 #include "utils/clock.h"
 #include "utils/indonesian_date.h"
-#include "utils/token_protector.h"
+#include "platform/token_protector.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "services/sync/offline_store.h"
 #include "test_support.h"
 #include "utils/clock.h"
-#include "utils/file_opener.h"
-#include "utils/token_protector.h"
+#include "platform/file_opener.h"
+#include "platform/token_protector.h"
 #include "widgets/print_dialog_runner.h"
 
 #include <QBuffer>

@@ -2,7 +2,7 @@
 // first), then checks what the restore took up: a session only with a token that can go into a header.
 #include "services/sync/api_service.h"
 #include "services/sync/offline_store.h"
-#include "utils/token_protector.h"
+#include "platform/token_protector.h"
 
 #include <QCoreApplication>
 #include <QFile>

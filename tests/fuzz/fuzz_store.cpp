@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the database loader and to the session reader, then reads and writes the
 // loaded database the way the program does.
 #include "services/sync/offline_store.h"
-#include "utils/token_protector.h"
+#include "platform/token_protector.h"
 
 #include <QCoreApplication>
 #include <QFile>

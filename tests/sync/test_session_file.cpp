@@ -1,6 +1,6 @@
 #include "services/sync/offline_store.h"
 #include "test_support.h"
-#include "utils/token_protector.h"
+#include "platform/token_protector.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 #include "counselor_print_service.h"
 #include "utils/atomic_file.h"
 #include "utils/clock.h"
-#include "utils/file_opener.h"
+#include "platform/file_opener.h"
 
 #include <QDir>
 #include <QFileInfo>

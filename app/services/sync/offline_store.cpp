@@ -2,7 +2,7 @@
 
 #include "utils/clock.h"
 #include "utils/storage_paths.h"
-#include "utils/token_protector.h"
+#include "platform/token_protector.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "services/sync/api_service.h"
 #include "services/documents/export_service.h"
-#include "utils/file_opener.h"
+#include "platform/file_opener.h"
 #include "reports_sheet.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"

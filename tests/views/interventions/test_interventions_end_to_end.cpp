@@ -9,7 +9,7 @@
 #include "services/sync/offline_store.h"
 #include "tarvo_counselor_app.h"
 #include "test_support.h"
-#include "utils/token_protector.h"
+#include "platform/token_protector.h"
 #include "views/interventions/intervention_cards.h"
 #include "views/interventions/intervention_dialogs.h"
 #include "views/interventions/ribbon_interventions_view.h"
