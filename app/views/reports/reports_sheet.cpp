@@ -544,7 +544,10 @@ QWidget* ReportsSheet::buildPreviewCanvas(const State::StudentData& s)
     auto* v = new QVBoxLayout(canvas);
     v->setContentsMargins(0, 4, 0, 0);
     v->setSpacing(7);
-    PreviewPage page{canvas, v};
+    PreviewPage page{canvas,
+                     v,
+                     {templateFont(10), templateFont(10, true), templateFont(9)},
+                     s.name + QStringLiteral(" (") + s.className + QLatin1Char(')')};
     const QString key = _state.selectedTemplate();
 
     QFont heading = templateFont(12, true);

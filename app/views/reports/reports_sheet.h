@@ -33,7 +33,8 @@ public:
     // The field's height: `lines` lines of its font, or as many as its text needs when it grows. A
     // one-line field wraps a long text but takes no line breaks.
     void setLines(int lines, bool grows, bool oneLine = false);
-    void applyStyle(const QFont& font, Qt::Alignment alignment, const QColor& color = QColor(0x1E, 0x29, 0x3B));
+    void applyStyle(const QFont& font, Qt::Alignment alignment,
+                    const QColor& color = QColor(0x1E, 0x29, 0x3B));
     // Puts the tag over the selection or at the caret, or appends " " + tag without a caret.
     void insertTag(const QString& tag);
 
@@ -91,7 +92,8 @@ private:
     static bool isLetter(const QString& key);
     void addLetterEditor(QWidget* canvas, QVBoxLayout* v, const QString& key);
     void addRegisterEditor(QWidget* canvas, QVBoxLayout* v, const QString& key);
-    void addLetterPreview(sheet::PreviewPage& page, const QString& key, const RibbonReportsViewState::StudentData& s);
+    void addLetterPreview(sheet::PreviewPage& page, const QString& key,
+                          const RibbonReportsViewState::StudentData& s);
     void addRegisterPreview(sheet::PreviewPage& page, const QString& key,
                             const RibbonReportsViewState::StudentData& s);
     void addNumberLine(sheet::PreviewPage& page);
@@ -109,7 +111,8 @@ private:
     // A field placed in the canvas with its label above it.
     QWidget* labelledField(RibbonReportsViewState::Field f, const QString& label, int lines, bool grows,
                            bool paragraph, bool toggles);
-    QImage logoImage(const char* kopKey, const char* resource, std::optional<QString>& cacheKey, QImage& cache);
+    QImage logoImage(const char* kopKey, const char* resource, std::optional<QString>& cacheKey,
+                     QImage& cache);
 
     RibbonReportsViewState& _state;
     std::array<TemplateFieldEdit*, RibbonReportsViewState::FieldCount> _fields{};

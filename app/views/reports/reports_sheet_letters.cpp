@@ -56,10 +56,8 @@ void ReportsSheet::addLetterPreview(PreviewPage& page, const QString& key, const
 {
     using F = Field;
     auto t = [this](F f) { return _state.text(f); };
-    const QFont body = templateFont(10);
-    const QFont bodyBold = templateFont(10, true);
-    const QFont small = templateFont(9);
-    const QString nameClass = s.name + QStringLiteral(" (") + s.className + QLatin1Char(')');
+    const auto& [body, bodyBold, small] = page.fonts;
+    const QString& nameClass = page.nameClass;
     if (key == QLatin1String("surat_panggilan")) {
         addNumberLine(page);
         page.add(page.text(QStringLiteral("Kepada Yth."), body));

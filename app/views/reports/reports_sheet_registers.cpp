@@ -49,10 +49,8 @@ void ReportsSheet::addRegisterPreview(PreviewPage& page, const QString& key, con
 {
     using F = Field;
     auto t = [this](F f) { return _state.text(f); };
-    const QFont body = templateFont(10);
-    const QFont bodyBold = templateFont(10, true);
-    const QFont small = templateFont(9);
-    const QString nameClass = s.name + QStringLiteral(" (") + s.className + QLatin1Char(')');
+    const auto& [body, bodyBold, small] = page.fonts;
+    const QString& nameClass = page.nameClass;
     if (key == QLatin1String("jurnal_abkin")) {
         page.add(page.text(
             QStringLiteral("Periode: ") + t(F::HariTanggal) + QStringLiteral(" • Bidang: ") + t(F::Keperluan),

@@ -1,9 +1,9 @@
 #include "ribbon_reports_view.h"
 
-#include "services/sync/api_service.h"
-#include "services/documents/export_service.h"
 #include "platform/file_opener.h"
 #include "reports_sheet.h"
+#include "services/documents/export_service.h"
+#include "services/sync/api_service.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/print_dialog_runner.h"
@@ -29,7 +29,8 @@ using TextAlign = RibbonReportsViewState::TextAlign;
 // One document type in the left panel: a radio mark and the title, highlighted when selected.
 class DocumentTile : public QAbstractButton {
 public:
-    DocumentTile(const QString& key, const QString& title, QWidget* parent) : QAbstractButton(parent), _key(key)
+    DocumentTile(const QString& key, const QString& title, QWidget* parent)
+        : QAbstractButton(parent), _key(key)
     {
         setObjectName(QStringLiteral("docTile_") + key);
         setText(title);
@@ -52,7 +53,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(_selected ? QColor(0xC0, 0x84, 0xFC) : QColor(0xE2, 0xE8, 0xF0));
-        p.setBrush(_selected ? QColor(0xF3, 0xE8, 0xFF) : (underMouse() ? QColor(0xF8, 0xFA, 0xFC) : QColor(Qt::white)));
+        p.setBrush(_selected ? QColor(0xF3, 0xE8, 0xFF)
+                             : (underMouse() ? QColor(0xF8, 0xFA, 0xFC) : QColor(Qt::white)));
         p.drawRoundedRect(r, 6, 6);
         const QRectF mark(10, height() / 2.0 - 8, 16, 16);
         p.setBrush(Qt::NoBrush);
@@ -85,10 +87,11 @@ QPushButton* panelButton(const QString& name, const QString& text, const QString
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(36);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
-                                    " font-weight: 600; font-size: 12px; padding: 6px 10px; text-align: left; }"
-                                    "QPushButton:hover { background: %2; }")
-                         .arg(color.name(), color.darker(115).name()));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                       " font-weight: 600; font-size: 12px; padding: 6px 10px; text-align: left; }"
+                       "QPushButton:hover { background: %2; }")
+            .arg(color.name(), color.darker(115).name()));
     return b;
 }
 
@@ -103,9 +106,10 @@ QToolButton* toggleButton(const QString& name, const QString& icon, const QStrin
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus); // the field being edited keeps its caret
     b->setProperty("iconName", icon);
-    b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid transparent; border-radius: 4px; background: transparent; }"
-                                    "QToolButton:hover { background: #F1F5F9; }"
-                                    "QToolButton:checked { background: #F3E8FF; border-color: #C084FC; }"));
+    b->setStyleSheet(QStringLiteral(
+        "QToolButton { border: 1px solid transparent; border-radius: 4px; background: transparent; }"
+        "QToolButton:hover { background: #F1F5F9; }"
+        "QToolButton:checked { background: #F3E8FF; border-color: #C084FC; }"));
     return b;
 }
 
@@ -115,16 +119,19 @@ void setToggle(QToolButton* b, bool on)
         return;
     b->setProperty("drawnOn", on);
     b->setChecked(on);
-    b->setIcon(Icons::icon(b->property("iconName").toString(), on ? Theme::purple : QColor(0x47, 0x55, 0x69), 18));
+    b->setIcon(
+        Icons::icon(b->property("iconName").toString(), on ? Theme::purple : QColor(0x47, 0x55, 0x69), 18));
 }
 
 QString segmentStyle(bool active)
 {
-    return active ? QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; padding: 5px 10px;"
-                                   " font-weight: 600; font-size: 12px; }")
+    return active ? QStringLiteral(
+                        "QPushButton { background: %1; color: white; border: 1px solid %1; padding: 5px 10px;"
+                        " font-weight: 600; font-size: 12px; }")
                         .arg(Theme::purple.name())
-                  : QStringLiteral("QPushButton { background: white; color: #334155; border: 1px solid #CBD5E1;"
-                                   " padding: 5px 10px; font-size: 12px; } QPushButton:hover { background: #F8FAFC; }");
+                  : QStringLiteral(
+                        "QPushButton { background: white; color: #334155; border: 1px solid #CBD5E1;"
+                        " padding: 5px 10px; font-size: 12px; } QPushButton:hover { background: #F8FAFC; }");
 }
 
 } // namespace
@@ -190,15 +197,17 @@ QWidget* RibbonReportsView::buildLeftPanel()
     panel->setObjectName(QStringLiteral("reportsLeftPanel"));
     panel->setFixedWidth(320);
     panel->setAttribute(Qt::WA_StyledBackground, true);
-    panel->setStyleSheet(QStringLiteral("#reportsLeftPanel { background: white; border-right: 1px solid #E2E8F0; }"));
+    panel->setStyleSheet(
+        QStringLiteral("#reportsLeftPanel { background: white; border-right: 1px solid #E2E8F0; }"));
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     auto* title = new QLabel(QStringLiteral("Pusat Cetak & Surat BK"), panel);
     title->setObjectName(QStringLiteral("reportsTitle"));
-    title->setStyleSheet(QStringLiteral("#reportsTitle { color: %1; font-size: 15px; font-weight: 700; padding: 12px 16px;"
-                                        " border-bottom: 1px solid #E2E8F0; }")
-                             .arg(Theme::darkPurple.name()));
+    title->setStyleSheet(
+        QStringLiteral("#reportsTitle { color: %1; font-size: 15px; font-weight: 700; padding: 12px 16px;"
+                       " border-bottom: 1px solid #E2E8F0; }")
+            .arg(Theme::darkPurple.name()));
     v->addWidget(title);
 
     auto* scroll = new QScrollArea(panel);
@@ -214,7 +223,8 @@ QWidget* RibbonReportsView::buildLeftPanel()
     c->setSpacing(6);
     auto caption = [&](const QString& text) {
         auto* l = new QLabel(text, column);
-        l->setStyleSheet(QStringLiteral("color: #334155; font-size: 12px; font-weight: 700; padding-top: 4px;"));
+        l->setStyleSheet(
+            QStringLiteral("color: #334155; font-size: 12px; font-weight: 700; padding-top: 4px;"));
         c->addWidget(l);
     };
     caption(QStringLiteral("Pilih Jenis Dokumen:"));
@@ -240,9 +250,10 @@ QWidget* RibbonReportsView::buildLeftPanel()
     _noStudents = new QLabel(QStringLiteral("Belum ada data siswa tersinkron dari server."), column);
     _noStudents->setObjectName(QStringLiteral("noStudentsNote"));
     _noStudents->setWordWrap(true);
-    _noStudents->setStyleSheet(QStringLiteral("#noStudentsNote { color: %1; background: #FFFBEB; border: 1px solid #FCD34D;"
-                                              " border-radius: 4px; padding: 6px 8px; font-size: 12px; }")
-                                   .arg(Theme::darkAmber.name()));
+    _noStudents->setStyleSheet(
+        QStringLiteral("#noStudentsNote { color: %1; background: #FFFBEB; border: 1px solid #FCD34D;"
+                       " border-radius: 4px; padding: 6px 8px; font-size: 12px; }")
+            .arg(Theme::darkAmber.name()));
     c->addWidget(_noStudents);
     c->addSpacing(8);
 
@@ -262,12 +273,14 @@ QWidget* RibbonReportsView::buildLeftPanel()
 
     auto* idBox = new QFrame(column);
     idBox->setObjectName(QStringLiteral("identityBox"));
-    idBox->setStyleSheet(QStringLiteral("#identityBox { background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 6px; }"));
+    idBox->setStyleSheet(QStringLiteral(
+        "#identityBox { background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 6px; }"));
     auto* iv = new QVBoxLayout(idBox);
     iv->setContentsMargins(10, 8, 10, 8);
     iv->setSpacing(4);
     auto* idTitle = new QLabel(QStringLiteral("Identitas Surat Terverifikasi:"), idBox);
-    idTitle->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 12px;").arg(Theme::teal.name()));
+    idTitle->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 700; font-size: 12px;").arg(Theme::teal.name()));
     iv->addWidget(idTitle);
     _identity = new QLabel(idBox);
     _identity->setObjectName(QStringLiteral("identityLines"));
@@ -287,8 +300,9 @@ QWidget* RibbonReportsView::_buildWordRibbonToolbar()
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("editorToolbar"));
     bar->setAttribute(Qt::WA_StyledBackground, true);
-    bar->setStyleSheet(QStringLiteral("#editorToolbar { background: white; border-bottom: 1px solid #E2E8F0; }"
-                                      "QComboBox { font-size: 12px; }"));
+    bar->setStyleSheet(
+        QStringLiteral("#editorToolbar { background: white; border-bottom: 1px solid #E2E8F0; }"
+                       "QComboBox { font-size: 12px; }"));
     auto* h = new QHBoxLayout(bar);
     h->setContentsMargins(10, 7, 10, 7);
     h->setSpacing(4);
@@ -338,14 +352,17 @@ QWidget* RibbonReportsView::_buildWordRibbonToolbar()
     h->addWidget(_fontSize);
     h->addSpacing(4);
 
-    _bold = toggleButton(QStringLiteral("boldToggle"), QStringLiteral("format_bold"), QStringLiteral("Tebal (Bold)"), bar);
-    _italic = toggleButton(QStringLiteral("italicToggle"), QStringLiteral("format_italic"), QStringLiteral("Miring (Italic)"), bar);
+    _bold = toggleButton(QStringLiteral("boldToggle"), QStringLiteral("format_bold"),
+                         QStringLiteral("Tebal (Bold)"), bar);
+    _italic = toggleButton(QStringLiteral("italicToggle"), QStringLiteral("format_italic"),
+                           QStringLiteral("Miring (Italic)"), bar);
     _underline = toggleButton(QStringLiteral("underlineToggle"), QStringLiteral("format_underlined"),
                               QStringLiteral("Garis Bawah (Underline)"), bar);
     connect(_bold, &QToolButton::clicked, this, [this] { _state.setBold(!_state.isBold()); });
     connect(_italic, &QToolButton::clicked, this, [this] { _state.setItalic(!_state.isItalic()); });
     connect(_underline, &QToolButton::clicked, this, [this] { _state.setUnderline(!_state.isUnderline()); });
-    _alignLeft = toggleButton(QStringLiteral("alignLeft"), QStringLiteral("format_align_left"), QStringLiteral("Rata Kiri"), bar);
+    _alignLeft = toggleButton(QStringLiteral("alignLeft"), QStringLiteral("format_align_left"),
+                              QStringLiteral("Rata Kiri"), bar);
     _alignCenter = toggleButton(QStringLiteral("alignCenter"), QStringLiteral("format_align_center"),
                                 QStringLiteral("Rata Tengah"), bar);
     _alignJustify = toggleButton(QStringLiteral("alignJustify"), QStringLiteral("format_align_justify"),
@@ -360,23 +377,26 @@ QWidget* RibbonReportsView::_buildWordRibbonToolbar()
         h->addWidget(b);
     h->addStretch(1);
 
-    auto* save = new QPushButton(Icons::icon(QStringLiteral("save"), Qt::white, 16), QStringLiteral("Simpan Template"), bar);
+    auto* save = new QPushButton(Icons::icon(QStringLiteral("save"), Qt::white, 16),
+                                 QStringLiteral("Simpan Template"), bar);
     save->setObjectName(QStringLiteral("saveTemplateButton"));
     save->setCursor(Qt::PointingHandCursor);
     save->setFocusPolicy(Qt::NoFocus);
-    save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
-                                       " padding: 6px 12px; font-weight: 600; font-size: 12px; }"
-                                       "QPushButton:hover { background: %2; }")
-                            .arg(Theme::green.name(), Theme::green.darker(115).name()));
+    save->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
+                       " padding: 6px 12px; font-weight: 600; font-size: 12px; }"
+                       "QPushButton:hover { background: %2; }")
+            .arg(Theme::green.name(), Theme::green.darker(115).name()));
     connect(save, &QPushButton::clicked, this, [this] { _saveCurrentTemplate(); });
     auto* reset = new QPushButton(Icons::icon(QStringLiteral("restart_alt"), QColor(0x47, 0x55, 0x69), 16),
                                   QStringLiteral("Reset"), bar);
     reset->setObjectName(QStringLiteral("resetTemplateButton"));
     reset->setCursor(Qt::PointingHandCursor);
     reset->setFocusPolicy(Qt::NoFocus);
-    reset->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #334155; border: 1px solid #CBD5E1;"
-                                        " border-radius: 5px; padding: 6px 10px; font-size: 12px; }"
-                                        "QPushButton:hover { background: #F8FAFC; }"));
+    reset->setStyleSheet(
+        QStringLiteral("QPushButton { background: white; color: #334155; border: 1px solid #CBD5E1;"
+                       " border-radius: 5px; padding: 6px 10px; font-size: 12px; }"
+                       "QPushButton:hover { background: #F8FAFC; }"));
     connect(reset, &QPushButton::clicked, this, [this] { _resetCurrentTemplate(); });
     h->addWidget(save);
     h->addWidget(reset);
@@ -388,12 +408,14 @@ QWidget* RibbonReportsView::buildChips()
     auto* row = new QWidget(this);
     row->setObjectName(QStringLiteral("variableChips"));
     row->setAttribute(Qt::WA_StyledBackground, true);
-    row->setStyleSheet(QStringLiteral("#variableChips { background: #FAF5FF; border-bottom: 1px solid #E9D5FF; }"));
+    row->setStyleSheet(
+        QStringLiteral("#variableChips { background: #FAF5FF; border-bottom: 1px solid #E9D5FF; }"));
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(12, 6, 12, 6);
     h->setSpacing(8);
     auto* label = new QLabel(QStringLiteral("Sisipkan Variabel: "), row);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 700;").arg(Theme::darkPurple.name()));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 12px; font-weight: 700;").arg(Theme::darkPurple.name()));
     h->addWidget(label, 0, Qt::AlignTop);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
@@ -401,13 +423,16 @@ QWidget* RibbonReportsView::buildChips()
     const auto& tags = LetterTemplates::variableTags();
     for (int i = 0; i < int(tags.size()); ++i) {
         auto* chip = new QPushButton(tags[size_t(i)], row);
-        chip->setObjectName(QStringLiteral("chip_") + QString(tags[size_t(i)]).remove(QLatin1Char('{')).remove(QLatin1Char('}')));
+        chip->setObjectName(QStringLiteral("chip_") +
+                            QString(tags[size_t(i)]).remove(QLatin1Char('{')).remove(QLatin1Char('}')));
         chip->setCursor(Qt::PointingHandCursor);
         chip->setFocusPolicy(Qt::NoFocus); // the field keeps its caret and selection
-        chip->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid #D8B4FE;"
-                                           " border-radius: 10px; padding: 2px 8px; font-size: 11px; font-family: monospace; }"
-                                           "QPushButton:hover { background: #F3E8FF; }")
-                                .arg(Theme::purple.name()));
+        chip->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { background: white; color: %1; border: 1px solid #D8B4FE;"
+                " border-radius: 10px; padding: 2px 8px; font-size: 11px; font-family: monospace; }"
+                "QPushButton:hover { background: #F3E8FF; }")
+                .arg(Theme::purple.name()));
         connect(chip, &QPushButton::clicked, this, [this, tag = tags[size_t(i)]] { _insertTag(tag); });
         grid->addWidget(chip, i / 5, i % 5);
     }
@@ -424,12 +449,15 @@ void RibbonReportsView::redrawControls()
     _redrawing = true;
     for (DocumentTile* tile : _tiles)
         tile->setSelected(tile->key() == _state.selectedTemplate());
-    if (_modeEditor->property("drawnOn").isNull() || _modeEditor->property("drawnOn").toBool() != _state.isEditorMode()) {
+    if (_modeEditor->property("drawnOn").isNull() ||
+        _modeEditor->property("drawnOn").toBool() != _state.isEditorMode()) {
         _modeEditor->setProperty("drawnOn", _state.isEditorMode());
-        _modePreview->setStyleSheet(segmentStyle(!_state.isEditorMode()) +
-                                    QStringLiteral("QPushButton { border-top-left-radius: 5px; border-bottom-left-radius: 5px; }"));
-        _modeEditor->setStyleSheet(segmentStyle(_state.isEditorMode()) +
-                                   QStringLiteral("QPushButton { border-top-right-radius: 5px; border-bottom-right-radius: 5px; }"));
+        _modePreview->setStyleSheet(
+            segmentStyle(!_state.isEditorMode()) +
+            QStringLiteral("QPushButton { border-top-left-radius: 5px; border-bottom-left-radius: 5px; }"));
+        _modeEditor->setStyleSheet(
+            segmentStyle(_state.isEditorMode()) +
+            QStringLiteral("QPushButton { border-top-right-radius: 5px; border-bottom-right-radius: 5px; }"));
         _chips->setVisible(_state.isEditorMode());
     }
     _fontFamily->setCurrentIndex(RibbonReportsViewState::fontFamilies().indexOf(_state.fontFamily()));
@@ -539,11 +567,13 @@ void RibbonReportsView::confirmIfCut(const doc::Document& document, const QStrin
     spec.titleIcon = QStringLiteral("warning");
     spec.titleIconColor = Theme::amber;
     spec.title = QStringLiteral("Isi Dokumen Melebihi Satu Halaman");
-    spec.lines = {QStringLiteral("Dokumen ini hanya satu halaman A4. Bagian berikut tidak muat dan akan terpotong:")};
+    spec.lines = {
+        QStringLiteral("Dokumen ini hanya satu halaman A4. Bagian berikut tidak muat dan akan terpotong:")};
     for (const QString& s : overflow.snippets)
         spec.lines << QStringLiteral("• ") + s;
     spec.lines << QString()
-               << QStringLiteral("Persingkat teks di Editor Word agar seluruh isi tercetak, atau lanjutkan dengan dokumen terpotong.");
+               << QStringLiteral("Persingkat teks di Editor Word agar seluruh isi tercetak, atau lanjutkan "
+                                 "dengan dokumen terpotong.");
     spec.cancelText = QStringLiteral("Batal, Perbaiki Teks");
     spec.confirmText = confirmText;
     spec.confirmColor = Theme::amber;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/documents/document_renderer.h"
 #include "ribbon_reports_view_state.h"
+#include "services/documents/document_renderer.h"
 #include "views/view_handles.h"
 #include "widgets/notice_bar.h"
 
@@ -58,7 +58,8 @@ private:
     void redrawControls();
     void redrawStudents();
     // Runs `proceed` at once for a document that fits; otherwise asks the counselor first.
-    void confirmIfCut(const doc::Document& document, const QString& confirmText, std::function<void()> proceed);
+    void confirmIfCut(const doc::Document& document, const QString& confirmText,
+                      std::function<void()> proceed);
     void savePdf(const doc::Document& document, const QString& baseName);
     void print(const doc::Document& document, const QString& jobName);
     NoticeBar* notices();

@@ -123,7 +123,8 @@ void RibbonReportsViewState::_loadSavedTemplateForCurrent()
 QCoro::Task<StoreOutcome> RibbonReportsViewState::_saveCurrentTemplate()
 {
     QPointer<RibbonReportsViewState> self(this);
-    const StoreOutcome outcome = co_await LetterTemplates::saveTemplateRecord(_api, _selectedTemplate, _record);
+    const StoreOutcome outcome =
+        co_await LetterTemplates::saveTemplateRecord(_api, _selectedTemplate, _record);
     if (!self)
         co_return StoreOutcome{false, QStringLiteral("tampilan sudah ditutup")};
     co_return outcome;
@@ -183,8 +184,10 @@ RibbonReportsViewState::Letterhead RibbonReportsViewState::letterhead() const
     using P = CounselorPrintService;
     const Json kop = _api.schoolKop();
     Letterhead h;
-    h.line1 = P::kopText(kop, {"kop_line_1", "kop_line1"}, QStringLiteral("PEMERINTAH KABUPATEN KARUSEMBA")).toUpper();
-    h.line2 = P::kopText(kop, {"kop_line_2", "kop_line2"}, QStringLiteral("DINAS PENDIDIKAN DAN KEBUDAYAAN")).toUpper();
+    h.line1 = P::kopText(kop, {"kop_line_1", "kop_line1"}, QStringLiteral("PEMERINTAH KABUPATEN KARUSEMBA"))
+                  .toUpper();
+    h.line2 = P::kopText(kop, {"kop_line_2", "kop_line2"}, QStringLiteral("DINAS PENDIDIKAN DAN KEBUDAYAAN"))
+                  .toUpper();
     h.schoolName = P::kopText(kop, {"school_name"}, QStringLiteral("SMP NEGERI 3 SORENDA")).toUpper();
     h.address = P::kopText(kop, {"address"}, QString::fromLatin1(kPlaceholderAddress));
     h.headmasterName = P::kopText(kop, {"headmaster_name"}, QStringLiteral("Marta Lirenda, S.Pd."));
@@ -197,8 +200,8 @@ QStringList RibbonReportsViewState::identityLines() const
 {
     const Letterhead h = letterhead();
     return {QStringLiteral("Kepala Sekolah: ") + h.headmasterName, QStringLiteral("NIP: ") + h.headmasterNip,
-            QStringLiteral("Konselor: ") + _api.counselorName(), QStringLiteral("NIP: ") + _api.counselorNip(),
-            QStringLiteral("Kop: ") + h.schoolName};
+            QStringLiteral("Konselor: ") + _api.counselorName(),
+            QStringLiteral("NIP: ") + _api.counselorNip(), QStringLiteral("Kop: ") + h.schoolName};
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -238,8 +241,8 @@ std::optional<QString> RibbonReportsViewState::resolveSelectedLabel(const QStrin
     return labels.first();
 }
 
-RibbonReportsViewState::StudentData RibbonReportsViewState::parseStudentData(const std::optional<QString>& label,
-                                                                             const Json& students)
+RibbonReportsViewState::StudentData
+RibbonReportsViewState::parseStudentData(const std::optional<QString>& label, const Json& students)
 {
     const QString text = label ? *label : QString::fromLatin1(kSampleStudentLabel);
     StudentData out;
@@ -286,7 +289,8 @@ std::optional<QImage> RibbonReportsViewState::onScreenLogo(const std::optional<Q
         const qsizetype comma = data.lastIndexOf(QLatin1Char(','));
         if (comma >= 0)
             data = data.mid(comma + 1);
-        const auto decoded = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded =
+            QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (decoded && !decoded.decoded.isEmpty()) {
             QImage image;
             if (image.loadFromData(decoded.decoded))

@@ -24,7 +24,17 @@ class RibbonReportsViewState : public QObject {
 public:
     enum class TextAlign { Left, Center, Justify };
     // The eight editor fields, in the record's key order (LetterTemplates::kTextKeys).
-    enum Field { NomorSurat, JudulSurat, Pembuka, HariTanggal, Waktu, Tempat, Keperluan, Penutup, FieldCount };
+    enum Field {
+        NomorSurat,
+        JudulSurat,
+        Pembuka,
+        HariTanggal,
+        Waktu,
+        Tempat,
+        Keperluan,
+        Penutup,
+        FieldCount
+    };
 
     struct StudentData {
         QString name;
@@ -111,7 +121,8 @@ public:
     static QStringList studentLabels(const Json& students, const Json& atRisk);
     // The label kept selected: the current one when it is among the labels, else the first; nothing
     // without labels.
-    static std::optional<QString> resolveSelectedLabel(const QStringList& labels, const std::optional<QString>& current);
+    static std::optional<QString> resolveSelectedLabel(const QStringList& labels,
+                                                       const std::optional<QString>& current);
     // Name and class from a label (the sample student without one), NIS and NISN from the first stored
     // student of that name ("-" when unknown or null).
     static StudentData parseStudentData(const std::optional<QString>& label, const Json& students);
@@ -119,7 +130,8 @@ public:
     static QString printJobName(const QString& key, const QString& studentName);
     // A logo for the screen: the Base64 image when it decodes to one, else the resource image; nothing when
     // neither can be shown.
-    static std::optional<QImage> onScreenLogo(const std::optional<QString>& base64, const QString& resourcePath);
+    static std::optional<QImage> onScreenLogo(const std::optional<QString>& base64,
+                                              const QString& resourcePath);
 
 signals:
     // Anything shown changed: type, mode, fonts, toggles, student.

@@ -48,8 +48,13 @@ QString textOrDash(const Json& record, const char* key);
 
 // The preview canvas being filled: a column of labels and boxes.
 struct PreviewPage {
+    struct Fonts {
+        QFont body, bodyBold, small;
+    };
     QWidget* canvas;
     QVBoxLayout* layout;
+    Fonts fonts;
+    QString nameClass; // "Name (Class)"
 
     void add(QWidget* w);
     QLabel* text(const QString& s, const QFont& f, const QColor& c = kInk,
