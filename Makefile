@@ -3,9 +3,10 @@ JOBS  ?= $(shell nproc)
 DEBUG  = build
 RELEASE = build-release
 FUZZ   = build-fuzz
+ASAN   = build-asan
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps test run bench samples fuzz format clean package
+.PHONY: all deps test test-asan run bench samples fuzz format clean package
 
 all: test
 
@@ -22,6 +23,19 @@ $(RELEASE)/build.ninja:
 test: deps $(DEBUG)/build.ninja
 	cmake --build $(DEBUG) -j $(JOBS)
 	cd $(DEBUG) && ctest --output-on-failure -j $(JOBS)
+
+# Every suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer: a memory error or undefined
+# behaviour fails the suite. Leak reports are off (Qt and fontconfig keep caches until exit). The package test
+# is left out: it builds the Release packages, which the sanitizers do not touch.
+$(ASAN)/build.ninja:
+	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVO_BUILD_BENCH=OFF \
+	  "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined"
+
+test-asan: deps $(ASAN)/build.ninja
+	cmake --build $(ASAN) -j $(JOBS)
+	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS) -E debian_package
 
 # Installs what is missing, builds in Release and starts the reference backend and the program.
 run: deps $(RELEASE)/build.ninja
@@ -65,4 +79,4 @@ format:
 	find app bench devserver host tests -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(DEBUG) $(RELEASE) $(FUZZ)
+	rm -rf $(DEBUG) $(RELEASE) $(FUZZ) $(ASAN)

@@ -31,14 +31,19 @@ public:
         return false;
     }
     QString apiUrl() const { return _apiUrl; }
-    ~DevserverProcess()
+    ~DevserverProcess() { stop(); }
+
+    // Ends the server: asked first, killed when it does not go within two seconds (a server stopped or
+    // starved by a loaded machine). Never waits longer than that, so a test that fails still ends quickly.
+    void stop()
     {
-        if (_process.state() != QProcess::NotRunning) {
-            _process.terminate();
-            if (!_process.waitForFinished(3000))
-                _process.kill();
-            _process.waitForFinished(3000);
-        }
+        if (_process.state() == QProcess::NotRunning)
+            return;
+        _process.terminate();
+        if (_process.waitForFinished(2000))
+            return;
+        _process.kill();
+        _process.waitForFinished(2000);
     }
 
 private:
