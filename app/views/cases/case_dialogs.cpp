@@ -207,5 +207,5 @@ void NewSessionDialog::save()
         return;
     }
     accept();
-    emit saveRequested(_case.id, notes, _type->currentData().toString());
+    emit saveRequested(notes, _type->currentData().toString());
 }

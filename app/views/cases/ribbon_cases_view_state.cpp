@@ -231,11 +231,49 @@ void RibbonCasesViewState::filterByCategory(const QString& category)
     emit changed();
 }
 
+void RibbonCasesViewState::select(std::optional<int> position)
+{
+    if (position && *position >= 0 && size_t(*position) < _cases.size()) {
+        _selectedPos = position;
+        _selected = _cases[size_t(*position)];
+    } else {
+        _selectedPos.reset();
+        _selected.reset();
+    }
+}
+
+std::optional<int> RibbonCasesViewState::findAgain(const Json& storedId, int position, const Json& record) const
+{
+    std::optional<int> first;
+    std::optional<int> unchanged;
+    for (size_t i = 0; i < _cases.size(); ++i) {
+        if (_cases[i].storedId != storedId)
+            continue;
+        if (int(i) == position)
+            return position;
+        if (!first)
+            first = int(i);
+        if (!unchanged && _cases[i].toJson() == record)
+            unchanged = int(i);
+    }
+    return unchanged ? unchanged : first;
+}
+
 void RibbonCasesViewState::refreshCases()
 {
     readCases();
     applyFilters();
-    _selected.reset();
+    select(std::nullopt);
+    emit changed();
+}
+
+void RibbonCasesViewState::reloadCases()
+{
+    const std::optional<CounselingCaseModel> was = _selected;
+    const int wasAt = _selectedPos.value_or(-1);
+    readCases();
+    applyFilters();
+    select(was ? findAgain(was->storedId, wasAt, was->toJson()) : std::nullopt);
     emit changed();
 }
 
@@ -247,12 +285,14 @@ void RibbonCasesViewState::selectCaseById(qint64 id)
         return;
     readCases();
     applyFilters();
-    for (const auto& c : _cases) {
-        if (c.id == id) {
-            _selected = c;
-            break;
-        }
-    }
+    const std::optional<CounselingCaseModel> was = _selected;
+    const int wasAt = _selectedPos.value_or(-1);
+    std::optional<int> found;
+    for (size_t i = 0; i < _cases.size() && !found; ++i)
+        if (_cases[i].id == id)
+            found = int(i);
+    // Not found: the selection stays on the case it was on, wherever the re-read put it.
+    select(found ? found : was ? findAgain(was->storedId, wasAt, was->toJson()) : std::nullopt);
     emit changed();
 }
 
@@ -260,11 +300,8 @@ void RibbonCasesViewState::toggleRow(int visibleRow)
 {
     if (visibleRow < 0 || size_t(visibleRow) >= _visible.size())
         return;
-    const auto& c = _cases[size_t(_visible[size_t(visibleRow)])];
-    if (isSelected(c))
-        _selected.reset();
-    else
-        _selected = c;
+    const int position = _visible[size_t(visibleRow)];
+    select(isSelectedAt(position) ? std::nullopt : std::optional<int>(position));
     emit changed();
 }
 
@@ -272,7 +309,7 @@ void RibbonCasesViewState::selectRow(int visibleRow)
 {
     if (visibleRow < 0 || size_t(visibleRow) >= _visible.size())
         return;
-    _selected = _cases[size_t(_visible[size_t(visibleRow)])];
+    select(_visible[size_t(visibleRow)]);
     emit changed();
 }
 
@@ -280,16 +317,16 @@ void RibbonCasesViewState::clearSelection()
 {
     if (!_selected)
         return;
-    _selected.reset();
+    select(std::nullopt);
     emit changed();
 }
 
 int RibbonCasesViewState::selectedVisibleRow() const
 {
-    if (!_selected)
+    if (!_selectedPos)
         return -1;
     for (size_t i = 0; i < _visible.size(); ++i)
-        if (_cases[size_t(_visible[i])].id == _selected->id)
+        if (_visible[i] == *_selectedPos)
             return int(i);
     return -1;
 }
@@ -304,24 +341,32 @@ void RibbonCasesViewState::openNewSessionDialog(const CounselingCaseModel& c)
     emit newSessionDialogRequested(c);
 }
 
-QCoro::Task<void> RibbonCasesViewState::setSelectedCaseStatus(QString newStatus)
+QCoro::Task<bool> RibbonCasesViewState::setSelectedCaseStatus(QString newStatus)
 {
     if (!_selected)
-        co_return;
+        co_return false;
     QPointer<RibbonCasesViewState> self(this);
-    const qint64 id = _selected->id;
-    co_await _api.updateCaseStatus(Json(id), newStatus);
+    // The id goes to the store as it was stored: a text id stays text.
+    const Json id = _selected->storedId;
+    const int position = _selectedPos.value_or(-1);
+    const bool found = co_await _api.updateCaseStatus(id, newStatus);
     if (!self)
-        co_return;
+        co_return found;
     refreshCases();
-    selectCaseById(id);
+    // The same case again, now with its new status.
+    if (found) {
+        select(findAgain(id, position, Json()));
+        emit changed();
+    }
+    co_return found;
 }
 
-QCoro::Task<void> RibbonCasesViewState::deleteCase(qint64 caseId)
+QCoro::Task<bool> RibbonCasesViewState::deleteCase(Json caseId)
 {
     QPointer<RibbonCasesViewState> self(this);
-    co_await _api.deleteCase(Json(caseId));
+    const bool removed = co_await _api.deleteCase(caseId);
     if (!self)
-        co_return;
+        co_return removed;
     refreshCases();
+    co_return removed;
 }

@@ -264,6 +264,88 @@ private slots:
         QCOMPARE(rowTitle(view, 0), QString("Budi Santoso — Konflik Teman"));
     }
 
+    // Cases whose ids are text: each row is selected on its own, and every action reaches its own record
+    // with the id as stored; an action whose case has gone says so in red instead of reporting success.
+    void textIdsReachTheirCase()
+    {
+        seed(R"([{"id":"abc-7","student_name":"Ani","student_class":"7A","case_title":"Pertama","status":"open"},
+                 {"id":"abc-8","student_name":"Budi","student_class":"8B","case_title":"Kedua","status":"open"},
+                 {"id":"77","student_name":"Citra","student_class":"9C","case_title":"Ketiga","status":"open"},
+                 {"id":77,"student_name":"Dimas","student_class":"9A","case_title":"Keempat","status":"open"}])");
+        start();
+        auto* view = openCases();
+        auto* model = qobject_cast<CasesListModel*>(view->list()->model());
+        QVERIFY(model);
+        auto highlighted = [&] {
+            QList<int> out;
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->isSelected(r))
+                    out << r;
+            return out;
+        };
+        clickRow(view, 1);
+        QCOMPARE(highlighted(), QList<int>{1});
+        clickRow(view, 0); // another text id: selects that row
+        QCOMPARE(highlighted(), QList<int>{0});
+        QCOMPARE(view->state().selectedCase()->storedId, Json("abc-7"));
+        QCOMPARE(find<QLabel>(view->detailPane(), "detailTitle")->text(), QString("Pertama"));
+
+        QTest::mouseClick(find<QPushButton>(view->detailPane(), "caseActionDone"), Qt::LeftButton);
+        QTRY_COMPARE(caseById(Json("abc-7"))["status"], Json("resolved"));
+        QCOMPARE(caseById(Json("abc-8"))["status"], Json("open"));
+        QCOMPARE(store->pendingQueue().back()["payload"]["case_id"], Json("abc-7"));
+        QTRY_COMPARE(highlighted(), QList<int>{0}); // the same case stays open
+
+        QTest::mouseClick(find<QPushButton>(view->detailPane(), "detailNewSession"), Qt::LeftButton);
+        auto* dialog = openDialog<NewSessionDialog>("newSessionDialog");
+        QVERIFY(dialog);
+        QTest::keyClicks(find<QPlainTextEdit>(dialog, "newSessionNotes"), "Sesi pertama.");
+        QTest::mouseClick(find<QPushButton>(dialog, "newSessionSave"), Qt::LeftButton);
+        QTRY_COMPARE(caseById(Json("abc-7"))["sessions_count"], Json(1));
+        QCOMPARE(store->pendingQueue().back()["payload"]["case_id"], Json("abc-7"));
+        QTRY_COMPARE(notice(), QString("Sesi konseling berhasil dicatat!"));
+        QCOMPARE(workspace()->noticeBar()->kind(), NoticeBar::Kind::Success);
+
+        // "77" and 77 are two cases: deleting the text one keeps the number one.
+        clickRow(view, 2);
+        QCOMPARE(highlighted(), QList<int>{2});
+        QTest::mouseClick(find<QPushButton>(view->detailPane(), "detailDelete"), Qt::LeftButton);
+        QTest::mouseClick(openDialog<ConfirmDialog>("deleteCaseDialog")->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(caseById(Json("77")).is_null());
+        QVERIFY(!caseById(Json(77)).is_null());
+        QCOMPARE(rows(view), 3);
+
+        // The case goes away behind the view's back (a pull without it): each action says it was not found,
+        // in red.
+        const QString notFound("Data kasus tidak ditemukan di database lokal; tidak ada yang diubah.");
+        auto actOnVanishedCase = [&](const char* button) {
+            seed(R"([{"id":"abc-9","case_title":"Hilang","status":"open"},{"id":"x","case_title":"Lain"}])");
+            view->refreshCases();
+            clickRow(view, 0);
+            QCOMPARE(view->state().selectedCase()->storedId, Json("abc-9"));
+            seed(R"([{"id":"x","case_title":"Lain"}])");
+            workspace()->noticeBar()->showNotice("-", NoticeBar::Kind::Neutral, 4000);
+            QTest::mouseClick(find<QPushButton>(view->detailPane(), button), Qt::LeftButton);
+        };
+        actOnVanishedCase("caseActionStart");
+        QTRY_COMPARE(notice(), notFound);
+        QCOMPARE(workspace()->noticeBar()->kind(), NoticeBar::Kind::Failure);
+        QVERIFY(caseById(Json("abc-9")).is_null());
+
+        actOnVanishedCase("detailNewSession");
+        dialog = openDialog<NewSessionDialog>("newSessionDialog");
+        QVERIFY(dialog);
+        QTest::keyClicks(find<QPlainTextEdit>(dialog, "newSessionNotes"), "Catatan.");
+        QTest::mouseClick(find<QPushButton>(dialog, "newSessionSave"), Qt::LeftButton);
+        QTRY_COMPARE(notice(), notFound);
+        QCOMPARE(workspace()->noticeBar()->kind(), NoticeBar::Kind::Failure);
+
+        actOnVanishedCase("detailDelete");
+        QTest::mouseClick(openDialog<ConfirmDialog>("deleteCaseDialog")->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(notice(), notFound);
+        QCOMPARE(workspace()->noticeBar()->kind(), NoticeBar::Kind::Failure);
+    }
+
     void statusActions_data()
     {
         QTest::addColumn<int>("row");
@@ -637,13 +719,47 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(5, 0)).center());
         QCOMPARE(workspace()->selectedTab(), 2);
         QTest::qWait(30);
+        QVERIFY(view->state().selectedCase());
         QCOMPARE(view->state().selectedCase()->id, qint64(2));
+        QVERIFY(view->detailPane()->isVisible());
 
         // "Kasus Aktif" only switches the tab.
         workspace()->_onTabChanged(0);
         QTest::mouseClick(find<MetricCard>(workspace()->viewAt(0), "cardActiveCases"), Qt::LeftButton);
         QCOMPARE(workspace()->selectedTab(), 2);
+        QVERIFY(view->state().selectedCase());
         QCOMPARE(view->state().selectedCase()->id, qint64(2));
+        QVERIFY(view->detailPane()->isVisible());
+    }
+
+    // Leaving the tab and coming back (which reads the list again) keeps the chosen case and the search;
+    // a case changed meanwhile shows its new state.
+    void selectionAndSearchSurviveTabSwitches()
+    {
+        seed();
+        start();
+        auto* view = openCases();
+        auto* search = find<QLineEdit>(view, "caseSearch");
+        search->setFocus();
+        QTest::keyClicks(search, "a");
+        clickRow(view, 1);
+        const QString title = find<QLabel>(view->detailPane(), "detailTitle")->text();
+        QVERIFY(view->state().selectedCase());
+        const Json id = view->state().selectedCase()->storedId;
+        await(api->updateCaseStatus(id, "resolved")); // a change the view is not told about
+        for (int tab : {0, 3}) {
+            QTest::mouseClick(find<QToolButton>(workspace(), QString("ribbonTab%1").arg(tab)), Qt::LeftButton);
+            QCOMPARE(workspace()->selectedTab(), tab);
+            QTest::mouseClick(find<QToolButton>(workspace(), "ribbonTab2"), Qt::LeftButton);
+            QCOMPARE(workspace()->selectedTab(), 2);
+            QVERIFY(view->state().selectedCase());
+            QCOMPARE(view->state().selectedCase()->storedId, id);
+            QVERIFY(view->detailPane()->isVisible());
+            QCOMPARE(find<QLabel>(view->detailPane(), "detailTitle")->text(), title);
+            QCOMPARE(find<QLabel>(view->detailPane(), "detailStatus")->text(), QString("RESOLVED"));
+            QCOMPARE(search->text(), QString("a"));
+            QCOMPARE(view->state().searchQuery(), QString("a"));
+        }
     }
 
     // "Segarkan" and a sync reload the list and close the detail pane.
