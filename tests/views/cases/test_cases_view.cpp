@@ -248,7 +248,9 @@ private slots:
         auto* ask = openDialog<ConfirmDialog>("deleteCaseDialog");
         QVERIFY(ask);
         QCOMPARE(find<QLabel>(ask, "dialogBody")->text(),
-                 QString("Apakah Anda yakin ingin menghapus kasus \"Motivasi Belajar Rendah\"?"));
+                 QString("Apakah Anda yakin ingin menghapus kasus \"Motivasi Belajar Rendah\"?\n"
+                         "Kasus dihapus dari komputer ini saja (database lokal) dan tidak dimuat lagi saat "
+                         "sinkronisasi; data di server tidak ikut terhapus."));
         QCOMPARE(find<QLabel>(ask, "dialogTitle")->text(), QString("Hapus Kasus Konseling"));
         saveOverWindow(host.get(), ask, "cases_delete_confirmation");
         QTest::mouseClick(ask->cancelButton(), Qt::LeftButton);

@@ -216,6 +216,20 @@ private slots:
         QCOMPARE(state->selectedVisibleRow(), 1);
         state->toggleRow(1); // the highlighted row again
         QVERIFY(!state->selectedCase());
+        // Two cases whose ids read as no number are still two rows: the second click selects the second.
+        state->toggleRow(2);
+        QCOMPARE(state->selectedCase()->caseTitle, QString("no id"));
+        state->toggleRow(3);
+        QVERIFY(state->selectedCase());
+        QCOMPARE(state->selectedCase()->caseTitle, QString("text id"));
+        QCOMPARE(state->selectedCase()->storedId, Json("abc"));
+        QCOMPARE(state->selectedVisibleRow(), 3);
+        QVERIFY(state->isSelectedAt(3) && !state->isSelectedAt(2));
+        // Read again (the tab shown anew): still that case; a refresh clears it.
+        state->reloadCases();
+        QCOMPARE(state->selectedVisibleRow(), 3);
+        state->refreshCases();
+        QVERIFY(!state->selectedCase());
 
         state->selectCaseById(10);
         QCOMPARE(state->selectedCase()->caseTitle, QString("A"));
