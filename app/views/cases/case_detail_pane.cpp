@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -101,7 +102,7 @@ CaseDetailPane::CaseDetailPane(QWidget* parent) : QWidget(parent)
     outer->addWidget(header);
     connect(close, &QToolButton::clicked, this, &CaseDetailPane::closeRequested);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = _scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -227,8 +228,10 @@ CaseDetailPane::CaseDetailPane(QWidget* parent) : QWidget(parent)
     connect(remove, &QPushButton::clicked, this, &CaseDetailPane::deleteRequested);
 }
 
-void CaseDetailPane::showCase(const CounselingCaseModel& c)
+void CaseDetailPane::showCase(const CounselingCaseModel& c, bool sameCase)
 {
+    if (!sameCase)
+        _scroll->verticalScrollBar()->setValue(0);
     _avatar->setPixmap(caseAvatar(toneColor(CaseRules::categoryTone(c.category)), 56));
     _name->setText(c.studentName);
     _className->setText(QStringLiteral("Kelas: ") + c.studentClass);

@@ -214,7 +214,7 @@ void RibbonCasesView::render()
     }
     const bool otherCase = _shownPos != _state->selectedPosition() || _shownId != selected->storedId;
     if (otherCase || _shownGeneration != _state->generation()) {
-        _detail->showCase(*selected);
+        _detail->showCase(*selected, !otherCase);
         _shownPos = _state->selectedPosition();
         _shownId = selected->storedId;
         _shownGeneration = _state->generation();

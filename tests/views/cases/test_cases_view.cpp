@@ -24,6 +24,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -346,6 +348,40 @@ private slots:
         QTest::mouseClick(openDialog<ConfirmDialog>("deleteCaseDialog")->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(notice(), notFound);
         QCOMPARE(workspace()->noticeBar()->kind(), NoticeBar::Kind::Failure);
+    }
+
+    // Enter in "Judul" saves the case (the default button), it does not open the assistant.
+    void enterInTheTitleSaves()
+    {
+        seed();
+        start();
+        auto* view = openCases();
+        QTest::mouseClick(find<QPushButton>(view, "caseNewButton"), Qt::LeftButton);
+        auto* dialog = openDialog<NewCaseDialog>("newCaseDialog");
+        QVERIFY(dialog);
+        auto* title = find<QLineEdit>(dialog, "newCaseTitle");
+        QTest::mouseClick(title, Qt::LeftButton);
+        QTest::keyClicks(title, "Judul lewat Enter");
+        QTest::keyClick(title, Qt::Key_Return);
+        QTRY_COMPARE(api->casesList().size(), size_t(7));
+        QCOMPARE(api->casesList()[0]["case_title"], Json("Judul lewat Enter"));
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!openDialog<QDialog>("aiFormulationDialog"));
+    }
+
+    // Choosing another case shows its details from the top, not where the previous case was scrolled to.
+    void anotherCaseStartsAtTheTop()
+    {
+        seed();
+        start();
+        auto* view = openCases();
+        clickRow(view, 0);
+        auto* bar = view->detailPane()->findChild<QScrollArea*>()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        clickRow(view, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), 0);
     }
 
     void statusActions_data()
