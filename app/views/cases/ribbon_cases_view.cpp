@@ -6,6 +6,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -172,10 +173,14 @@ QWidget* RibbonCasesView::buildListPane()
             _state->filterByStatus(value);
     });
     connect(delegate, &CaseRowDelegate::rowClicked, this, [this](int row) {
+        if (justSaved())
+            return;
         _list->setFocus();
         _state->toggleRow(row);
     });
     connect(delegate, &CaseRowDelegate::addSessionClicked, this, [this](int row) {
+        if (justSaved())
+            return;
         if (const CounselingCaseModel* c = _model->caseAt(row))
             openNewSessionDialog(*c);
     });
@@ -295,7 +300,7 @@ void RibbonCasesView::confirmDelete()
     spec.title = QStringLiteral("Hapus Kasus Konseling");
     // The backend is never told of a deletion: the case goes from this computer only, and a sync does not
     // bring it back.
-    spec.lines = {QStringLiteral("Apakah Anda yakin ingin menghapus kasus \"") + selected->caseTitle +
+    spec.lines = {QStringLiteral("Apakah Anda yakin ingin menghapus kasus \"") + CaseRules::breakAnywhere(selected->caseTitle) +
                       QStringLiteral("\"?"),
                   QStringLiteral("Kasus dihapus dari komputer ini saja (database lokal) dan tidak dimuat lagi saat "
                                  "sinkronisasi; data di server tidak ikut terhapus.")};
@@ -375,8 +380,14 @@ void RibbonCasesView::showNewSessionDialog(const CounselingCaseModel& c)
     dialog->openFitted();
 }
 
+bool RibbonCasesView::justSaved() const
+{
+    return _savedAt.isValid() && _savedAt.elapsed() < QApplication::doubleClickInterval();
+}
+
 QCoro::Task<void> RibbonCasesView::saveNewCase(CaseRules::NewCaseInput input)
 {
+    _savedAt.start();
     QPointer<RibbonCasesView> self(this);
     co_await _api.createCase(input.category, input.description, input.studentClass, input.studentId, input.studentName,
                              input.title);
@@ -388,6 +399,7 @@ QCoro::Task<void> RibbonCasesView::saveNewCase(CaseRules::NewCaseInput input)
 
 QCoro::Task<void> RibbonCasesView::saveSession(Json caseId, QString notes, QString sessionType)
 {
+    _savedAt.start();
     QPointer<RibbonCasesView> self(this);
     const bool found = co_await _api.addSession(caseId, notes, sessionType);
     if (!self)

@@ -6,6 +6,7 @@
 #include "views/view_handles.h"
 #include "widgets/notice_bar.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class ApiService;
@@ -76,4 +77,8 @@ private:
     std::optional<int> _shownPos;
     Json _shownId;
     quint64 _shownGeneration = 0;
+    // Since a dialog of this view saved: the second click of a double click on its save button lands on
+    // the list once the dialog has closed, and must not select a case.
+    QElapsedTimer _savedAt;
+    bool justSaved() const;
 };

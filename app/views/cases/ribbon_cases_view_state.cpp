@@ -4,6 +4,7 @@
 #include "services/sync/offline_store.h"
 
 #include <QPointer>
+#include <QTextBoundaryFinder>
 
 namespace CaseRules {
 
@@ -90,6 +91,48 @@ std::vector<StatusAction> statusActions(const QString& status)
     if (status == QLatin1String("open"))
         return {start, done};
     return {done};
+}
+
+QString breakAnywhere(const QString& text)
+{
+    constexpr int kLongRun = 12;
+    const QChar zeroWidthSpace(0x200B);
+    QString out;
+    out.reserve(text.size());
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int runStart = 0; // first position of the current run of non-blanks
+    int runLength = 0;
+    qsizetype from = 0;
+    // Each grapheme is copied whole; inside a long run a break opportunity follows each of them.
+    auto flushRun = [&](qsizetype end) {
+        const QString run = text.mid(runStart, end - runStart);
+        if (runLength <= kLongRun) {
+            out += run;
+            return;
+        }
+        QTextBoundaryFinder inRun(QTextBoundaryFinder::Grapheme, run);
+        qsizetype at = 0;
+        for (qsizetype next = inRun.toNextBoundary(); next > 0; next = inRun.toNextBoundary()) {
+            out += run.mid(at, next - at);
+            if (next < run.size())
+                out += zeroWidthSpace;
+            at = next;
+        }
+    };
+    for (qsizetype next = graphemes.toNextBoundary(); next > 0; next = graphemes.toNextBoundary()) {
+        const QString grapheme = text.mid(from, next - from);
+        if (grapheme.at(0).isSpace()) {
+            flushRun(from);
+            out += grapheme;
+            runStart = int(next);
+            runLength = 0;
+        } else {
+            ++runLength;
+        }
+        from = next;
+    }
+    flushRun(text.size());
+    return out;
 }
 
 QString caseNumber(qint64 id)

@@ -47,6 +47,11 @@ QString statusGroup(const QString& status);
 // The status actions of the detail pane, in order (exact comparison of the stored code).
 std::vector<StatusAction> statusActions(const QString& status);
 
+// Text for a label that wraps: a run of more than 12 characters without a blank (a long title typed without
+// spaces, a URL) gets a zero-width space after each of its graphemes, so that it breaks anywhere instead of
+// widening the label. Shorter words are left as they are.
+QString breakAnywhere(const QString& text);
+
 // "#CS-" and the id, left-padded with blanks to four characters.
 QString caseNumber(qint64 id);
 

@@ -311,6 +311,7 @@ private slots:
         QCOMPARE(workspace()->noticeBar()->kind(), NoticeBar::Kind::Success);
 
         // "77" and 77 are two cases: deleting the text one keeps the number one.
+        QTest::qWait(QApplication::doubleClickInterval()); // not the second click of a double click on "Simpan"
         clickRow(view, 2);
         QCOMPARE(highlighted(), QList<int>{2});
         QTest::mouseClick(find<QPushButton>(view->detailPane(), "detailDelete"), Qt::LeftButton);
@@ -325,6 +326,7 @@ private slots:
         auto actOnVanishedCase = [&](const char* button) {
             seed(R"([{"id":"abc-9","case_title":"Hilang","status":"open"},{"id":"x","case_title":"Lain"}])");
             view->refreshCases();
+            QTest::qWait(QApplication::doubleClickInterval());
             clickRow(view, 0);
             QCOMPARE(view->state().selectedCase()->storedId, Json("abc-9"));
             seed(R"([{"id":"x","case_title":"Lain"}])");
@@ -382,6 +384,95 @@ private slots:
         clickRow(view, 1);
         QCoreApplication::processEvents();
         QCOMPARE(bar->value(), 0);
+    }
+
+    // A long title without blanks wraps inside the detail pane and the delete question instead of pushing
+    // the values and buttons out of sight.
+    void longTitleWithoutBlanksWraps()
+    {
+        const std::string title(160, 'W');
+        Json cases = json::parse(kCases);
+        cases[0]["case_title"] = title;
+        cases[0]["counselor_name"] = std::string(80, 'N');
+        seed(json::dump(cases).c_str());
+        start();
+        auto* view = openCases();
+        clickRow(view, 0);
+        auto* pane = view->detailPane();
+        QCoreApplication::processEvents();
+        QVERIFY(qAbs(view->list()->width() * 2 - pane->width() * 3) < 40); // still two fifths
+        auto* content = pane->findChild<QWidget*>("caseDetailContent");
+        const int inside = pane->findChild<QScrollArea*>()->viewport()->width();
+        QVERIFY(content->width() <= inside);
+        for (const char* name : {"detailTitle", "detailCounselor", "caseActionStart", "caseActionDone", "detailDelete"}) {
+            auto* w = find<QWidget>(pane, name);
+            QVERIFY2(w->mapTo(content, QPoint(w->width(), 0)).x() <= inside, name);
+        }
+        QCOMPARE(find<QLabel>(pane, "detailTitle")->text().remove(QChar(0x200B)), QString::fromStdString(title));
+        saveScreenshot(host.get(), "cases_long_title");
+
+        QTest::mouseClick(find<QPushButton>(pane, "detailDelete"), Qt::LeftButton);
+        auto* ask = openDialog<ConfirmDialog>("deleteCaseDialog");
+        QVERIFY(ask);
+        QVERIFY(ask->width() < host->width());
+        auto* body = find<QLabel>(ask, "dialogBody");
+        QVERIFY(body->mapTo(ask, QPoint(body->width(), 0)).x() <= ask->width());
+        QVERIFY(body->text().remove(QChar(0x200B)).contains(QString::fromStdString(title)));
+        saveOverWindow(host.get(), ask, "cases_long_title_delete");
+        QTest::mouseClick(ask->cancelButton(), Qt::LeftButton);
+    }
+
+    // The signature line of the behaviour contract (two names side by side) keeps its columns even with
+    // long names: the dialog is widened for it rather than breaking it.
+    void contractSignatureLineDoesNotBreak()
+    {
+        Json cases = json::parse(kCases);
+        cases[1]["student_name"] = "Muhammad Rizky Pratama Nugraha Saputra";
+        seed(json::dump(cases).c_str());
+        start();
+        auto* view = openCases();
+        clickRow(view, 1);
+        QTest::mouseClick(find<QPushButton>(view->detailPane(), "detailContract"), Qt::LeftButton);
+        auto* dialog = openDialog<BehaviorContractDialog>("behaviorContractDialog");
+        QVERIFY(dialog);
+        QCoreApplication::processEvents();
+        const QFontMetrics fm(dialog->contractBox()->font());
+        const QStringList lines = dialog->contractBox()->text().split('\n');
+        QVERIFY(lines.size() > 26);
+        QVERIFY(lines[25].contains(api->counselorName()));
+        QVERIFY2(fm.horizontalAdvance(lines[25]) <= dialog->contractBox()->contentsRect().width(),
+                 qPrintable(lines[25]));
+        QVERIFY(dialog->width() <= host->width());
+        saveOverWindow(host.get(), dialog, "cases_contract_long_names");
+    }
+
+    // A double click on "Simpan Kasus": the dialog closes on the first click, and the second one, landing on
+    // the list underneath, selects nothing.
+    void doubleClickOnSaveSelectsNoCase()
+    {
+        seed();
+        start();
+        const int interval = QApplication::doubleClickInterval();
+        QApplication::setDoubleClickInterval(3000); // a slow machine still counts as a double click
+        auto* view = openCases();
+        QTest::mouseClick(find<QPushButton>(view, "caseNewButton"), Qt::LeftButton);
+        auto* dialog = openDialog<NewCaseDialog>("newCaseDialog");
+        QVERIFY(dialog);
+        auto* title = find<QLineEdit>(dialog, "newCaseTitle");
+        QTest::mouseClick(title, Qt::LeftButton);
+        QTest::keyClicks(title, "Dua klik");
+        QTest::mouseClick(find<QPushButton>(dialog, "newCaseSave"), Qt::LeftButton);
+        QTRY_COMPARE(rows(view), 7);
+        clickRow(view, 3);
+        QVERIFY(!view->state().selectedCase());
+        QVERIFY(!view->detailPane()->isVisible());
+        QApplication::setDoubleClickInterval(interval);
+        QTest::qWait(50);
+        // Later clicks select as usual.
+        QApplication::setDoubleClickInterval(1);
+        clickRow(view, 3);
+        QVERIFY(view->state().selectedCase());
+        QApplication::setDoubleClickInterval(interval);
     }
 
     void statusActions_data()
@@ -883,6 +974,7 @@ private slots:
         auto* view = qobject_cast<RibbonCasesView*>(workspace()->viewAt(2));
         QTRY_COMPARE(view->list()->model()->index(0, 0).data().toString().endsWith(title), true);
 
+        QTest::qWait(QApplication::doubleClickInterval()); // not the second click of a double click on "Simpan"
         clickRow(view, 0);
         const qint64 id = view->state().selectedCase()->id;
         QTest::mouseClick(find<QPushButton>(view->detailPane(), "detailNewSession"), Qt::LeftButton);

@@ -207,6 +207,151 @@ private slots:
         QCOMPARE(state->searchQuery(), query);
     }
 
+    void breakAnywhere_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const QString z(QChar(0x200B));
+        QTest::newRow("short words stay") << "Motivasi Belajar Rendah" << "Motivasi Belajar Rendah";
+        QTest::newRow("twelve characters stay") << "abcdefghijkl x" << "abcdefghijkl x";
+        QTest::newRow("a long run breaks after each character")
+            << "ab abcdefghijklm" << "ab a" + z + "b" + z + "c" + z + "d" + z + "e" + z + "f" + z + "g" + z + "h" + z +
+                                          "i" + z + "j" + z + "k" + z + "l" + z + "m";
+        // A letter with its combining accent is one grapheme: no break between them.
+        QString accented;
+        for (int i = 0; i < 13; ++i)
+            accented += (i ? z : QString()) + QString::fromUtf8("e\u0301");
+        QTest::newRow("graphemes stay whole") << QString::fromUtf8("e\u0301").repeated(13) << accented;
+        QTest::newRow("empty") << "" << "Kasus Baru" << Tone::Purple << "" << QStringList{done};
+    }
+    void statusRules()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, badge);
+        QFETCH(Tone, badgeTone);
+        QFETCH(QString, group);
+        QFETCH(QStringList, actions);
+        QCOMPARE(CaseRules::statusBadge(status), (CaseRules::Badge{badge, badgeTone}));
+        QCOMPARE(CaseRules::statusGroup(status), group);
+        QStringList labels;
+        for (const auto& a : CaseRules::statusActions(status)) {
+            labels << a.label;
+            QCOMPARE(a.newStatus, a.label == "Tandai Kasus Selesai (Terbimbing)" ? QString("resolved") : QString("in_progress"));
+        }
+        QCOMPARE(labels, actions);
+        CounselingCaseModel c;
+        c.status = status;
+        for (const QString& filter : {QString("Open"), QString("Berjalan"), QString("Selesai")})
+            QCOMPARE(CaseRules::matchesStatus(c, filter), filter == group);
+        QVERIFY(CaseRules::matchesStatus(c, "Semua"));
+        QVERIFY(!CaseRules::matchesStatus(c, "Apa saja")); // a value outside the drop-down matches nothing
+        QVERIFY(!CaseRules::matchesStatus(c, ""));
+    }
+
+    void caseNumber_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("42") << qint64(42) << "#CS-  42";
+        QTest::newRow("7") << qint64(7) << "#CS-   7";
+        QTest::newRow("four digits") << qint64(1234) << "#CS-1234";
+        QTest::newRow("five digits") << qint64(12345) << "#CS-12345";
+        QTest::newRow("desk-made, 13 digits") << qint64(1736000123456) << "#CS-1736000123456";
+        QTest::newRow("no id") << qint64(0) << "#CS-   0";
+    }
+    void caseNumber()
+    {
+        QFETCH(qint64, id);
+        QFETCH(QString, number);
+        QCOMPARE(CaseRules::caseNumber(id), number);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("matches");
+        // The case: Ani Lestari, 7A, "Motivasi Belajar Rendah".
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("7a finds class 7A") << "7a" << true;
+        QTest::newRow("part of the title, any case") << "BELAJAR ren" << true;
+        QTest::newRow("name") << "lestari" << true;
+        QTest::newRow("not trimmed") << " ani" << false;
+        QTest::newRow("trailing blank inside the name") << "ani " << true;
+        QTest::newRow("description is not searched") << "gejala" << false;
+        QTest::newRow("category is not searched") << "pribadi" << false;
+    }
+    void search()
+    {
+        QFETCH(QString, query);
+        QFETCH(bool, matches);
+        const auto c = caseWith(R"({"student_name":"Ani Lestari","student_class":"7A","case_title":"Motivasi Belajar Rendah",
+                                    "case_description":"gejala","category":"Pribadi"})");
+        QCOMPARE(CaseRules::matchesSearch(c, query), matches);
+    }
+
+    // The three filters together through the state, which keeps the list order.
+    void filtersThroughTheState_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::newRow("all") << "" << "Semua" << "Semua" << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8};
+        QTest::newRow("7a: 7A, 7a and 17A") << "7a" << "Semua" << "Semua" << QList<qint64>{1, 2, 5, 8};
+        QTest::newRow("Berjalan: not home_visit") << "" << "Semua" << "Berjalan" << QList<qint64>{2, 3};
+        QTest::newRow("Selesai: not Resolved") << "" << "Semua" << "Selesai" << QList<qint64>{5, 6};
+        QTest::newRow("Open") << "" << "Semua" << "Open" << QList<qint64>{1};
+        QTest::newRow("category") << "" << "Kedisiplinan" << "Semua" << QList<qint64>{4, 6};
+        QTest::newRow("category and status") << "" << "Karir" << "Berjalan" << QList<qint64>{3};
+        QTest::newRow("all three") << "a" << "Pribadi" << "Selesai" << QList<qint64>{5};
+        QTest::newRow("nothing passes") << "zzz" << "Semua" << "Semua" << QList<qint64>{};
+    }
+    void filtersThroughTheState()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, category);
+        QFETCH(QString, status);
+        QFETCH(QList<qint64>, ids);
+        seed(kCases);
+        state = std::make_unique<RibbonCasesViewState>(*api);
+        QSignalSpy changed(state.get(), &RibbonCasesViewState::changed);
+        state->setSearchQuery(query);
+        state->filterByCategory(category);
+        state->filterByStatus(status);
+        QCOMPARE(visibleIds(), std::vector<qint64>(ids.begin(), ids.end()));
+        QCOMPARE(changed.count(), query.isEmpty() ? 2 : 3);
+        // Filters survive a refresh; the selection does not.
+        state->selectCaseById(5);
+        state->refreshCases();
+        QVERIFY(!state->selectedCase());
+        QCOMPARE(visibleIds(), std::vector<qint64>(ids.begin(), ids.end()));
+        QCOMPARE(state->searchQuery(), query);
+    }
+
+    void breakAnywhere_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const QString z(QChar(0x200B));
+        QTest::newRow("short words stay") << "Motivasi Belajar Rendah" << "Motivasi Belajar Rendah";
+        QTest::newRow("twelve characters stay") << "abcdefghijkl x" << "abcdefghijkl x";
+        QTest::newRow("a long run breaks after each character")
+            << "ab abcdefghijklm" << "ab a" + z + "b" + z + "c" + z + "d" + z + "e" + z + "f" + z + "g" + z + "h" + z +
+                                          "i" + z + "j" + z + "k" + z + "l" + z + "m";
+        // A letter with its combining accent is one grapheme: no break between them.
+        QTest::newRow("graphemes stay whole")
+            << QString("e\u0301").repeated(13) << QStringList(QString("e\u0301").repeated(13).split(QString(), Qt::SkipEmptyParts)).join(QString()).replace(QString("\u0301e"), QString("\u0301") + z + "e");
+        QTest::newRow("empty") << "" << "";
+    }
+    void breakAnywhere()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const QString out = CaseRules::breakAnywhere(text);
+        QCOMPARE(out, expected);
+        QCOMPARE(QString(out).remove(QChar(0x200B)), text);
+    }
+
     void selection()
     {
         seed(R"([{"id":10,"case_title":"A"},{"id":11,"case_title":"B"},{"case_title":"no id"},{"id":"abc","case_title":"text id"}])");
