@@ -318,7 +318,7 @@ private slots:
         QTest::mouseClick(openDialog<ConfirmDialog>("deleteCaseDialog")->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(caseById(Json("77")).is_null());
         QVERIFY(!caseById(Json(77)).is_null());
-        QCOMPARE(rows(view), 3);
+        QTRY_COMPARE(rows(view), 3);
 
         // The case goes away behind the view's back (a pull without it): each action says it was not found,
         // in red.
