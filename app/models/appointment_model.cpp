@@ -29,6 +29,9 @@ bool anonymous(const Json& record)
 AppointmentModel AppointmentModel::fromJson(const Json& record)
 {
     AppointmentModel m;
+    if (record.is_object())
+        if (const auto it = record.find("id"); it != record.end())
+            m.storedId = *it;
     m.id = integer(record, "id");
     m.studentId = integer(record, "student_id");
     m.studentName = text(record, {"student_name", "student.name", "student.full_name"}, "Siswa");

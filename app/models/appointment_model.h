@@ -8,6 +8,9 @@
 class AppointmentModel {
 public:
     qint64 id = 0;
+    // `id` exactly as stored (any JSON value, null when absent): what the record's actions hand to the
+    // store, which compares ids as JSON values.
+    Json storedId = nullptr;
     qint64 studentId = 0;
     QString studentName = QStringLiteral("Siswa");
     QString studentClass = QStringLiteral("-"); // read for display only, never written back

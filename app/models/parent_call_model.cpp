@@ -12,6 +12,9 @@ QString text(const Json& record, std::initializer_list<std::string_view> keys, s
 ParentCallModel ParentCallModel::fromJson(const Json& record)
 {
     ParentCallModel m;
+    if (record.is_object())
+        if (const auto it = record.find("id"); it != record.end())
+            m.storedId = *it;
     if (const Json* id = json::lookup(record, "id"))
         m.id = json::wholeNumber(*id).value_or(0);
     m.studentName = text(record, {"student_name", "student.name", "student.full_name"}, "Siswa");

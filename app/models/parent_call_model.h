@@ -8,6 +8,9 @@
 class ParentCallModel {
 public:
     qint64 id = 0;
+    // `id` exactly as stored (any JSON value, null when absent): what the record's actions hand to the
+    // store, which compares ids as JSON values.
+    Json storedId = nullptr;
     QString studentName = QStringLiteral("Siswa");
     QString className = QStringLiteral("-");
     QString callNumber = QStringLiteral("SP-01/BK");

@@ -18,6 +18,9 @@ qint64 integer(const Json& record, std::string_view key)
 ReferralModel ReferralModel::fromJson(const Json& record)
 {
     ReferralModel m;
+    if (record.is_object())
+        if (const auto it = record.find("id"); it != record.end())
+            m.storedId = *it;
     m.id = integer(record, "id");
     m.studentId = integer(record, "student_id");
     m.studentName = text(record, {"student_name", "student.name", "student.full_name"}, "Siswa");

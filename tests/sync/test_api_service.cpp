@@ -482,6 +482,84 @@ private slots:
         QVERIFY(server->requests.isEmpty());
     }
 
+    // Record ids arrive as numbers or as text; every operation on an existing record takes the id as it was
+    // stored, finds exactly that record (77 and "77" are different ids), queues the id in the same form, and
+    // says false when no record has it.
+    void recordOperationsTakeTheStoredId_data()
+    {
+        QTest::addColumn<QString>("id");    // JSON text of the record's id
+        QTest::addColumn<QString>("decoy"); // JSON text of another record's id that reads alike
+        QTest::newRow("number") << "77" << "\"77\"";
+        QTest::newRow("numeric text") << "\"77\"" << "77";
+        QTest::newRow("text") << "\"abc-7\"" << "\"abc-8\"";
+    }
+    void recordOperationsTakeTheStoredId()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, decoy);
+        makeService();
+        const Json idValue = json::parse(id.toStdString());
+        const Json decoyValue = json::parse(decoy.toStdString());
+        auto two = [&](const char* key, const char* value) {
+            Json list = Json::array();
+            for (const Json& v : {decoyValue, idValue})
+                list.push_back(Json{{"id", v}, {key, value}});
+            return list;
+        };
+        PulledData local;
+        local.cases = two("status", "open");
+        local.referrals = two("status", "pending");
+        local.appointments = two("status", "diajukan");
+        local.parentCalls = two("status", "Dijadwalkan");
+        await(store->savePulledData(local));
+        auto field = [&](const Json& list, const Json& which, const char* key) {
+            for (const Json& r : list)
+                if (r["id"] == which)
+                    return r.value(key, Json());
+            return Json();
+        };
+
+        QVERIFY(await(api->updateCaseStatus(idValue, "resolved")));
+        QCOMPARE(field(store->cases(), idValue, "status"), Json("resolved"));
+        QVERIFY(await(api->addSession(idValue, "Catatan", "Konseling Individual")));
+        QCOMPARE(field(store->cases(), idValue, "sessions_count"), Json(1));
+        QVERIFY(await(api->updateReferralStatus(idValue)));
+        QCOMPARE(field(store->referrals(), idValue, "status"), Json("accepted"));
+        QVERIFY(await(api->updateAppointmentStatus(idValue, "disetujui", "Besok")));
+        QCOMPARE(field(store->appointments(), idValue, "counselor_reply"), Json("Besok"));
+        QVERIFY(await(api->updateParentCallStatus(idValue)));
+        QCOMPARE(field(store->parentCalls(), idValue, "status"), Json("Selesai"));
+        // The record that only reads alike is untouched.
+        QCOMPARE(field(store->cases(), decoyValue, "status"), Json("open"));
+        QCOMPARE(field(store->cases(), decoyValue, "sessions"), Json());
+        QCOMPARE(field(store->referrals(), decoyValue, "status"), Json("pending"));
+        QCOMPARE(field(store->appointments(), decoyValue, "status"), Json("diajukan"));
+        QCOMPARE(field(store->parentCalls(), decoyValue, "status"), Json("Dijadwalkan"));
+        // The queue carries the id in its stored form.
+        const Json queue = store->pendingQueue();
+        QCOMPARE(queue.size(), size_t(5));
+        const char* idKeys[] = {"case_id", "case_id", "referral_id", "appointment_id", "call_id"};
+        for (size_t i = 0; i < queue.size(); ++i)
+            QCOMPARE(queue[i]["payload"][idKeys[i]], idValue);
+
+        // No record with the id: false, nothing changed, no status item queued.
+        const Json missing = "zzz";
+        const Json db = store->db();
+        QVERIFY(!await(api->updateCaseStatus(missing, "resolved")));
+        QVERIFY(!await(api->updateReferralStatus(missing)));
+        QVERIFY(!await(api->updateAppointmentStatus(missing, "disetujui", "x")));
+        QVERIFY(!await(api->updateParentCallStatus(missing)));
+        QVERIFY(!await(api->deleteCase(missing)));
+        QCOMPARE(store->db(), db);
+        QVERIFY(!await(api->addSession(missing, "Catatan", "Konseling Individual")));
+        QCOMPARE(store->cases(), db["cases"]);
+        QCOMPARE(store->pendingCount(), 6); // the session is still queued for the backend
+
+        QVERIFY(await(api->deleteCase(idValue)));
+        QCOMPARE(store->cases().size(), size_t(1));
+        QCOMPARE(store->cases()[0]["id"], decoyValue);
+    }
+
     void immediatePushRemovesExactlyItsItem()
     {
         loggedIn();

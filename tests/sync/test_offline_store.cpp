@@ -427,6 +427,34 @@ private slots:
         QVERIFY(!store->getLetterTemplate("surat_panggilan").has_value());
     }
 
+    // The backend knows no deletions: a case deleted here stays deleted through later pulls (and a restart),
+    // until the local database is wiped.
+    void deletedCasesStayDeletedThroughPulls()
+    {
+        await(store->init());
+        PulledData first;
+        first.cases = j(R"([{"id":1},{"id":"abc-7"},{"id":"1"},{"title":"no id"}])");
+        await(store->savePulledData(first));
+        QCOMPARE(await(store->deleteLocalCase(Json("abc-7"))), 1);
+        QCOMPARE(await(store->deleteLocalCase(Json(1))), 1);
+        QCOMPARE(await(store->deleteLocalCase(Json(404))), 0); // nothing removed: nothing remembered
+        QCOMPARE(store->deletedCaseIds(), j(R"(["abc-7",1])"));
+        QCOMPARE(store->pendingCount(), 0);
+
+        reopen();
+        PulledData again;
+        again.cases = j(R"([{"id":1,"case_title":"back"},{"id":"abc-7"},{"id":"1"},{"id":2},{"title":"no id"}])");
+        await(store->savePulledData(again));
+        QCOMPARE(store->cases(), j(R"([{"id":"1"},{"id":2},{"title":"no id"}])"));
+        QCOMPARE(onDisk()["cases"], store->cases());
+        QCOMPARE(onDisk()["deleted_case_ids"], j(R"(["abc-7",1])"));
+
+        await(store->clearAllLocalData(true));
+        QCOMPARE(store->deletedCaseIds(), Json::array());
+        await(store->savePulledData(again));
+        QCOMPARE(store->cases().size(), size_t(5));
+    }
+
     void clearAllLocalDataKeepsOrDropsTheSession()
     {
         await(store->init());

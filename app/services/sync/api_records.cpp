@@ -85,9 +85,10 @@ QCoro::Task<bool> ApiService::createCase(QString category, QString description, 
     co_return co_await finishWrite("case", record, itemId);
 }
 
-QCoro::Task<bool> ApiService::addSession(qint64 caseId, QString notes, QString sessionType)
+QCoro::Task<bool> ApiService::addSession(Json caseId, QString notes, QString sessionType)
 {
     QPointer<ApiService> self(this);
+    const bool found = _store.hasRecord("cases", caseId);
     Json s = Json::object();
     s["id"] = Clock::nowMillis();
     s["session_notes"] = json::ss(notes);
@@ -97,15 +98,22 @@ QCoro::Task<bool> ApiService::addSession(qint64 caseId, QString notes, QString s
     payload["case_id"] = caseId;
     for (auto it = s.begin(); it != s.end(); ++it)
         payload[it.key()] = it.value();
-    const Json id = caseId;
-    const auto itemId = co_await _store.addLocalSession(id, std::move(s));
+    const auto itemId = co_await _store.addLocalSession(caseId, std::move(s));
     if (!self)
-        co_return true;
-    co_return co_await finishWrite("session", payload, itemId);
+        co_return found;
+    co_await finishWrite("session", payload, itemId);
+    co_return found;
 }
 
 QCoro::Task<bool> ApiService::recordPoint(QString notes, qint64 points, QString studentClass,
                                           qint64 studentId, QString studentName, QString type)
+{
+    return recordPoint(std::move(notes), points, std::move(studentClass), Json(studentId), std::move(studentName),
+                       std::move(type));
+}
+
+QCoro::Task<bool> ApiService::recordPoint(QString notes, qint64 points, QString studentClass,
+                                          Json studentId, QString studentName, QString type)
 {
     QPointer<ApiService> self(this);
     Json p = Json::object();
@@ -133,7 +141,8 @@ QCoro::Task<bool> ApiService::updateCaseStatus(Json caseId, QString status)
     Json payload = Json::object();
     payload["case_id"] = caseId;
     payload["status"] = s;
-    co_return co_await finishWrite("case_status_update", payload, itemId);
+    co_await finishWrite("case_status_update", payload, itemId);
+    co_return itemId.has_value();
 }
 
 QCoro::Task<bool> ApiService::updateParentCallStatus(Json callId)
@@ -145,7 +154,8 @@ QCoro::Task<bool> ApiService::updateParentCallStatus(Json callId)
     Json payload = Json::object();
     payload["call_id"] = callId;
     payload["status"] = "Selesai";
-    co_return co_await finishWrite("parent_call_status", payload, itemId);
+    co_await finishWrite("parent_call_status", payload, itemId);
+    co_return itemId.has_value();
 }
 
 QCoro::Task<bool> ApiService::updateAppointmentStatus(Json appointmentId, QString status, QString reply)
@@ -160,7 +170,8 @@ QCoro::Task<bool> ApiService::updateAppointmentStatus(Json appointmentId, QStrin
     payload["appointment_id"] = appointmentId;
     payload["status"] = s;
     payload["reply"] = r;
-    co_return co_await finishWrite("appointment_status", payload, itemId);
+    co_await finishWrite("appointment_status", payload, itemId);
+    co_return itemId.has_value();
 }
 
 QCoro::Task<bool> ApiService::updateReferralStatus(Json referralId)
@@ -173,7 +184,8 @@ QCoro::Task<bool> ApiService::updateReferralStatus(Json referralId)
     payload["referral_id"] = referralId;
     payload["status"] = "accepted";
     payload["handled_by"] = _user.is_object() ? valueOr(_user, "id", nullptr) : Json(nullptr);
-    co_return co_await finishWrite("referral_status", payload, itemId);
+    co_await finishWrite("referral_status", payload, itemId);
+    co_return itemId.has_value();
 }
 
 QCoro::Task<bool> ApiService::createHomeVisit(QString findings, QString studentClass, QString studentName,
@@ -243,8 +255,8 @@ QCoro::Task<bool> ApiService::saveCareerAssessment(qint64 interestLevel, QString
 QCoro::Task<bool> ApiService::deleteCase(Json caseId)
 {
     QPointer<ApiService> self(this);
-    co_await _store.deleteLocalCase(caseId);
+    const int removed = co_await _store.deleteLocalCase(caseId);
     if (self)
         notify();
-    co_return true;
+    co_return removed > 0;
 }

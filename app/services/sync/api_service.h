@@ -105,10 +105,15 @@ public:
     QCoro::Task<SyncResult> syncData();
 
     // --- writing operations: local change, notification, immediate push; true once stored ---
+    // An operation on an existing record (a session, a status, a deletion) gives false when no record has
+    // the given id (ids are compared as JSON values: 5 and "5" differ); nothing was changed then.
     QCoro::Task<bool> createCase(QString category, QString description, QString studentClass, qint64 studentId,
                                  QString studentName, QString title);
-    QCoro::Task<bool> addSession(qint64 caseId, QString notes, QString sessionType);
+    QCoro::Task<bool> addSession(Json caseId, QString notes, QString sessionType);
     QCoro::Task<bool> recordPoint(QString notes, qint64 points, QString studentClass, qint64 studentId,
+                                  QString studentName, QString type);
+    // The same with the student id as stored on the student's or at-risk row (a text id stays text).
+    QCoro::Task<bool> recordPoint(QString notes, qint64 points, QString studentClass, Json studentId,
                                   QString studentName, QString type);
     QCoro::Task<bool> updateCaseStatus(Json caseId, QString status);
     QCoro::Task<bool> updateParentCallStatus(Json callId);

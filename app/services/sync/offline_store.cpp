@@ -32,6 +32,9 @@ constexpr const char* kListKeys[] = {"cases",    "at_risk",  "referrals", "paren
                                      "home_visits", "appointments", "assessments", "daily_journals",
                                      "students", "classes",  "schedules"};
 
+// Ids of the cases deleted at this desk; only present once a case has been deleted.
+constexpr const char* kDeletedCaseIds = "deleted_case_ids";
+
 std::string idText(const Json& id)
 {
     if (auto t = json::textOf(id))
@@ -320,6 +323,24 @@ int OfflineStore::pendingCount() const
     return int(it->size());
 }
 
+bool OfflineStore::hasRecord(const char* key, const Json& id) const
+{
+    auto it = _db.find(key);
+    if (it == _db.end() || !it->is_array())
+        return false;
+    for (const Json& record : *it)
+        if (record.is_object())
+            if (const auto found = record.find("id"); found != record.end() && *found == id)
+                return true;
+    return false;
+}
+
+Json OfflineStore::deletedCaseIds() const
+{
+    auto it = _db.find(kDeletedCaseIds);
+    return it != _db.end() && it->is_array() ? *it : Json::array();
+}
+
 int OfflineStore::studentCount() const
 {
     int n = 0;
@@ -596,15 +617,27 @@ QCoro::Task<std::optional<std::string>> OfflineStore::updateLocalCaseStatus(Json
                                          std::move(payload));
 }
 
-QCoro::Task<void> OfflineStore::deleteLocalCase(Json caseId)
+QCoro::Task<int> OfflineStore::deleteLocalCase(Json caseId)
 {
     Json& cases = listForWrite("cases");
     Json kept = Json::array();
-    for (auto& c : cases)
-        if (!(c.is_object() && hasId(caseId)(c)))
+    int removed = 0;
+    for (auto& c : cases) {
+        if (c.is_object() && hasId(caseId)(c))
+            ++removed;
+        else
             kept.push_back(std::move(c));
+    }
     cases = std::move(kept);
+    if (removed > 0 && !caseId.is_null()) {
+        Json& deleted = slot(kDeletedCaseIds);
+        if (!deleted.is_array())
+            deleted = Json::array();
+        if (std::find(deleted.begin(), deleted.end(), caseId) == deleted.end())
+            deleted.push_back(caseId);
+    }
     co_await _persistDb();
+    co_return removed;
 }
 
 QCoro::Task<std::optional<std::string>> OfflineStore::addLocalPoint(Json point)
@@ -725,6 +758,21 @@ QCoro::Task<void> OfflineStore::savePulledData(PulledData pulled)
         if (list && list->is_array() && !list->empty())
             slot(key) = std::move(*list);
     };
+    // Cases deleted at this desk stay deleted: the backend still sends them.
+    if (pulled.cases && pulled.cases->is_array()) {
+        const Json deleted = deletedCaseIds();
+        if (!deleted.empty()) {
+            Json kept = Json::array();
+            for (auto& c : *pulled.cases) {
+                const auto id = c.is_object() ? c.find("id") : c.end();
+                const bool gone = c.is_object() && id != c.end()
+                                  && std::find(deleted.begin(), deleted.end(), *id) != deleted.end();
+                if (!gone)
+                    kept.push_back(std::move(c));
+            }
+            pulled.cases = std::move(kept);
+        }
+    }
     replace("cases", pulled.cases);
     replace("at_risk", pulled.atRisk);
     replace("referrals", pulled.referrals);

@@ -79,6 +79,11 @@ public:
     int studentCount() const;
     std::optional<QString> lastSyncedAt() const;
     Json schoolKop() const;
+    // Whether the collection holds a record whose `id` equals this one (compared as JSON values).
+    bool hasRecord(const char* key, const Json& id) const;
+    // The ids of the cases deleted at this desk (kept under `deleted_case_ids`): the backend knows no
+    // deletions, so a pull leaves these cases out instead of bringing them back. A wipe forgets them.
+    Json deletedCaseIds() const;
 
     // --- letter templates ---
     std::optional<QString> getLetterTemplate(const QString& key) const;
@@ -105,7 +110,8 @@ public:
     QCoro::Task<std::optional<std::string>> addLocalCase(Json caseRecord);
     QCoro::Task<std::optional<std::string>> addLocalSession(Json caseId, Json session);
     QCoro::Task<std::optional<std::string>> updateLocalCaseStatus(Json caseId, std::string status);
-    QCoro::Task<void> deleteLocalCase(Json caseId);
+    // Removes every case with this id and remembers the id; gives the number of cases removed.
+    QCoro::Task<int> deleteLocalCase(Json caseId);
     QCoro::Task<std::optional<std::string>> addLocalPoint(Json point);
     QCoro::Task<std::optional<std::string>> updateLocalReferralStatus(Json referralId);
     QCoro::Task<std::optional<std::string>> updateLocalAppointmentStatus(Json appointmentId, std::string status,

@@ -8,6 +8,7 @@
 #include "widgets/spinner.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -298,6 +299,17 @@ BehaviorContractDialog::BehaviorContractDialog(const QString& studentName, const
     _box->setCursor(Qt::IBeamCursor);
     body()->addWidget(boxed(_box, QStringLiteral("contractBox"), QStringLiteral("#FFFFFF"), QStringLiteral("#CBD5E1"),
                             content));
+    // Lines laid out in columns with runs of blanks (the signature line holds two names side by side) must
+    // not break: the dialog grows to the widest of them, within the window. Prose lines wrap as usual.
+    const QFontMetrics fm(courier);
+    int widest = 0;
+    for (const QString& line : contractText.split(QLatin1Char('\n')))
+        if (line.trimmed().contains(QStringLiteral("  ")))
+            widest = std::max(widest, fm.horizontalAdvance(line));
+    // Body margins, the box's padding and border, room for the scroll bar and a little slack.
+    const int chrome = 2 * kDialogMargin + 2 * 12 + 2 + 16 + 6;
+    const int limit = parent ? std::max(width(), parent->window()->width() - 40) : 1200;
+    setFixedWidth(std::clamp(widest + chrome, width(), limit));
 
     auto* cancel = new QPushButton(QStringLiteral("Batal"), this);
     cancel->setObjectName(QStringLiteral("contractCancel"));

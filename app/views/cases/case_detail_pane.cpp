@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -101,7 +102,7 @@ CaseDetailPane::CaseDetailPane(QWidget* parent) : QWidget(parent)
     outer->addWidget(header);
     connect(close, &QToolButton::clicked, this, &CaseDetailPane::closeRequested);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = _scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -126,6 +127,7 @@ CaseDetailPane::CaseDetailPane(QWidget* parent) : QWidget(parent)
     _name->setWordWrap(true);
     _className = plain({}, content, QStringLiteral("font-size: 12px; color: %1;").arg(Theme::grey.name()));
     _className->setObjectName(QStringLiteral("detailClass"));
+    _className->setWordWrap(true);
     names->addStretch(1);
     names->addWidget(_name);
     names->addWidget(_className);
@@ -227,18 +229,22 @@ CaseDetailPane::CaseDetailPane(QWidget* parent) : QWidget(parent)
     connect(remove, &QPushButton::clicked, this, &CaseDetailPane::deleteRequested);
 }
 
-void CaseDetailPane::showCase(const CounselingCaseModel& c)
+void CaseDetailPane::showCase(const CounselingCaseModel& c, bool sameCase)
 {
+    if (!sameCase)
+        _scroll->verticalScrollBar()->setValue(0);
     _avatar->setPixmap(caseAvatar(toneColor(CaseRules::categoryTone(c.category)), 56));
-    _name->setText(c.studentName);
-    _className->setText(QStringLiteral("Kelas: ") + c.studentClass);
+    // Text from outside wraps anywhere, so a long word never widens the pane past its buttons.
+    using CaseRules::breakAnywhere;
+    _name->setText(breakAnywhere(c.studentName));
+    _className->setText(breakAnywhere(QStringLiteral("Kelas: ") + c.studentClass));
     _number->setText(CaseRules::caseNumber(c.id));
-    _category->setText(c.category);
-    _date->setText(c.caseDate);
-    _status->setText(c.status.toUpper());
-    _counselor->setText(c.counselorName);
-    _title->setText(c.caseTitle);
-    _description->setText(c.caseDescription);
+    _category->setText(breakAnywhere(c.category));
+    _date->setText(breakAnywhere(c.caseDate));
+    _status->setText(breakAnywhere(c.status.toUpper()));
+    _counselor->setText(breakAnywhere(c.counselorName));
+    _title->setText(breakAnywhere(c.caseTitle));
+    _description->setText(breakAnywhere(c.caseDescription));
 
     clearLayout(_sessions);
     _sessionsBlock->setVisible(!c.sessions.empty());
@@ -254,14 +260,15 @@ void CaseDetailPane::showCase(const CounselingCaseModel& c)
             bc->setContentsMargins(10, 6, 10, 8);
             bc->setSpacing(3);
             auto* top = new QHBoxLayout();
-            auto* type = plain(json::qs(json::firstText(s, {"session_type"}, "Konseling")), box,
+            auto* type = plain(CaseRules::breakAnywhere(json::qs(json::firstText(s, {"session_type"}, "Konseling"))), box,
                                QStringLiteral("font-size: 12px; font-weight: 700; color: %1;").arg(Theme::purple.name()));
             type->setObjectName(QStringLiteral("sessionType"));
+            type->setWordWrap(true);
             top->addWidget(type, 1);
             top->addWidget(plain(json::qs(json::firstText(s, {"counseling_date"}, "")), box,
                                  QStringLiteral("font-size: 11px; color: %1;").arg(Theme::grey.name())));
             bc->addLayout(top);
-            auto* notes = plain(json::qs(json::firstText(s, {"session_notes"}, "")), box,
+            auto* notes = plain(CaseRules::breakAnywhere(json::qs(json::firstText(s, {"session_notes"}, ""))), box,
                                 QStringLiteral("font-size: 12px; color: %1;").arg(Theme::text.name()));
             notes->setObjectName(QStringLiteral("sessionNotes"));
             notes->setWordWrap(true);

@@ -36,7 +36,8 @@ class CaseDetailPane : public QWidget {
 public:
     explicit CaseDetailPane(QWidget* parent = nullptr);
 
-    void showCase(const CounselingCaseModel& c);
+    // sameCase: the case already shown, read again; another case starts at the top of the pane.
+    void showCase(const CounselingCaseModel& c, bool sameCase = false);
 
 signals:
     void closeRequested();
@@ -60,4 +61,5 @@ private:
     QWidget* _sessionsBlock;
     QVBoxLayout* _sessions;
     QVBoxLayout* _actions;
+    class QScrollArea* _scroll;
 };

@@ -45,6 +45,7 @@ QPushButton* aiButton(const QString& objectName, const QString& text, QWidget* p
     auto* b = new QPushButton(text, parent);
     b->setObjectName(objectName);
     b->setCursor(Qt::PointingHandCursor);
+    b->setAutoDefault(false); // Enter in a field saves; it never opens the assistant
     b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none; font-weight: 700;"
                                     " font-size: 12px; padding: 2px 6px; }"
                                     "QPushButton:hover { background: #F3E8FF; border-radius: 4px; }")
@@ -80,8 +81,10 @@ void addFooter(ScrollDialog* dialog, const QString& cancelName, const QString& s
     auto* cancel = new QPushButton(QStringLiteral("Batal"), dialog);
     cancel->setObjectName(cancelName);
     cancel->setStyleSheet(DialogStyle::textButton());
+    cancel->setAutoDefault(false);
     save = new QPushButton(saveText, dialog);
     save->setObjectName(saveName);
+    save->setDefault(true);
     save->setStyleSheet(DialogStyle::filledButton(Theme::purple));
     dialog->buttons()->addWidget(cancel);
     dialog->buttons()->addWidget(save);
@@ -207,5 +210,5 @@ void NewSessionDialog::save()
         return;
     }
     accept();
-    emit saveRequested(_case.id, notes, _type->currentData().toString());
+    emit saveRequested(notes, _type->currentData().toString());
 }

@@ -44,7 +44,8 @@ public:
     NewSessionDialog(const CounselingCaseModel& c, QWidget* parent);
 
 signals:
-    void saveRequested(qint64 caseId, const QString& notes, const QString& sessionType);
+    // For the case the dialog was opened with.
+    void saveRequested(const QString& notes, const QString& sessionType);
     void formulationRequested(const QString& studentName, const QString& category, const QString& title,
                               const QString& description);
     void notice(const QString& text, NoticeBar::Kind kind, int durationMs);

@@ -99,8 +99,7 @@ const CounselingCaseModel* CasesListModel::caseAt(int row) const
 
 bool CasesListModel::isSelected(int row) const
 {
-    const CounselingCaseModel* c = caseAt(row);
-    return c && _state.isSelected(*c);
+    return row >= 0 && size_t(row) < _rows.size() && _state.isSelectedAt(_rows[size_t(row)]);
 }
 
 int CasesListModel::rowCount(const QModelIndex& parent) const

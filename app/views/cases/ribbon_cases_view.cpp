@@ -6,6 +6,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -53,7 +54,7 @@ RibbonCasesView::RibbonCasesView(ApiService& api, QWidget* parent)
             AssistantDialogs::showBehaviorContractDialog(this, _api, *c, notifier());
     });
     connect(_detail, &CaseDetailPane::statusRequested, this,
-            [this](const QString& status) { _state->setSelectedCaseStatus(status); });
+            [this](const QString& status) { setStatus(status); });
     connect(_detail, &CaseDetailPane::deleteRequested, this, &RibbonCasesView::confirmDelete);
     render();
 }
@@ -172,10 +173,14 @@ QWidget* RibbonCasesView::buildListPane()
             _state->filterByStatus(value);
     });
     connect(delegate, &CaseRowDelegate::rowClicked, this, [this](int row) {
+        if (justSaved())
+            return;
         _list->setFocus();
         _state->toggleRow(row);
     });
     connect(delegate, &CaseRowDelegate::addSessionClicked, this, [this](int row) {
+        if (justSaved())
+            return;
         if (const CounselingCaseModel* c = _model->caseAt(row))
             openNewSessionDialog(*c);
     });
@@ -208,13 +213,15 @@ void RibbonCasesView::render()
     const auto& selected = _state->selectedCase();
     if (!selected) {
         _detail->hide();
-        _shownId.reset();
+        _shownPos.reset();
+        _shownId = nullptr;
         return;
     }
-    const bool newCase = _shownId != selected->id || _shownGeneration != _state->generation();
-    if (newCase) {
-        _detail->showCase(*selected);
-        _shownId = selected->id;
+    const bool otherCase = _shownPos != _state->selectedPosition() || _shownId != selected->storedId;
+    if (otherCase || _shownGeneration != _state->generation()) {
+        _detail->showCase(*selected, !otherCase);
+        _shownPos = _state->selectedPosition();
+        _shownId = selected->storedId;
         _shownGeneration = _state->generation();
         const int row = _state->selectedVisibleRow();
         if (row >= 0)
@@ -283,25 +290,52 @@ void RibbonCasesView::confirmDelete()
     const auto& selected = _state->selectedCase();
     if (!selected)
         return;
-    // The case asked about, even if a refresh changes the selection while the question is open.
-    const qint64 id = selected->id;
+    // The case asked about, even if a refresh changes the selection while the question is open; its id as
+    // stored, so that a text id reaches the store as text.
+    const Json id = selected->storedId;
     ConfirmDialog::Spec spec;
     spec.objectName = QStringLiteral("deleteCaseDialog");
     spec.titleIcon = QStringLiteral("warning");
     spec.titleIconColor = Theme::red;
     spec.title = QStringLiteral("Hapus Kasus Konseling");
-    spec.lines = {QStringLiteral("Apakah Anda yakin ingin menghapus kasus \"") + selected->caseTitle +
-                  QStringLiteral("\"?")};
+    // The backend is never told of a deletion: the case goes from this computer only, and a sync does not
+    // bring it back.
+    spec.lines = {QStringLiteral("Apakah Anda yakin ingin menghapus kasus \"") + CaseRules::breakAnywhere(selected->caseTitle) +
+                      QStringLiteral("\"?"),
+                  QStringLiteral("Kasus dihapus dari komputer ini saja (database lokal) dan tidak dimuat lagi saat "
+                                 "sinkronisasi; data di server tidak ikut terhapus.")};
     spec.confirmText = QStringLiteral("Hapus");
     spec.confirmColor = Theme::red;
-    QPointer<RibbonCasesViewState> state(_state);
-    auto* dialog = ConfirmDialog::ask(spec, [state, id] {
-        if (state)
-            state->deleteCase(id);
+    QPointer<RibbonCasesView> self(this);
+    auto* dialog = ConfirmDialog::ask(spec, [self, id] {
+        if (self)
+            self->deleteCase(id);
     }, this);
     // Any text the counselor typed is shown as typed.
-    if (auto* body = dialog->findChild<QLabel*>(QStringLiteral("dialogBody")))
+    for (auto* body : dialog->findChildren<QLabel*>(QStringLiteral("dialogBody")))
         body->setTextFormat(Qt::PlainText);
+}
+
+QCoro::Task<void> RibbonCasesView::deleteCase(Json caseId)
+{
+    QPointer<RibbonCasesView> self(this);
+    const bool removed = co_await _state->deleteCase(caseId);
+    if (self && !removed)
+        sayNotFound();
+}
+
+QCoro::Task<void> RibbonCasesView::setStatus(QString status)
+{
+    QPointer<RibbonCasesView> self(this);
+    const bool found = co_await _state->setSelectedCaseStatus(status);
+    if (self && !found)
+        sayNotFound();
+}
+
+void RibbonCasesView::sayNotFound()
+{
+    emit noticeRequested(QStringLiteral("Data kasus tidak ditemukan di database lokal; tidak ada yang diubah."),
+                         NoticeBar::Kind::Failure, 4000);
 }
 
 Notifier RibbonCasesView::notifier()
@@ -338,7 +372,7 @@ void RibbonCasesView::showNewSessionDialog(const CounselingCaseModel& c)
     auto* dialog = new NewSessionDialog(c, this);
     connect(dialog, &NewSessionDialog::notice, this, &RibbonCasesView::noticeRequested);
     connect(dialog, &NewSessionDialog::saveRequested, this,
-            [this](qint64 caseId, const QString& notes, const QString& type) { saveSession(caseId, notes, type); });
+            [this, id = c.storedId](const QString& notes, const QString& type) { saveSession(id, notes, type); });
     connect(dialog, &NewSessionDialog::formulationRequested, this,
             [this, dialog](const QString& name, const QString& category, const QString& title, const QString& desc) {
                 showFormulation(dialog, name, category, title, desc);
@@ -346,8 +380,14 @@ void RibbonCasesView::showNewSessionDialog(const CounselingCaseModel& c)
     dialog->openFitted();
 }
 
+bool RibbonCasesView::justSaved() const
+{
+    return _savedAt.isValid() && _savedAt.elapsed() < QApplication::doubleClickInterval();
+}
+
 QCoro::Task<void> RibbonCasesView::saveNewCase(CaseRules::NewCaseInput input)
 {
+    _savedAt.start();
     QPointer<RibbonCasesView> self(this);
     co_await _api.createCase(input.category, input.description, input.studentClass, input.studentId, input.studentName,
                              input.title);
@@ -357,18 +397,23 @@ QCoro::Task<void> RibbonCasesView::saveNewCase(CaseRules::NewCaseInput input)
     _state->refreshCases();
 }
 
-QCoro::Task<void> RibbonCasesView::saveSession(qint64 caseId, QString notes, QString sessionType)
+QCoro::Task<void> RibbonCasesView::saveSession(Json caseId, QString notes, QString sessionType)
 {
+    _savedAt.start();
     QPointer<RibbonCasesView> self(this);
-    co_await _api.addSession(caseId, notes, sessionType);
+    const bool found = co_await _api.addSession(caseId, notes, sessionType);
     if (!self)
         co_return;
-    emit noticeRequested(QStringLiteral("Sesi konseling berhasil dicatat!"), NoticeBar::Kind::Success, 4000);
+    if (found)
+        emit noticeRequested(QStringLiteral("Sesi konseling berhasil dicatat!"), NoticeBar::Kind::Success, 4000);
+    else
+        sayNotFound();
     _state->refreshCases();
 }
 
 void RibbonCasesView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    refreshCases();
+    // Coming back to the tab is not a refresh: the chosen case stays chosen.
+    _state->reloadCases();
 }

@@ -6,6 +6,7 @@
 #include "views/view_handles.h"
 #include "widgets/notice_bar.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class ApiService;
@@ -55,7 +56,11 @@ private:
     void showFormulation(QWidget* over, const QString& name, const QString& category, const QString& title,
                          const QString& description);
     QCoro::Task<void> saveNewCase(CaseRules::NewCaseInput input);
-    QCoro::Task<void> saveSession(qint64 caseId, QString notes, QString sessionType);
+    QCoro::Task<void> saveSession(Json caseId, QString notes, QString sessionType);
+    QCoro::Task<void> setStatus(QString status);
+    QCoro::Task<void> deleteCase(Json caseId);
+    // The red notice of an action whose record the store no longer holds.
+    void sayNotFound();
 
     ApiService& _api;
     RibbonCasesViewState* _state;
@@ -68,6 +73,12 @@ private:
     QLabel* _emptyTitle = nullptr;
     QLabel* _emptyHint = nullptr;
     CaseDetailPane* _detail = nullptr;
-    std::optional<qint64> _shownId;
+    // The case the detail pane shows: its place in the list and its id as stored, and the read it came from.
+    std::optional<int> _shownPos;
+    Json _shownId;
     quint64 _shownGeneration = 0;
+    // Since a dialog of this view saved: the second click of a double click on its save button lands on
+    // the list once the dialog has closed, and must not select a case.
+    QElapsedTimer _savedAt;
+    bool justSaved() const;
 };

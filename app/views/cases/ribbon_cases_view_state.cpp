@@ -4,6 +4,7 @@
 #include "services/sync/offline_store.h"
 
 #include <QPointer>
+#include <QTextBoundaryFinder>
 
 namespace CaseRules {
 
@@ -90,6 +91,48 @@ std::vector<StatusAction> statusActions(const QString& status)
     if (status == QLatin1String("open"))
         return {start, done};
     return {done};
+}
+
+QString breakAnywhere(const QString& text)
+{
+    constexpr int kLongRun = 12;
+    const QChar zeroWidthSpace(0x200B);
+    QString out;
+    out.reserve(text.size());
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int runStart = 0; // first position of the current run of non-blanks
+    int runLength = 0;
+    qsizetype from = 0;
+    // Each grapheme is copied whole; inside a long run a break opportunity follows each of them.
+    auto flushRun = [&](qsizetype end) {
+        const QString run = text.mid(runStart, end - runStart);
+        if (runLength <= kLongRun) {
+            out += run;
+            return;
+        }
+        QTextBoundaryFinder inRun(QTextBoundaryFinder::Grapheme, run);
+        qsizetype at = 0;
+        for (qsizetype next = inRun.toNextBoundary(); next > 0; next = inRun.toNextBoundary()) {
+            out += run.mid(at, next - at);
+            if (next < run.size())
+                out += zeroWidthSpace;
+            at = next;
+        }
+    };
+    for (qsizetype next = graphemes.toNextBoundary(); next > 0; next = graphemes.toNextBoundary()) {
+        const QString grapheme = text.mid(from, next - from);
+        if (grapheme.at(0).isSpace()) {
+            flushRun(from);
+            out += grapheme;
+            runStart = int(next);
+            runLength = 0;
+        } else {
+            ++runLength;
+        }
+        from = next;
+    }
+    flushRun(text.size());
+    return out;
 }
 
 QString caseNumber(qint64 id)
@@ -231,11 +274,49 @@ void RibbonCasesViewState::filterByCategory(const QString& category)
     emit changed();
 }
 
+void RibbonCasesViewState::select(std::optional<int> position)
+{
+    if (position && *position >= 0 && size_t(*position) < _cases.size()) {
+        _selectedPos = position;
+        _selected = _cases[size_t(*position)];
+    } else {
+        _selectedPos.reset();
+        _selected.reset();
+    }
+}
+
+std::optional<int> RibbonCasesViewState::findAgain(const Json& storedId, int position, const Json& record) const
+{
+    std::optional<int> first;
+    std::optional<int> unchanged;
+    for (size_t i = 0; i < _cases.size(); ++i) {
+        if (_cases[i].storedId != storedId)
+            continue;
+        if (int(i) == position)
+            return position;
+        if (!first)
+            first = int(i);
+        if (!unchanged && _cases[i].toJson() == record)
+            unchanged = int(i);
+    }
+    return unchanged ? unchanged : first;
+}
+
 void RibbonCasesViewState::refreshCases()
 {
     readCases();
     applyFilters();
-    _selected.reset();
+    select(std::nullopt);
+    emit changed();
+}
+
+void RibbonCasesViewState::reloadCases()
+{
+    const std::optional<CounselingCaseModel> was = _selected;
+    const int wasAt = _selectedPos.value_or(-1);
+    readCases();
+    applyFilters();
+    select(was ? findAgain(was->storedId, wasAt, was->toJson()) : std::nullopt);
     emit changed();
 }
 
@@ -247,12 +328,14 @@ void RibbonCasesViewState::selectCaseById(qint64 id)
         return;
     readCases();
     applyFilters();
-    for (const auto& c : _cases) {
-        if (c.id == id) {
-            _selected = c;
-            break;
-        }
-    }
+    const std::optional<CounselingCaseModel> was = _selected;
+    const int wasAt = _selectedPos.value_or(-1);
+    std::optional<int> found;
+    for (size_t i = 0; i < _cases.size() && !found; ++i)
+        if (_cases[i].id == id)
+            found = int(i);
+    // Not found: the selection stays on the case it was on, wherever the re-read put it.
+    select(found ? found : was ? findAgain(was->storedId, wasAt, was->toJson()) : std::nullopt);
     emit changed();
 }
 
@@ -260,11 +343,8 @@ void RibbonCasesViewState::toggleRow(int visibleRow)
 {
     if (visibleRow < 0 || size_t(visibleRow) >= _visible.size())
         return;
-    const auto& c = _cases[size_t(_visible[size_t(visibleRow)])];
-    if (isSelected(c))
-        _selected.reset();
-    else
-        _selected = c;
+    const int position = _visible[size_t(visibleRow)];
+    select(isSelectedAt(position) ? std::nullopt : std::optional<int>(position));
     emit changed();
 }
 
@@ -272,7 +352,7 @@ void RibbonCasesViewState::selectRow(int visibleRow)
 {
     if (visibleRow < 0 || size_t(visibleRow) >= _visible.size())
         return;
-    _selected = _cases[size_t(_visible[size_t(visibleRow)])];
+    select(_visible[size_t(visibleRow)]);
     emit changed();
 }
 
@@ -280,16 +360,16 @@ void RibbonCasesViewState::clearSelection()
 {
     if (!_selected)
         return;
-    _selected.reset();
+    select(std::nullopt);
     emit changed();
 }
 
 int RibbonCasesViewState::selectedVisibleRow() const
 {
-    if (!_selected)
+    if (!_selectedPos)
         return -1;
     for (size_t i = 0; i < _visible.size(); ++i)
-        if (_cases[size_t(_visible[i])].id == _selected->id)
+        if (_visible[i] == *_selectedPos)
             return int(i);
     return -1;
 }
@@ -304,24 +384,32 @@ void RibbonCasesViewState::openNewSessionDialog(const CounselingCaseModel& c)
     emit newSessionDialogRequested(c);
 }
 
-QCoro::Task<void> RibbonCasesViewState::setSelectedCaseStatus(QString newStatus)
+QCoro::Task<bool> RibbonCasesViewState::setSelectedCaseStatus(QString newStatus)
 {
     if (!_selected)
-        co_return;
+        co_return false;
     QPointer<RibbonCasesViewState> self(this);
-    const qint64 id = _selected->id;
-    co_await _api.updateCaseStatus(Json(id), newStatus);
+    // The id goes to the store as it was stored: a text id stays text.
+    const Json id = _selected->storedId;
+    const int position = _selectedPos.value_or(-1);
+    const bool found = co_await _api.updateCaseStatus(id, newStatus);
     if (!self)
-        co_return;
+        co_return found;
     refreshCases();
-    selectCaseById(id);
+    // The same case again, now with its new status.
+    if (found) {
+        select(findAgain(id, position, Json()));
+        emit changed();
+    }
+    co_return found;
 }
 
-QCoro::Task<void> RibbonCasesViewState::deleteCase(qint64 caseId)
+QCoro::Task<bool> RibbonCasesViewState::deleteCase(Json caseId)
 {
     QPointer<RibbonCasesViewState> self(this);
-    co_await _api.deleteCase(Json(caseId));
+    const bool removed = co_await _api.deleteCase(caseId);
     if (!self)
-        co_return;
+        co_return removed;
     refreshCases();
+    co_return removed;
 }

@@ -47,6 +47,11 @@ QString statusGroup(const QString& status);
 // The status actions of the detail pane, in order (exact comparison of the stored code).
 std::vector<StatusAction> statusActions(const QString& status);
 
+// Text for a label that wraps: a run of more than 12 characters without a blank (a long title typed without
+// spaces, a URL) gets a zero-width space after each of its graphemes, so that it breaks anywhere instead of
+// widening the label. Shorter words are left as they are.
+QString breakAnywhere(const QString& text);
+
 // "#CS-" and the id, left-padded with blanks to four characters.
 QString caseNumber(qint64 id);
 
@@ -110,12 +115,19 @@ public:
     const QString& categoryFilter() const { return _categoryFilter; }
     const QString& statusFilter() const { return _statusFilter; }
     const std::optional<CounselingCaseModel>& selectedCase() const { return _selected; }
-    bool isSelected(const CounselingCaseModel& c) const { return _selected && _selected->id == c.id; }
+    // The selection is a row of the list, not an id: cases whose ids read alike (two text ids, or a
+    // text and a number) are still told apart. `position` is a place in cases().
+    bool isSelectedAt(int position) const { return _selectedPos && *_selectedPos == position; }
+    std::optional<int> selectedPosition() const { return _selectedPos; }
 
     void setSearchQuery(const QString& query);
     void filterByStatus(const QString& status);
     void filterByCategory(const QString& category);
+    // Reads the list again and clears the selection.
     void refreshCases();
+    // Reads the list again and keeps the selected case selected when it is still there (the tab coming
+    // back into view, or a change made elsewhere).
+    void reloadCases();
     // Reads the list again and selects the first case with this id; id 0 (a case without a usable id)
     // and unknown ids change nothing.
     void selectCaseById(qint64 id);
@@ -130,10 +142,11 @@ public:
     void openNewCaseDialog(const StudentRef& student = {});
     void openNewSessionDialog(const CounselingCaseModel& c);
 
-    // Status action on the selected case: update, refresh, select the same case again.
-    QCoro::Task<void> setSelectedCaseStatus(QString newStatus);
-    // Deletes a case and refreshes.
-    QCoro::Task<void> deleteCase(qint64 caseId);
+    // Status action on the selected case: update, refresh, select the same case again. False when the
+    // store holds no case with the selected case's id (nothing changed).
+    QCoro::Task<bool> setSelectedCaseStatus(QString newStatus);
+    // Deletes the cases with this id (as stored, a JSON value) and refreshes; false when there was none.
+    QCoro::Task<bool> deleteCase(Json caseId);
 
 signals:
     void changed();
@@ -146,6 +159,10 @@ private:
     };
     void readCases();
     void applyFilters();
+    void select(std::optional<int> position);
+    // After a re-read: the place of the case that was at `position` with this stored id, preferring the
+    // same place, then an unchanged record, then the first case with that id.
+    std::optional<int> findAgain(const Json& storedId, int position, const Json& record) const;
 
     ApiService& _api;
     std::vector<CounselingCaseModel> _cases;
@@ -154,6 +171,7 @@ private:
     QString _searchQuery;
     QString _categoryFilter = QStringLiteral("Semua");
     QString _statusFilter = QStringLiteral("Semua");
-    std::optional<CounselingCaseModel> _selected;
+    std::optional<CounselingCaseModel> _selected; // a copy of cases()[*_selectedPos]
+    std::optional<int> _selectedPos;
     quint64 _generation = 0;
 };

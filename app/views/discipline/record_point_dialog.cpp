@@ -24,8 +24,9 @@ QLabel* fieldCaption(const QString& text, QWidget* parent)
 
 } // namespace
 
-RecordPointDialog::RecordPointDialog(bool reward, const StudentRef& student, Json students, QWidget* parent)
-    : QDialog(parent), _reward(reward)
+RecordPointDialog::RecordPointDialog(bool reward, const StudentRef& student, Json students, QWidget* parent,
+                                     Json storedStudentId)
+    : QDialog(parent), _reward(reward), _storedId(std::move(storedStudentId))
 {
     setObjectName(QStringLiteral("recordPointDialog"));
     const QString titleText = reward ? QStringLiteral("Input Poin Penghargaan Prestasi")
@@ -58,6 +59,14 @@ RecordPointDialog::RecordPointDialog(bool reward, const StudentRef& student, Jso
     const DisciplineRules::DialogStart start = DisciplineRules::dialogStart(student, students);
     _studentId = start.studentId;
     _idName = start.name;
+    // The first student is preselected when no student was given: its id as stored comes along.
+    if (_storedId.is_null() && !student.studentId && student.studentName.isEmpty())
+        for (const Json& s : students)
+            if (s.is_object()) {
+                _storedId = s.value("id", Json(nullptr));
+                break;
+            }
+    _storedIdName = start.name;
     // The picker keeps the one copy of the student list; the saving rules read it from there.
     _picker = new StudentSelectorField(std::move(students), this);
     _picker->nameEdit()->setText(start.name);
@@ -69,6 +78,10 @@ RecordPointDialog::RecordPointDialog(bool reward, const StudentRef& student, Jso
         const auto id = record.find("id");
         _studentId = id != record.end() && !id->is_null() ? json::wholeNumber(*id) : std::nullopt;
         _idName = _picker->nameEdit()->text();
+    });
+    connect(_picker, &StudentSelectorField::studentSelected, this, [this](const Json& record) {
+        _storedId = record.is_object() ? record.value("id", Json(nullptr)) : Json(nullptr);
+        _storedIdName = _picker->nameEdit()->text();
     });
     layout->addSpacing(4);
 
@@ -128,7 +141,11 @@ std::optional<DisciplineRules::PointToSave> RecordPointDialog::pointToSave(qint6
     form.studentId = _studentId;
     form.idName = _idName;
     form.reward = _reward;
-    return DisciplineRules::pointToSave(form, _picker->students(), nowMillis);
+    auto point = DisciplineRules::pointToSave(form, _picker->students(), nowMillis);
+    // The stored id belongs to the name it came with; a different name is a different student.
+    if (point && !_storedId.is_null() && form.name.trimmed() == _storedIdName.trimmed())
+        point->storedStudentId = _storedId;
+    return point;
 }
 
 void RecordPointDialog::save()

@@ -17,7 +17,9 @@ class RecordPointDialog : public QDialog {
     Q_OBJECT
 public:
     // students: the local student records, for the picker and the first-student preselection.
-    RecordPointDialog(bool reward, const StudentRef& student, Json students, QWidget* parent = nullptr);
+    // storedStudentId: the given student's id as stored on its row (a text id stays text), null when none.
+    RecordPointDialog(bool reward, const StudentRef& student, Json students, QWidget* parent = nullptr,
+                      Json storedStudentId = nullptr);
 
     bool isReward() const { return _reward; }
     StudentSelectorField* picker() const { return _picker; }
@@ -43,6 +45,8 @@ private:
     bool _reward;
     std::optional<qint64> _studentId;
     QString _idName;
+    Json _storedId = nullptr; // the id as stored, beside _studentId
+    QString _storedIdName;    // the name that came with _storedId
     StudentSelectorField* _picker = nullptr;
     QLineEdit* _weight = nullptr;
     QPlainTextEdit* _notes = nullptr;

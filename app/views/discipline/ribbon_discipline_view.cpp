@@ -393,9 +393,14 @@ void RibbonDisciplineView::filterRuleCategory(const QString& category)
 
 void RibbonDisciplineView::openRecordPointDialog(bool reward, const StudentRef& student)
 {
+    openPointDialog(reward, student, nullptr);
+}
+
+void RibbonDisciplineView::openPointDialog(bool reward, const StudentRef& student, Json storedStudentId)
+{
     if (_dialog)
         _dialog->reject();
-    auto* dialog = new RecordPointDialog(reward, student, _api.store().students(), this);
+    auto* dialog = new RecordPointDialog(reward, student, _api.store().students(), this, std::move(storedStudentId));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &RecordPointDialog::refused, this,
@@ -414,7 +419,8 @@ QCoro::Task<void> RibbonDisciplineView::savePoint(PointToSave point)
 {
     QPointer<RibbonDisciplineView> self(this);
     const bool reward = point.type == QStringLiteral("reward");
-    const bool saved = co_await _api.recordPoint(point.notes, point.points, point.studentClass, point.studentId,
+    const Json studentId = point.storedStudentId.is_null() ? Json(point.studentId) : point.storedStudentId;
+    const bool saved = co_await _api.recordPoint(point.notes, point.points, point.studentClass, studentId,
                                                  point.studentName, point.type);
     if (!self || !saved)
         co_return;
@@ -439,7 +445,8 @@ void RibbonDisciplineView::radarButtonClicked(int row, int button)
     case RadarCardDelegate::AddPoint:
     case RadarCardDelegate::AddReward:
         // The row's student id goes along, so the points land on this row's running total.
-        openRecordPointDialog(button == RadarCardDelegate::AddReward, StudentRef{r->name, r->className, r->studentId});
+        openPointDialog(button == RadarCardDelegate::AddReward, StudentRef{r->name, r->className, r->studentId},
+                        r->storedStudentId);
         break;
     case RadarCardDelegate::ParentCall:
         emit newParentCallRequested(StudentRef{r->name, r->className, std::nullopt});

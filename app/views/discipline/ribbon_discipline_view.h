@@ -43,6 +43,7 @@ public:
 
     // Saves a point the dialog handed on; shows the saved notice and redraws when the service took it.
     QCoro::Task<void> savePoint(DisciplineRules::PointToSave point);
+    void openPointDialog(bool reward, const StudentRef& student, Json storedStudentId);
 
 signals:
     // Actions on one student that other tabs carry out; the window connects them.

@@ -56,6 +56,12 @@ const Json* firstPresent(const Json& row, std::initializer_list<const char*> key
     return nullptr;
 }
 
+Json valueOrNull(const Json& row, const char* key)
+{
+    const Json* value = firstPresent(row, {key});
+    return value ? *value : Json(nullptr);
+}
+
 } // namespace
 
 qint64 totalPoints(const Json& row)
@@ -299,7 +305,7 @@ void RibbonDisciplineViewState::setAtRisk(const Json& rows)
             const qint64 total = totalPoints(row);
             const QString name = rowName(row);
             _all.push_back({at, total, name, rowClass(row), name.toLower(), rowSearchClass(row).toLower(),
-                            rowStudentId(row), warningLevel(total)});
+                            rowStudentId(row), warningLevel(total), valueOrNull(row, "student_id")});
         }
     }
     filterRadar();

@@ -97,6 +97,9 @@ struct PointToSave {
     qint64 studentId = 0;
     QString studentName;
     QString type;
+    // The student id as stored on the student's or at-risk row, when the dialog holds one for this name;
+    // it goes to the service in place of `studentId`, so that a text id stays text.
+    Json storedStudentId = nullptr;
 };
 
 inline const QString kMissingNotes = QStringLiteral("Harap masukkan keterangan poin!");
@@ -135,6 +138,8 @@ public:
         QString classLower;
         std::optional<qint64> studentId;
         DisciplineRules::WarningLevel level;
+        // `student_id` as stored (null when absent): the running total is found by this value.
+        Json storedStudentId = nullptr;
     };
 
     explicit RibbonDisciplineViewState(QObject* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "services/sync/api_service.h"
 #include "services/sync/offline_store.h"
+#include "views/discipline/ribbon_discipline_view_state.h"
 #include "widgets/brand.h"
 #include "widgets/icons.h"
 #include "widgets/json_list_model.h"
@@ -85,6 +86,15 @@ private:
     QColor _chevron;
 };
 
+} // namespace
+
+QString RibbonHomeView::atRiskBadgeText(const Json& row)
+{
+    return QString::number(DisciplineRules::totalPoints(row));
+}
+
+namespace {
+
 class AtRiskDelegate : public HomeRowDelegate {
 public:
     explicit AtRiskDelegate(QObject* parent) : HomeRowDelegate(QColor(0xFE, 0xF2, 0xF2), Theme::red, parent) {}
@@ -100,7 +110,7 @@ protected:
         f.setPixelSize(12);
         p.setFont(f);
         p.setPen(Theme::red);
-        p.drawText(tile, Qt::AlignCenter, json::qs(json::firstText(r, {"total_points"}, "0")));
+        p.drawText(tile, Qt::AlignCenter, RibbonHomeView::atRiskBadgeText(r));
     }
     QString title(const Json& r) const override { return textOr(r, "name", "Siswa"); }
     QString subtitle(const Json& r) const override { return QStringLiteral("Kelas ") + textOr(r, "class_name", "-"); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/json_util.h"
+
 #include <QVariant>
 #include <QWidget>
 
@@ -18,6 +20,8 @@ public:
     explicit RibbonHomeView(ApiService& api, QWidget* parent = nullptr);
 
     void refresh();
+    // The figure in an at-risk row's red circle: the total the discipline tab's radar reads from the row.
+    static QString atRiskBadgeText(const Json& row);
 
 signals:
     void newCaseRequested();

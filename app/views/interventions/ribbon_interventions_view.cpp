@@ -316,7 +316,7 @@ void RibbonInterventionsView::openAppointmentResponseDialog(int row)
     const auto& list = _state->appointments();
     if (row < 0 || size_t(row) >= list.size())
         return;
-    const qint64 id = list[size_t(row)].id;
+    const Json id = list[size_t(row)].storedId;
     auto* dialog = new AppointmentResponseDialog(
         list[size_t(row)],
         [this, id](const InterventionForms::AppointmentReply& r) { saveResponse(id, r.status, r.reply); },
@@ -333,7 +333,7 @@ void RibbonInterventionsView::onCardButton(int subTab, int row, const QString& i
     case State::Referrals: {
         const ReferralModel& r = _state->visibleReferral(row);
         if (id == QLatin1String("accept"))
-            acceptReferral(r.id);
+            acceptReferral(r.storedId);
         else if (id == QLatin1String("openCase") && _newCase)
             _newCase({r.studentName, QStringLiteral("-"), std::nullopt}); // a referral carries no class
         break;
@@ -351,36 +351,54 @@ void RibbonInterventionsView::onCardButton(int subTab, int row, const QString& i
     }
     case State::ParentCalls:
         if (id == QLatin1String("attended") && size_t(row) < _state->parentCalls().size())
-            markAttended(_state->parentCalls()[size_t(row)].id);
+            markAttended(_state->parentCalls()[size_t(row)].storedId);
         break;
     default:
         break;
     }
 }
 
-QCoro::Task<void> RibbonInterventionsView::acceptReferral(qint64 id)
+QCoro::Task<void> RibbonInterventionsView::acceptReferral(Json id)
 {
     QPointer<RibbonInterventionsView> self(this);
-    co_await _state->acceptReferral(id);
-    if (self)
+    const bool found = co_await _state->acceptReferral(id);
+    if (!self)
+        co_return;
+    if (found)
         say(QStringLiteral("Rujukan diterima & dialokasikan ke layanan BK"), NoticeBar::Kind::Success, 4000);
+    else
+        sayNotFound();
 }
 
-QCoro::Task<void> RibbonInterventionsView::markAttended(qint64 id)
+QCoro::Task<void> RibbonInterventionsView::markAttended(Json id)
 {
     QPointer<RibbonInterventionsView> self(this);
-    co_await _state->markParentCallAttended(id);
-    if (self)
+    const bool found = co_await _state->markParentCallAttended(id);
+    if (!self)
+        co_return;
+    if (found)
         say(QStringLiteral("Surat Panggilan ditandai selesai (orang tua hadir)."), NoticeBar::Kind::Success,
             4000);
+    else
+        sayNotFound();
 }
 
-QCoro::Task<void> RibbonInterventionsView::saveResponse(qint64 id, QString status, QString reply)
+QCoro::Task<void> RibbonInterventionsView::saveResponse(Json id, QString status, QString reply)
 {
     QPointer<RibbonInterventionsView> self(this);
-    co_await _state->respondToAppointment(id, status, reply);
-    if (self)
+    const bool found = co_await _state->respondToAppointment(id, status, reply);
+    if (!self)
+        co_return;
+    if (found)
         say(QStringLiteral("Tanggapan janji temu berhasil diperbarui!"), NoticeBar::Kind::Success, 4000);
+    else
+        sayNotFound();
+}
+
+void RibbonInterventionsView::sayNotFound()
+{
+    say(QStringLiteral("Data tidak ditemukan di database lokal; tidak ada yang diubah."), NoticeBar::Kind::Failure,
+        4000);
 }
 
 QCoro::Task<void> RibbonInterventionsView::issueParentCall(InterventionForms::ParentCallRequest request)

@@ -59,9 +59,11 @@ private:
     void onCardButton(int subTab, int row, const QString& id);
     void say(const QString& text, NoticeBar::Kind kind, int durationMs);
 
-    QCoro::Task<void> acceptReferral(qint64 id);
-    QCoro::Task<void> markAttended(qint64 id);
-    QCoro::Task<void> saveResponse(qint64 id, QString status, QString reply);
+    QCoro::Task<void> acceptReferral(Json id);
+    QCoro::Task<void> markAttended(Json id);
+    QCoro::Task<void> saveResponse(Json id, QString status, QString reply);
+    // The red notice of a card whose record the store no longer holds.
+    void sayNotFound();
     QCoro::Task<void> issueParentCall(InterventionForms::ParentCallRequest request);
     QCoro::Task<void> recordHomeVisit(InterventionForms::HomeVisitRequest request);
 

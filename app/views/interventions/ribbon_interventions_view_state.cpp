@@ -62,29 +62,32 @@ QString RibbonInterventionsViewState::referralsEmptyText() const
 }
 
 // The view may be closed while a write is stored; the state goes with it, so each step re-checks.
-QCoro::Task<void> RibbonInterventionsViewState::acceptReferral(qint64 referralId)
+QCoro::Task<bool> RibbonInterventionsViewState::acceptReferral(Json referralId)
 {
     QPointer<RibbonInterventionsViewState> self(this);
-    co_await _api.updateReferralStatus(Json(referralId));
+    const bool found = co_await _api.updateReferralStatus(referralId);
     if (self)
         refreshReferrals();
+    co_return found;
 }
 
-QCoro::Task<void> RibbonInterventionsViewState::markParentCallAttended(qint64 callId)
+QCoro::Task<bool> RibbonInterventionsViewState::markParentCallAttended(Json callId)
 {
     QPointer<RibbonInterventionsViewState> self(this);
-    co_await _api.updateParentCallStatus(Json(callId));
+    const bool found = co_await _api.updateParentCallStatus(callId);
     if (self)
         refreshReferrals();
+    co_return found;
 }
 
-QCoro::Task<void> RibbonInterventionsViewState::respondToAppointment(qint64 appointmentId, QString status,
+QCoro::Task<bool> RibbonInterventionsViewState::respondToAppointment(Json appointmentId, QString status,
                                                                      QString reply)
 {
     QPointer<RibbonInterventionsViewState> self(this);
-    co_await _api.updateAppointmentStatus(Json(appointmentId), status, reply);
+    const bool found = co_await _api.updateAppointmentStatus(appointmentId, status, reply);
     if (self)
         refreshReferrals();
+    co_return found;
 }
 
 QCoro::Task<void> RibbonInterventionsViewState::issueParentCall(QString callDate, QString parentName,

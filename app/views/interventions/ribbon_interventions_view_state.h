@@ -60,11 +60,11 @@ public:
     // The first line of the empty referral list: no referrals at all, or none that pass the filter.
     QString referralsEmptyText() const;
 
-    // Card actions: each writes through the service and then reloads the lists. They do not look at the
-    // service's result (the change is local first and queued for upload).
-    QCoro::Task<void> acceptReferral(qint64 referralId);
-    QCoro::Task<void> markParentCallAttended(qint64 callId);
-    QCoro::Task<void> respondToAppointment(qint64 appointmentId, QString status, QString reply);
+    // Card actions: each writes through the service and then reloads the lists. The ids are the records'
+    // ids as stored (a text id stays text); false when the store holds no such record (nothing changed).
+    QCoro::Task<bool> acceptReferral(Json referralId);
+    QCoro::Task<bool> markParentCallAttended(Json callId);
+    QCoro::Task<bool> respondToAppointment(Json appointmentId, QString status, QString reply);
     QCoro::Task<void> issueParentCall(QString callDate, QString parentName, QString reason,
                                       QString studentClass, QString studentName);
     QCoro::Task<void> recordHomeVisit(QString findings, QString studentClass, QString studentName,

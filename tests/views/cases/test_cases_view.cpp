@@ -24,6 +24,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -248,7 +250,9 @@ private slots:
         auto* ask = openDialog<ConfirmDialog>("deleteCaseDialog");
         QVERIFY(ask);
         QCOMPARE(find<QLabel>(ask, "dialogBody")->text(),
-                 QString("Apakah Anda yakin ingin menghapus kasus \"Motivasi Belajar Rendah\"?"));
+                 QString("Apakah Anda yakin ingin menghapus kasus \"Motivasi Belajar Rendah\"?\n"
+                         "Kasus dihapus dari komputer ini saja (database lokal) dan tidak dimuat lagi saat "
+                         "sinkronisasi; data di server tidak ikut terhapus."));
         QCOMPARE(find<QLabel>(ask, "dialogTitle")->text(), QString("Hapus Kasus Konseling"));
         saveOverWindow(host.get(), ask, "cases_delete_confirmation");
         QTest::mouseClick(ask->cancelButton(), Qt::LeftButton);
@@ -262,6 +266,213 @@ private slots:
         QTRY_VERIFY(!pane->isVisible());
         QCOMPARE(rows(view), 5);
         QCOMPARE(rowTitle(view, 0), QString("Budi Santoso — Konflik Teman"));
+    }
+
+    // Cases whose ids are text: each row is selected on its own, and every action reaches its own record
+    // with the id as stored; an action whose case has gone says so in red instead of reporting success.
+    void textIdsReachTheirCase()
+    {
+        seed(R"([{"id":"abc-7","student_name":"Ani","student_class":"7A","case_title":"Pertama","status":"open"},
+                 {"id":"abc-8","student_name":"Budi","student_class":"8B","case_title":"Kedua","status":"open"},
+                 {"id":"77","student_name":"Citra","student_class":"9C","case_title":"Ketiga","status":"open"},
+                 {"id":77,"student_name":"Dimas","student_class":"9A","case_title":"Keempat","status":"open"}])");
+        start();
+        auto* view = openCases();
+        auto* model = qobject_cast<CasesListModel*>(view->list()->model());
+        QVERIFY(model);
+        auto highlighted = [&] {
+            QList<int> out;
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (model->isSelected(r))
+                    out << r;
+            return out;
+        };
+        clickRow(view, 1);
+        QCOMPARE(highlighted(), QList<int>{1});
+        clickRow(view, 0); // another text id: selects that row
+        QCOMPARE(highlighted(), QList<int>{0});
+        QCOMPARE(view->state().selectedCase()->storedId, Json("abc-7"));
+        QCOMPARE(find<QLabel>(view->detailPane(), "detailTitle")->text(), QString("Pertama"));
+
+        QTest::mouseClick(find<QPushButton>(view->detailPane(), "caseActionDone"), Qt::LeftButton);
+        QTRY_COMPARE(caseById(Json("abc-7"))["status"], Json("resolved"));
+        QCOMPARE(caseById(Json("abc-8"))["status"], Json("open"));
+        QCOMPARE(store->pendingQueue().back()["payload"]["case_id"], Json("abc-7"));
+        QTRY_COMPARE(highlighted(), QList<int>{0}); // the same case stays open
+
+        QTest::mouseClick(find<QPushButton>(view->detailPane(), "detailNewSession"), Qt::LeftButton);
+        auto* dialog = openDialog<NewSessionDialog>("newSessionDialog");
+        QVERIFY(dialog);
+        QTest::keyClicks(find<QPlainTextEdit>(dialog, "newSessionNotes"), "Sesi pertama.");
+        QTest::mouseClick(find<QPushButton>(dialog, "newSessionSave"), Qt::LeftButton);
+        QTRY_COMPARE(caseById(Json("abc-7"))["sessions_count"], Json(1));
+        QCOMPARE(store->pendingQueue().back()["payload"]["case_id"], Json("abc-7"));
+        QTRY_COMPARE(notice(), QString("Sesi konseling berhasil dicatat!"));
+        QCOMPARE(workspace()->noticeBar()->kind(), NoticeBar::Kind::Success);
+
+        // "77" and 77 are two cases: deleting the text one keeps the number one.
+        QTest::qWait(QApplication::doubleClickInterval()); // not the second click of a double click on "Simpan"
+        clickRow(view, 2);
+        QCOMPARE(highlighted(), QList<int>{2});
+        QTest::mouseClick(find<QPushButton>(view->detailPane(), "detailDelete"), Qt::LeftButton);
+        QTest::mouseClick(openDialog<ConfirmDialog>("deleteCaseDialog")->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(caseById(Json("77")).is_null());
+        QVERIFY(!caseById(Json(77)).is_null());
+        QTRY_COMPARE(rows(view), 3);
+
+        // The case goes away behind the view's back (a pull without it): each action says it was not found,
+        // in red.
+        const QString notFound("Data kasus tidak ditemukan di database lokal; tidak ada yang diubah.");
+        auto actOnVanishedCase = [&](const char* button) {
+            seed(R"([{"id":"abc-9","case_title":"Hilang","status":"open"},{"id":"x","case_title":"Lain"}])");
+            view->refreshCases();
+            QTest::qWait(QApplication::doubleClickInterval());
+            clickRow(view, 0);
+            QCOMPARE(view->state().selectedCase()->storedId, Json("abc-9"));
+            seed(R"([{"id":"x","case_title":"Lain"}])");
+            workspace()->noticeBar()->showNotice("-", NoticeBar::Kind::Neutral, 4000);
+            QTest::mouseClick(find<QPushButton>(view->detailPane(), button), Qt::LeftButton);
+        };
+        actOnVanishedCase("caseActionStart");
+        QTRY_COMPARE(notice(), notFound);
+        QCOMPARE(workspace()->noticeBar()->kind(), NoticeBar::Kind::Failure);
+        QVERIFY(caseById(Json("abc-9")).is_null());
+
+        actOnVanishedCase("detailNewSession");
+        dialog = openDialog<NewSessionDialog>("newSessionDialog");
+        QVERIFY(dialog);
+        QTest::keyClicks(find<QPlainTextEdit>(dialog, "newSessionNotes"), "Catatan.");
+        QTest::mouseClick(find<QPushButton>(dialog, "newSessionSave"), Qt::LeftButton);
+        QTRY_COMPARE(notice(), notFound);
+        QCOMPARE(workspace()->noticeBar()->kind(), NoticeBar::Kind::Failure);
+
+        actOnVanishedCase("detailDelete");
+        QTest::mouseClick(openDialog<ConfirmDialog>("deleteCaseDialog")->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(notice(), notFound);
+        QCOMPARE(workspace()->noticeBar()->kind(), NoticeBar::Kind::Failure);
+    }
+
+    // Enter in "Judul" saves the case (the default button), it does not open the assistant.
+    void enterInTheTitleSaves()
+    {
+        seed();
+        start();
+        auto* view = openCases();
+        QTest::mouseClick(find<QPushButton>(view, "caseNewButton"), Qt::LeftButton);
+        auto* dialog = openDialog<NewCaseDialog>("newCaseDialog");
+        QVERIFY(dialog);
+        auto* title = find<QLineEdit>(dialog, "newCaseTitle");
+        QTest::mouseClick(title, Qt::LeftButton);
+        QTest::keyClicks(title, "Judul lewat Enter");
+        QTest::keyClick(title, Qt::Key_Return);
+        QTRY_COMPARE(api->casesList().size(), size_t(7));
+        QCOMPARE(api->casesList()[0]["case_title"], Json("Judul lewat Enter"));
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!openDialog<QDialog>("aiFormulationDialog"));
+    }
+
+    // Choosing another case shows its details from the top, not where the previous case was scrolled to.
+    void anotherCaseStartsAtTheTop()
+    {
+        seed();
+        start();
+        auto* view = openCases();
+        clickRow(view, 0);
+        auto* bar = view->detailPane()->findChild<QScrollArea*>()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        clickRow(view, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), 0);
+    }
+
+    // A long title without blanks wraps inside the detail pane and the delete question instead of pushing
+    // the values and buttons out of sight.
+    void longTitleWithoutBlanksWraps()
+    {
+        const std::string title(160, 'W');
+        Json cases = json::parse(kCases);
+        cases[0]["case_title"] = title;
+        cases[0]["counselor_name"] = std::string(80, 'N');
+        seed(json::dump(cases).c_str());
+        start();
+        auto* view = openCases();
+        clickRow(view, 0);
+        auto* pane = view->detailPane();
+        QCoreApplication::processEvents();
+        QVERIFY(qAbs(view->list()->width() * 2 - pane->width() * 3) < 40); // still two fifths
+        auto* content = pane->findChild<QWidget*>("caseDetailContent");
+        const int inside = pane->findChild<QScrollArea*>()->viewport()->width();
+        QVERIFY(content->width() <= inside);
+        for (const char* name : {"detailTitle", "detailCounselor", "caseActionStart", "caseActionDone", "detailDelete"}) {
+            auto* w = find<QWidget>(pane, name);
+            QVERIFY2(w->mapTo(content, QPoint(w->width(), 0)).x() <= inside, name);
+        }
+        QCOMPARE(find<QLabel>(pane, "detailTitle")->text().remove(QChar(0x200B)), QString::fromStdString(title));
+        saveScreenshot(host.get(), "cases_long_title");
+
+        QTest::mouseClick(find<QPushButton>(pane, "detailDelete"), Qt::LeftButton);
+        auto* ask = openDialog<ConfirmDialog>("deleteCaseDialog");
+        QVERIFY(ask);
+        QVERIFY(ask->width() < host->width());
+        auto* body = find<QLabel>(ask, "dialogBody");
+        QVERIFY(body->mapTo(ask, QPoint(body->width(), 0)).x() <= ask->width());
+        QVERIFY(body->text().remove(QChar(0x200B)).contains(QString::fromStdString(title)));
+        saveOverWindow(host.get(), ask, "cases_long_title_delete");
+        QTest::mouseClick(ask->cancelButton(), Qt::LeftButton);
+    }
+
+    // The signature line of the behaviour contract (two names side by side) keeps its columns even with
+    // long names: the dialog is widened for it rather than breaking it.
+    void contractSignatureLineDoesNotBreak()
+    {
+        Json cases = json::parse(kCases);
+        cases[1]["student_name"] = "Muhammad Rizky Pratama Nugraha Saputra";
+        seed(json::dump(cases).c_str());
+        start();
+        auto* view = openCases();
+        clickRow(view, 1);
+        QTest::mouseClick(find<QPushButton>(view->detailPane(), "detailContract"), Qt::LeftButton);
+        auto* dialog = openDialog<BehaviorContractDialog>("behaviorContractDialog");
+        QVERIFY(dialog);
+        QCoreApplication::processEvents();
+        const QFontMetrics fm(dialog->contractBox()->font());
+        const QStringList lines = dialog->contractBox()->text().split('\n');
+        QVERIFY(lines.size() > 26);
+        QVERIFY(lines[25].contains(api->counselorName()));
+        QVERIFY2(fm.horizontalAdvance(lines[25]) <= dialog->contractBox()->contentsRect().width(),
+                 qPrintable(lines[25]));
+        QVERIFY(dialog->width() <= host->width());
+        saveOverWindow(host.get(), dialog, "cases_contract_long_names");
+    }
+
+    // A double click on "Simpan Kasus": the dialog closes on the first click, and the second one, landing on
+    // the list underneath, selects nothing.
+    void doubleClickOnSaveSelectsNoCase()
+    {
+        seed();
+        start();
+        const int interval = QApplication::doubleClickInterval();
+        QApplication::setDoubleClickInterval(3000); // a slow machine still counts as a double click
+        auto* view = openCases();
+        QTest::mouseClick(find<QPushButton>(view, "caseNewButton"), Qt::LeftButton);
+        auto* dialog = openDialog<NewCaseDialog>("newCaseDialog");
+        QVERIFY(dialog);
+        auto* title = find<QLineEdit>(dialog, "newCaseTitle");
+        QTest::mouseClick(title, Qt::LeftButton);
+        QTest::keyClicks(title, "Dua klik");
+        QTest::mouseClick(find<QPushButton>(dialog, "newCaseSave"), Qt::LeftButton);
+        QTRY_COMPARE(rows(view), 7);
+        clickRow(view, 3);
+        QVERIFY(!view->state().selectedCase());
+        QVERIFY(!view->detailPane()->isVisible());
+        QApplication::setDoubleClickInterval(interval);
+        QTest::qWait(50);
+        // Later clicks select as usual.
+        QApplication::setDoubleClickInterval(1);
+        clickRow(view, 3);
+        QVERIFY(view->state().selectedCase());
+        QApplication::setDoubleClickInterval(interval);
     }
 
     void statusActions_data()
@@ -637,13 +848,47 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(5, 0)).center());
         QCOMPARE(workspace()->selectedTab(), 2);
         QTest::qWait(30);
+        QVERIFY(view->state().selectedCase());
         QCOMPARE(view->state().selectedCase()->id, qint64(2));
+        QVERIFY(view->detailPane()->isVisible());
 
         // "Kasus Aktif" only switches the tab.
         workspace()->_onTabChanged(0);
         QTest::mouseClick(find<MetricCard>(workspace()->viewAt(0), "cardActiveCases"), Qt::LeftButton);
         QCOMPARE(workspace()->selectedTab(), 2);
+        QVERIFY(view->state().selectedCase());
         QCOMPARE(view->state().selectedCase()->id, qint64(2));
+        QVERIFY(view->detailPane()->isVisible());
+    }
+
+    // Leaving the tab and coming back (which reads the list again) keeps the chosen case and the search;
+    // a case changed meanwhile shows its new state.
+    void selectionAndSearchSurviveTabSwitches()
+    {
+        seed();
+        start();
+        auto* view = openCases();
+        auto* search = find<QLineEdit>(view, "caseSearch");
+        search->setFocus();
+        QTest::keyClicks(search, "a");
+        clickRow(view, 1);
+        const QString title = find<QLabel>(view->detailPane(), "detailTitle")->text();
+        QVERIFY(view->state().selectedCase());
+        const Json id = view->state().selectedCase()->storedId;
+        await(api->updateCaseStatus(id, "resolved")); // a change the view is not told about
+        for (int tab : {0, 3}) {
+            QTest::mouseClick(find<QToolButton>(workspace(), QString("ribbonTab%1").arg(tab)), Qt::LeftButton);
+            QCOMPARE(workspace()->selectedTab(), tab);
+            QTest::mouseClick(find<QToolButton>(workspace(), "ribbonTab2"), Qt::LeftButton);
+            QCOMPARE(workspace()->selectedTab(), 2);
+            QVERIFY(view->state().selectedCase());
+            QCOMPARE(view->state().selectedCase()->storedId, id);
+            QVERIFY(view->detailPane()->isVisible());
+            QCOMPARE(find<QLabel>(view->detailPane(), "detailTitle")->text(), title);
+            QCOMPARE(find<QLabel>(view->detailPane(), "detailStatus")->text(), QString("RESOLVED"));
+            QCOMPARE(search->text(), QString("a"));
+            QCOMPARE(view->state().searchQuery(), QString("a"));
+        }
     }
 
     // "Segarkan" and a sync reload the list and close the detail pane.
@@ -729,6 +974,7 @@ private slots:
         auto* view = qobject_cast<RibbonCasesView*>(workspace()->viewAt(2));
         QTRY_COMPARE(view->list()->model()->index(0, 0).data().toString().endsWith(title), true);
 
+        QTest::qWait(QApplication::doubleClickInterval()); // not the second click of a double click on "Simpan"
         clickRow(view, 0);
         const qint64 id = view->state().selectedCase()->id;
         QTest::mouseClick(find<QPushButton>(view->detailPane(), "detailNewSession"), Qt::LeftButton);

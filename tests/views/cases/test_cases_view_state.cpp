@@ -207,6 +207,32 @@ private slots:
         QCOMPARE(state->searchQuery(), query);
     }
 
+    void breakAnywhere_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const QString z(QChar(0x200B));
+        QTest::newRow("short words stay") << "Motivasi Belajar Rendah" << "Motivasi Belajar Rendah";
+        QTest::newRow("twelve characters stay") << "abcdefghijkl x" << "abcdefghijkl x";
+        QTest::newRow("a long run breaks after each character")
+            << "ab abcdefghijklm" << "ab a" + z + "b" + z + "c" + z + "d" + z + "e" + z + "f" + z + "g" + z + "h" + z +
+                                          "i" + z + "j" + z + "k" + z + "l" + z + "m";
+        // A letter with its combining accent is one grapheme: no break between them.
+        QString accented;
+        for (int i = 0; i < 13; ++i)
+            accented += (i ? z : QString()) + QString::fromUtf8("e\u0301");
+        QTest::newRow("graphemes stay whole") << QString::fromUtf8("e\u0301").repeated(13) << accented;
+        QTest::newRow("nothing") << "" << "";
+    }
+    void breakAnywhere()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const QString out = CaseRules::breakAnywhere(text);
+        QCOMPARE(out, expected);
+        QCOMPARE(QString(out).remove(QChar(0x200B)), text);
+    }
+
     void selection()
     {
         seed(R"([{"id":10,"case_title":"A"},{"id":11,"case_title":"B"},{"case_title":"no id"},{"id":"abc","case_title":"text id"}])");
@@ -215,6 +241,20 @@ private slots:
         QCOMPARE(state->selectedCase()->id, qint64(11));
         QCOMPARE(state->selectedVisibleRow(), 1);
         state->toggleRow(1); // the highlighted row again
+        QVERIFY(!state->selectedCase());
+        // Two cases whose ids read as no number are still two rows: the second click selects the second.
+        state->toggleRow(2);
+        QCOMPARE(state->selectedCase()->caseTitle, QString("no id"));
+        state->toggleRow(3);
+        QVERIFY(state->selectedCase());
+        QCOMPARE(state->selectedCase()->caseTitle, QString("text id"));
+        QCOMPARE(state->selectedCase()->storedId, Json("abc"));
+        QCOMPARE(state->selectedVisibleRow(), 3);
+        QVERIFY(state->isSelectedAt(3) && !state->isSelectedAt(2));
+        // Read again (the tab shown anew): still that case; a refresh clears it.
+        state->reloadCases();
+        QCOMPARE(state->selectedVisibleRow(), 3);
+        state->refreshCases();
         QVERIFY(!state->selectedCase());
 
         state->selectCaseById(10);

@@ -300,6 +300,66 @@ private slots:
         shot(host.get(), "discipline_radar_after_save");
     }
 
+    // An at-risk row whose student id is text (as a backend may send it): "+ Poin" and "+ Reward" add to
+    // that row's total instead of starting a second row for the same student.
+    void cardButtonsKeepATextStudentId_data()
+    {
+        QTest::addColumn<QString>("studentId"); // JSON text
+        QTest::addColumn<int>("button");
+        QTest::addColumn<qint64>("total");
+        QTest::newRow("text id, + Poin") << "\"abc-7\"" << int(RadarCardDelegate::AddPoint) << qint64(35);
+        QTest::newRow("numeric text id, + Poin") << "\"77\"" << int(RadarCardDelegate::AddPoint) << qint64(35);
+        QTest::newRow("numeric text id, + Reward") << "\"77\"" << int(RadarCardDelegate::AddReward) << qint64(0);
+    }
+    void cardButtonsKeepATextStudentId()
+    {
+        QFETCH(QString, studentId);
+        QFETCH(int, button);
+        QFETCH(qint64, total);
+        const Json id = json::parse(studentId.toStdString());
+        Json atRisk = Json::array();
+        atRisk.push_back({{"student_id", id}, {"name", "Eko Prasetyo"}, {"class_name", "8C"}, {"total_points", 20}});
+        start("[]", json::dump(atRisk).c_str());
+        click(find<QToolButton>(window, "ribbonTab3"));
+        clickCardButton(0, button);
+        QVERIFY(dialog());
+        QTest::keyClicks(dialog()->notesEdit(), "Tidak mengerjakan piket kelas.");
+        QPointer<RecordPointDialog> open = dialog();
+        click(dialog()->saveButton());
+        QTRY_VERIFY(!open);
+        QTRY_COMPARE(window->noticeBar()->kind(), NoticeBar::Kind::Success);
+        const Json rows = store->atRisk();
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0]["student_id"], id);
+        QCOMPARE(rows[0]["total_points"], Json(total));
+        QCOMPARE(store->pendingQueue()[0]["payload"]["student_id"], id);
+        QCOMPARE(radarNames(), QStringList{"Eko Prasetyo"});
+    }
+
+    // The dashboard's red circle and the radar read an at-risk row's total by one rule, whatever form the
+    // backend sent it in.
+    void dashboardAndRadarReadTotalsAlike()
+    {
+        const Json rows = j(R"([{"student_id":1,"name":"A","total_points":true},
+                                {"student_id":2,"name":"B","total_points":"-9.5"},
+                                {"student_id":3,"name":"C","total_points":12345678901234567890},
+                                {"student_id":4,"name":"D","total_points":" 42 "},
+                                {"student_id":5,"name":"E","total_points":30.5},
+                                {"student_id":6,"name":"F","points":12},
+                                {"student_id":7,"name":"G"}])");
+        start("[]", json::dump(rows).c_str());
+        click(find<QToolButton>(window, "ribbonTab3"));
+        const auto& radar = view()->state().radarRows();
+        QCOMPARE(radar.size(), rows.size());
+        const QStringList expected{"0", "-10", "0", "42", "31", "12", "0"};
+        for (size_t i = 0; i < rows.size(); ++i) {
+            QCOMPARE(RibbonHomeView::atRiskBadgeText(rows[i]), expected[int(i)]);
+            QCOMPARE(RibbonHomeView::atRiskBadgeText(rows[i]), QString::number(radar[i].total));
+        }
+        click(find<QToolButton>(window, "ribbonTab0"));
+        saveScreenshot(host.get(), "home_at_risk_totals");
+    }
+
     void emptyDescriptionKeepsTheDialogOpen()
     {
         startWithSchool();

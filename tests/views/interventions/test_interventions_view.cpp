@@ -289,6 +289,81 @@ private slots:
         QVERIFY(!cases.opened[0].studentId);
     }
 
+    // Records whose ids are text: each card's action reaches its own record with the id as stored; a card
+    // whose record has gone says so in red instead of reporting success.
+    void cardActionsOnTextIds_data()
+    {
+        QTest::addColumn<int>("subTab");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("collection");
+        QTest::addColumn<QString>("success");
+        QTest::addColumn<QString>("idKey");
+        QTest::newRow("referral") << 0 << "accept" << "referrals" << "Rujukan diterima & dialokasikan ke layanan BK"
+                                  << "referral_id";
+        QTest::newRow("appointment") << 1 << "respond" << "appointments" << "Tanggapan janji temu berhasil diperbarui!"
+                                     << "appointment_id";
+        QTest::newRow("summons") << 2 << "attended" << "parent_calls"
+                                 << "Surat Panggilan ditandai selesai (orang tua hadir)." << "call_id";
+    }
+    void cardActionsOnTextIds()
+    {
+        QFETCH(int, subTab);
+        QFETCH(QString, button);
+        QFETCH(QString, collection);
+        QFETCH(QString, success);
+        QFETCH(QString, idKey);
+        auto records = [](const char* status) {
+            return j((QStringLiteral(R"([{"id":"abc-7","student_name":"Ani","status":"%1"},)"
+                                     R"({"id":"abc-8","student_name":"Budi","status":"%1"}])").arg(status))
+                         .toUtf8()
+                         .constData());
+        };
+        PulledData p;
+        p.referrals = records("pending");
+        p.appointments = records("pending");
+        p.parentCalls = records("Dijadwalkan");
+        start(p);
+        showTab();
+        const char* subTabs[] = {"subTabReferrals", "subTabAppointments", "subTabParentCalls"};
+        showSubTab(subTabs[subTab]);
+        auto act = [&](int row) {
+            QTRY_VERIFY(!dialog<QDialog>("appointmentResponseDialog")); // the previous one has gone
+            window()->noticeBar()->showNotice("-", NoticeBar::Kind::Neutral, 4000);
+            QVERIFY(clickCard(subTab, row, button.toUtf8().constData()));
+            if (auto* d = dialog<AppointmentResponseDialog>("appointmentResponseDialog"))
+                QTest::mouseClick(d->findChild<QPushButton*>("responseSave"), Qt::LeftButton);
+        };
+        const std::string key = collection.toStdString();
+        auto statusOf = [&](const char* id) {
+            for (const Json& r : store->db()[key])
+                if (r["id"] == Json(id))
+                    return r["status"];
+            return Json();
+        };
+        const Json before = statusOf("abc-7");
+        act(1);
+        QTRY_COMPARE(notice(), success);
+        QCOMPARE(window()->noticeBar()->kind(), NoticeBar::Kind::Success);
+        QVERIFY(statusOf("abc-8") != before);
+        QCOMPARE(statusOf("abc-7"), before);
+        QCOMPARE(store->pendingQueue().back()["payload"][idKey.toStdString()], Json("abc-8"));
+
+        // A pull without the record while its card is shown.
+        PulledData gone;
+        if (collection == "referrals")
+            gone.referrals = Json::array();
+        else if (collection == "appointments")
+            gone.appointments = j(R"([{"id":"lain","status":"pending"}])");
+        else
+            gone.parentCalls = Json::array();
+        await(store->savePulledData(gone));
+        const int queued = store->pendingCount();
+        act(0);
+        QTRY_COMPARE(notice(), QString("Data tidak ditemukan di database lokal; tidak ada yang diubah."));
+        QCOMPARE(window()->noticeBar()->kind(), NoticeBar::Kind::Failure);
+        QCOMPARE(store->pendingCount(), queued);
+    }
+
     void appointmentsRespondAndOpenCase()
     {
         start(school());
