@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <limits>
+
 #include <cmath>
 
 namespace {
@@ -603,7 +605,12 @@ bool DevStore::applyPoint(const Json& point, std::string* outcome)
     if (const auto row = findRecord("at_risk", key)) {
         Json record = row->record;
         const qint64 total = wholeOf(record.value("total_points", Json(0)));
-        record["total_points"] = violation ? total + points : total - points;
+        qint64 sum = 0;
+        // Checked: an absurd weight stops the total at the end of the range instead of wrapping it round.
+        if (violation ? __builtin_add_overflow(total, points, &sum) : __builtin_sub_overflow(total, points, &sum))
+            sum = (violation ? points > 0 : points < 0) ? std::numeric_limits<qint64>::max()
+                                                        : std::numeric_limits<qint64>::min();
+        record["total_points"] = sum;
         return replaceRecord("at_risk", row->seq, record);
     }
     std::string name =

@@ -662,6 +662,15 @@ private slots:
                      .status,
                  200);
         QCOMPARE((*findBy(pull()["at_risk"], "student_id", Json(student)))["total_points"], Json(10 - 4 - 1));
+
+        // A total stops at the ends of the range instead of wrapping round to the other sign.
+        const qint64 top = std::numeric_limits<qint64>::max();
+        QCOMPARE(pushItems(Json::array({point("violation", top)})).status, 200);
+        QCOMPARE((*findBy(pull()["at_risk"], "student_id", Json(student)))["total_points"], Json(top));
+        QCOMPARE(pushItems(Json::array({point("prestasi", top), point("prestasi", top), point("prestasi", top)})).status,
+                 200);
+        QCOMPARE((*findBy(pull()["at_risk"], "student_id", Json(student)))["total_points"],
+                 Json(std::numeric_limits<qint64>::min()));
     }
 
     // A counselor who worked offline for months uploads the whole queue in one push.

@@ -247,6 +247,16 @@ private slots:
                                                     << R"({"student_id":"1","name":"Siswa #1","class_name":"-","total_points":5})";
         QTest::newRow("name fallback") << "" << R"({"student_id":2,"points":5})"
                                        << R"({"student_id":2,"name":"Budi","class_name":"-","total_points":5})";
+        // Totals stop at the ends of the range instead of wrapping round to the other sign.
+        QTest::newRow("huge violation stops at the top") << R"({"student_id":1,"total_points":5})"
+                                                         << R"({"student_id":1,"points":9223372036854775807})"
+                                                         << R"({"student_id":1,"total_points":9223372036854775807})";
+        QTest::newRow("huge reward stops at the bottom") << R"({"student_id":1,"total_points":-5})"
+                                                         << R"({"student_id":1,"type":"reward","points":9223372036854775807})"
+                                                         << R"({"student_id":1,"total_points":-9223372036854775808})";
+        QTest::newRow("most negative weight as a reward") << R"({"student_id":1,"total_points":1})"
+                                                          << R"({"student_id":1,"type":"reward","points":-9223372036854775808})"
+                                                          << R"({"student_id":1,"total_points":9223372036854775807})";
     }
     void pointTotals()
     {

@@ -1,5 +1,6 @@
 #include "offline_store.h"
 
+#include "utils/checked_math.h"
 #include "utils/clock.h"
 #include "utils/storage_paths.h"
 #include "platform/token_protector.h"
@@ -662,7 +663,7 @@ QCoro::Task<std::optional<std::string>> OfflineStore::addLocalPoint(Json point)
         qint64 total = 0;
         if (auto t = row.find("total_points"); t != row.end())
             total = json::roundedNumber(*t).value_or(0);
-        row["total_points"] = violation ? total + points : total - points;
+        row["total_points"] = violation ? saturatingAdd(total, points) : saturatingSub(total, points);
     } else {
         Json student = Json::object();
         if (auto students = _db.find("students"); students != _db.end() && students->is_array())

@@ -150,6 +150,12 @@ std::optional<DisciplineRules::PointToSave> RecordPointDialog::pointToSave(qint6
 
 void RecordPointDialog::save()
 {
+    if (!DisciplineRules::weightAcceptable(_weight->text())) {
+        emit refused(DisciplineRules::kWeightOutOfRange);
+        _weight->setFocus(Qt::OtherFocusReason);
+        _weight->selectAll();
+        return;
+    }
     const auto point = pointToSave(Clock::nowMillis());
     if (!point) {
         emit refused(DisciplineRules::kMissingNotes);

@@ -1,5 +1,7 @@
 #include "ribbon_discipline_view_state.h"
 
+#include <QRegularExpression>
+
 namespace DisciplineRules {
 
 WarningLevel warningLevel(qint64 total)
@@ -180,14 +182,25 @@ qint64 weightPoints(const QString& text)
     return ok ? points : 10;
 }
 
-std::optional<qint64> uniqueStudentId(const QString& name, const QString& className, const Json& students)
+bool weightAcceptable(const QString& text)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
+    const QString t = text.trimmed();
+    if (!whole.match(t).hasMatch())
+        return true; // not a whole number: the usual 10 points
+    bool ok = false;
+    const qint64 points = t.toLongLong(&ok);
+    return ok && points >= -kMaxWeight && points <= kMaxWeight;
+}
+
+std::optional<Json> uniqueStudent(const QString& name, const QString& className, const Json& students)
 {
     const QString wantedName = name.trimmed();
     const QString wantedClass = className.trimmed();
     const bool checkClass = !wantedClass.isEmpty() && wantedClass != QStringLiteral("-");
     if (wantedName.isEmpty())
         return std::nullopt;
-    std::optional<qint64> found;
+    const Json* found = nullptr;
     int matches = 0;
     json::forEachObject(students, [&](const Json& s) {
         const QString n = json::qs(json::firstText(s, {"full_name", "name"}, "")).trimmed();
@@ -197,10 +210,20 @@ std::optional<qint64> uniqueStudentId(const QString& name, const QString& classN
             json::qs(json::firstText(s, {"class_name"}, "")).trimmed().compare(wantedClass, Qt::CaseInsensitive) != 0)
             return;
         ++matches;
-        const Json* id = firstPresent(s, {"id"});
-        found = id ? json::wholeNumber(*id) : std::nullopt;
+        found = &s;
     });
-    return matches == 1 ? found : std::nullopt;
+    if (matches != 1)
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<qint64> uniqueStudentId(const QString& name, const QString& className, const Json& students)
+{
+    const auto student = uniqueStudent(name, className, students);
+    if (!student)
+        return std::nullopt;
+    const Json* id = firstPresent(*student, {"id"});
+    return id ? json::wholeNumber(*id) : std::nullopt;
 }
 
 std::optional<PointToSave> pointToSave(const PointForm& form, const Json& students, qint64 nowMillis)
@@ -214,10 +237,22 @@ std::optional<PointToSave> pointToSave(const PointForm& form, const Json& studen
     point.studentName = name.isEmpty() ? QStringLiteral("Siswa") : name;
     point.studentClass = className.isEmpty() ? QStringLiteral("-") : className;
     std::optional<qint64> id;
-    if (form.studentId && name == form.idName.trimmed())
+    if (form.studentId && name == form.idName.trimmed()) {
         id = form.studentId;
-    else
-        id = uniqueStudentId(name, className, students);
+    } else {
+        // A typed name: the one student of that name and class, else the one student of that name whatever
+        // the class says (a class left from a student chosen before). The student's own class goes with it.
+        auto student = uniqueStudent(name, className, students);
+        if (!student)
+            student = uniqueStudent(name, QString(), students);
+        if (student) {
+            const Json* studentId = firstPresent(*student, {"id"});
+            id = studentId ? json::wholeNumber(*studentId) : std::nullopt;
+            const QString ownClass = json::qs(json::firstText(*student, {"class_name"}, "")).trimmed();
+            if (id && !ownClass.isEmpty())
+                point.studentClass = ownClass;
+        }
+    }
     point.studentId = id.value_or(nowMillis);
     point.points = weightPoints(form.weight);
     point.type = form.reward ? QStringLiteral("reward") : QStringLiteral("violation");

@@ -103,17 +103,27 @@ struct PointToSave {
 };
 
 inline const QString kMissingNotes = QStringLiteral("Harap masukkan keterangan poin!");
+// The largest weight, either way, that one point record may carry.
+inline constexpr qint64 kMaxWeight = 1000;
+inline const QString kWeightOutOfRange = QStringLiteral("Bobot poin harus berupa angka antara -1000 dan 1000!");
+
+// Whether the weight field can be saved: any text that is not a whole number (it counts as 10), or a whole
+// number within ±kMaxWeight. A number beyond that is a slip of the keyboard, and would make a nonsense total.
+bool weightAcceptable(const QString& text);
 
 // The point to save, or nullopt when the description is empty (the dialog then shows kMissingNotes).
 //
 // Running totals are kept per student id, so the id must belong to the student named in the dialog: an
 // id is kept only while the name field still reads the name it came with; without one, a name (and
-// class, when one is typed) that matches exactly one local student takes that student's id; only then
-// does the current time stand in.
+// class, when one is typed) that matches exactly one local student takes that student's id and class, as
+// does a name that matches exactly one student whatever the class field says; only then does the current
+// time stand in.
 std::optional<PointToSave> pointToSave(const PointForm& form, const Json& students, qint64 nowMillis);
 
-// The id of the one local student with this name (and this class, unless the class is empty or "-");
-// nullopt when none or several match.
+// The one local student with this name (and this class, unless the class is empty or "-"); nullopt when
+// none or several match.
+std::optional<Json> uniqueStudent(const QString& name, const QString& className, const Json& students);
+// That student's id.
 std::optional<qint64> uniqueStudentId(const QString& name, const QString& className, const Json& students);
 
 QString savedNotice(bool reward);

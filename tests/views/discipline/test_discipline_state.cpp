@@ -369,14 +369,23 @@ private slots:
                                                                              << "budi santoso" << "8B" << qint64(2)
                                                                              << qint64(5) << "violation";
         QTest::newRow("name without id, class \"-\" is no class") << "Budi Santoso" << "-" << qint64(-1) << "" << "5"
-                                                                 << false << "Budi Santoso" << "-" << qint64(2) << qint64(5)
+                                                                 << false << "Budi Santoso" << "8B" << qint64(2) << qint64(5)
                                                                  << "violation";
         QTest::newRow("two students of that name: the time") << "Rina" << "" << qint64(-1) << "" << "5" << false << "Rina"
                                                              << "-" << now << qint64(5) << "violation";
         QTest::newRow("the class tells the two apart") << "Rina" << "9c" << qint64(-1) << "" << "5" << false << "Rina"
-                                                       << "9c" << qint64(4) << qint64(5) << "violation";
-        QTest::newRow("class that does not fit: the time") << "Budi Santoso" << "7A" << qint64(-1) << "" << "5" << false
-                                                           << "Budi Santoso" << "7A" << now << qint64(5) << "violation";
+                                                       << "9C" << qint64(4) << qint64(5) << "violation";
+        // The name is that of one student: it is that student, and the student's own class replaces the one
+        // left in the class field.
+        QTest::newRow("class that does not fit: the one student of that name")
+            << "Budi Santoso" << "7A" << qint64(-1) << "" << "5" << false << "Budi Santoso" << "8B" << qint64(2)
+            << qint64(5) << "violation";
+        QTest::newRow("full name typed over the card's student, its class left") << "Budi Santoso" << "7A" << qint64(1)
+                                                                                 << "Ani Lestari" << "5" << false
+                                                                                 << "Budi Santoso" << "8B" << qint64(2)
+                                                                                 << qint64(5) << "violation";
+        QTest::newRow("two of that name and a class that fits neither: the time")
+            << "Rina" << "7A" << qint64(-1) << "" << "5" << false << "Rina" << "7A" << now << qint64(5) << "violation";
         QTest::newRow("unknown name: the time") << "Gilang" << "7A" << qint64(-1) << "" << "5" << false << "Gilang"
                                                 << "7A" << now << qint64(5) << "violation";
         QTest::newRow("name cleared after choosing: the time") << "" << "" << qint64(1) << "Ani Lestari" << "5" << false
@@ -413,6 +422,27 @@ private slots:
         QCOMPARE(point->notes, QString("Merokok di kantin."));
     }
 
+    void weightRange_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("acceptable");
+        QTest::newRow("usual") << "15" << true;
+        QTest::newRow("the top") << " 1000 " << true;
+        QTest::newRow("the bottom") << "-1000" << true;
+        QTest::newRow("one over") << "1001" << false;
+        QTest::newRow("one under") << "-1001" << false;
+        QTest::newRow("the largest whole number") << "9223372036854775807" << false;
+        QTest::newRow("beyond any whole number") << "99999999999999999999" << false;
+        QTest::newRow("text counts as 10") << "abc" << true;
+        QTest::newRow("empty counts as 10") << "" << true;
+    }
+    void weightRange()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, acceptable);
+        QCOMPARE(weightAcceptable(text), acceptable);
+    }
+
     void emptyDescriptionIsRefused()
     {
         for (const char* notes : {"", "   ", "\n\t "}) {
@@ -420,6 +450,7 @@ private slots:
             QVERIFY(!DisciplineRules::pointToSave(form, Json::array(), 1).has_value());
         }
         QCOMPARE(kMissingNotes, QString("Harap masukkan keterangan poin!"));
+        QCOMPARE(kWeightOutOfRange, QString("Bobot poin harus berupa angka antara -1000 dan 1000!"));
         QCOMPARE(savedNotice(false), QString("Poin pelanggaran berhasil dicatat ke Buku Saku!"));
         QCOMPARE(savedNotice(true), QString("Poin penghargaan berhasil diberikan kepada siswa!"));
     }

@@ -445,6 +445,58 @@ private slots:
         QTRY_COMPARE(radarTotal("Ani Lestari"), qint64(reward ? 29 - 20 : 29 + 15));
     }
 
+    // From a card's "+ Poin" for Citra, the counselor types Budi's full name over hers without choosing from
+    // the list: the points are Budi's, under his id and class, and no made-up student appears.
+    void typingAnotherStudentsNameOverTheCardsStudent()
+    {
+        startWithSchool();
+        click(find<QToolButton>(window, "ribbonTab3"));
+        clickCardButton(int(radarNames().indexOf("Citra Maharani")), RadarCardDelegate::AddPoint);
+        QVERIFY(dialog());
+        QVERIFY(QTest::qWaitForWindowActive(dialog()));
+        auto* name = dialog()->picker()->nameEdit();
+        QCOMPARE(name->text(), QString("Citra Maharani"));
+        QTest::mouseClick(name, Qt::LeftButton);
+        QTRY_VERIFY(name->hasFocus());
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, "Budi Santoso");
+        QCOMPARE(dialog()->picker()->classEdit()->text(), QString("9C")); // still Citra's
+        QTest::mouseClick(dialog()->notesEdit(), Qt::LeftButton);
+        QTRY_VERIFY(dialog()->notesEdit()->hasFocus());
+        QTest::keyClicks(dialog()->notesEdit(), "Membolos.");
+        click(dialog()->saveButton());
+        QTRY_COMPARE(radarTotal("Budi Santoso"), qint64(55 + 15));
+        QCOMPARE(radarTotal("Citra Maharani"), qint64(80));
+        QCOMPARE(radarNames().size(), 4);
+        const Json payload = store->pendingQueue()[0]["payload"];
+        QCOMPARE(payload["student_id"], Json(2));
+        QCOMPARE(payload["student_class"], Json("8B"));
+    }
+
+    // A weight typed far beyond any real rule is refused with a notice; nothing is saved.
+    void anAbsurdWeightIsRefused()
+    {
+        startWithSchool();
+        click(find<QToolButton>(window, "ribbonTab3"));
+        clickCardButton(1, RadarCardDelegate::AddPoint); // Budi Santoso, 55
+        QVERIFY(dialog());
+        QVERIFY(QTest::qWaitForWindowActive(dialog()));
+        auto* weight = dialog()->weightEdit();
+        QTest::mouseClick(weight, Qt::LeftButton);
+        QTRY_VERIFY(weight->hasFocus());
+        QTest::keyClick(weight, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(weight, "9223372036854775807");
+        QTest::mouseClick(dialog()->notesEdit(), Qt::LeftButton);
+        QTest::keyClicks(dialog()->notesEdit(), "Terlambat.");
+        click(dialog()->saveButton());
+        QCOMPARE(window->noticeBar()->text(), QString("Bobot poin harus berupa angka antara -1000 dan 1000!"));
+        QCOMPARE(window->noticeBar()->kind(), NoticeBar::Kind::Failure);
+        QVERIFY(dialog() && dialog()->isVisible());
+        QVERIFY(weight->hasFocus());
+        QCOMPARE(api->pendingCount(), 0);
+        QCOMPARE(radarTotal("Budi Santoso"), qint64(55));
+    }
+
     void choosingAnotherStudentInThePicker()
     {
         startWithSchool();
