@@ -248,8 +248,11 @@ std::optional<PointToSave> pointToSave(const PointForm& form, const Json& studen
         if (student) {
             const Json* studentId = firstPresent(*student, {"id"});
             id = studentId ? json::wholeNumber(*studentId) : std::nullopt;
+            // An id stored as text ("abc-7") goes along as it is stored.
+            if (studentId && !id && studentId->is_string())
+                point.storedStudentId = *studentId;
             const QString ownClass = json::qs(json::firstText(*student, {"class_name"}, "")).trimmed();
-            if (id && !ownClass.isEmpty())
+            if ((id || !point.storedStudentId.is_null()) && !ownClass.isEmpty())
                 point.studentClass = ownClass;
         }
     }

@@ -422,6 +422,17 @@ private slots:
         QCOMPARE(point->notes, QString("Merokok di kantin."));
     }
 
+    // A typed name that fits one student whose id is stored as text: that id goes along as it is stored.
+    void typedNameOfAStudentWithATextId()
+    {
+        const Json students = j(R"([{"id":"abc-7","full_name":"Dewi Sartika","class_name":"9A"}])");
+        PointForm form{"Dewi Sartika", "7A", "5", "Terlambat.", std::nullopt, "", false};
+        const auto point = DisciplineRules::pointToSave(form, students, 1736000123456);
+        QVERIFY(point);
+        QCOMPARE(point->storedStudentId, Json("abc-7"));
+        QCOMPARE(point->studentClass, QString("9A"));
+    }
+
     void weightRange_data()
     {
         QTest::addColumn<QString>("text");
