@@ -97,6 +97,63 @@ private slots:
         QCOMPARE(bool(QFile::permissions(home + "/.local") & kOthers), dataHomeExists);
     }
 
+    // The token key's folder follows the data folder's rules; "@" stands for a fresh temporary folder.
+    void configFolderRule_data()
+    {
+        QTest::addColumn<QString>("xdgConfigHome");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("accountHome");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("XDG config home set") << "@/xdg" << "@/home" << "@/acct" << "@/xdg/TarvoCounselor";
+        QTest::newRow("home") << "" << "@/home" << "@/acct" << "@/home/.config/TarvoCounselor";
+        QTest::newRow("relative XDG config home is ignored") << "cfg" << "@/home" << "@/acct"
+                                                             << "@/home/.config/TarvoCounselor";
+        QTest::newRow("no HOME: the account's home") << "" << "" << "@/acct" << "@/acct/.config/TarvoCounselor";
+        QTest::newRow("relative HOME: the account's home") << "" << "." << "@/acct" << "@/acct/.config/TarvoCounselor";
+        QTest::newRow("no home at all: the temporary folder") << "" << "" << "" << "<temp>/TarvoCounselor";
+    }
+    void configFolderRule()
+    {
+        QFETCH(QString, xdgConfigHome);
+        QFETCH(QString, home);
+        QFETCH(QString, accountHome);
+        QFETCH(QString, expected);
+        auto at = [this](QString v) {
+            return v.replace(QLatin1Char('@'), tmp->path()).replace(QStringLiteral("<temp>"), QDir::tempPath());
+        };
+        const QHash<QString, QString> env = {{"XDG_CONFIG_HOME", at(xdgConfigHome)}, {"HOME", at(home)}};
+        const StoragePaths::EnvLookup lookup = [&](const char* name) { return env.value(QLatin1String(name)); };
+        const QString dir = StoragePaths::configDirPath(lookup, at(accountHome));
+        QCOMPARE(dir, at(expected));
+        QVERIFY(QDir::isAbsolutePath(dir));
+    }
+
+    // The folder of the token key, through the process environment: a relative XDG_CONFIG_HOME is ignored
+    // as for the data folder, so the key never lands under the working folder.
+    void configDirIgnoresARelativeConfigHome()
+    {
+        const QString home = tmp->path() + "/home";
+        QDir().mkpath(home);
+        const QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
+        const QByteArray oldHome = qgetenv("HOME");
+        const QString oldCwd = QDir::currentPath();
+        QDir::setCurrent(tmp->path());
+        qputenv("XDG_CONFIG_HOME", "config");
+        qputenv("HOME", QFile::encodeName(home));
+        const QString dir = StoragePaths::configDir();
+        qputenv("HOME", oldHome);
+        if (oldXdg.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldXdg);
+        QDir::setCurrent(oldCwd);
+
+        QCOMPARE(dir, home + "/.config/TarvoCounselor");
+        QVERIFY(QFileInfo(dir).isDir());
+        QVERIFY(!(QFile::permissions(dir) & kOthers));
+        QVERIFY(!QFileInfo::exists(tmp->path() + "/config"));
+    }
+
     void ensurePrivateDirNarrowsAWideFolder()
     {
         const QString dir = tmp->path() + "/TarvoCounselor";

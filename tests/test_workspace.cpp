@@ -4,6 +4,7 @@
 #include "screens/login_screen.h"
 #include "screens/main_counselor_window.h"
 #include "services/sync/api_service.h"
+#include "services/sync/local_backups.h"
 #include "services/sync/offline_store.h"
 #include "tarvo_counselor_app.h"
 #include "test_support.h"
@@ -26,8 +27,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QSemaphore>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <sys/stat.h>
+
+#include <thread>
 
 namespace {
 Json j(const char* text)
@@ -371,10 +377,109 @@ private slots:
         BackupPanel::setFileChooserForTests([&](QWidget*, bool save, const QString&) { return save ? QString() : bad; });
         QTest::mouseClick(find<QPushButton>(panel, "backupImport"), Qt::LeftButton);
         BackupPanel::setFileChooserForTests({});
+        // The file is read in the background, so the answer comes a moment later.
+        QTRY_COMPARE(workspace()->noticeBar()->text(),
+                     QString("Berkas ini tidak dapat dibaca sebagai database Tarvo Counselor. Tidak ada data yang diubah."));
         QVERIFY(!panel->findChild<ConfirmDialog*>("restoreBackupDialog"));
-        QCOMPARE(workspace()->noticeBar()->text(),
-                 QString("Berkas ini tidak dapat dibaca sebagai database Tarvo Counselor. Tidak ada data yang diubah."));
         QCOMPARE(api->casesList().size(), size_t(1));
+    }
+
+    // Undoing a wipe: the wipe emptied the queue, so the question names the changes the copy brings back for
+    // upload, and the restore keeps them queued.
+    void undoingAWipeSaysWhichChangesWillBeUploaded()
+    {
+        start(true);
+        PulledData p;
+        p.students = j(R"([{"id":1,"full_name":"Ani"}])");
+        p.cases = j(R"([{"id":10,"case_title":"Bolos","status":"open"}])");
+        await(store->savePulledData(p));
+        await(api->recordPoint("lama", 5, "7A", 1, "Ani", "violation"));
+        await(api->clearLocalDatabase(true));
+        QCOMPARE(api->pendingCount(), 0);
+        workspace()->_openSettingsDialog();
+        auto* dialog = find<QDialog>(workspace(), "settingsDialog");
+        auto* panel = find<BackupPanel>(dialog, "backupPanel");
+        auto* list = find<QListWidget>(panel, "backupList");
+        QTRY_COMPARE(list->count(), 1);
+        QTRY_VERIFY(list->item(0)->text().endsWith("1 kasus • 1 siswa"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTest::mouseClick(find<QPushButton>(panel, "backupRestore"), Qt::LeftButton);
+        auto* confirm = find<ConfirmDialog>(panel, "restoreBackupDialog");
+        QVERIFY(confirm);
+        QVERIFY2(find<QLabel>(confirm, "dialogBody")->text().contains(
+                     "Diunggah ke server pada sinkronisasi berikutnya: 1 perubahan dari cadangan ini."),
+                 qPrintable(find<QLabel>(confirm, "dialogBody")->text()));
+        // Nothing is queued now, so there is nothing to choose.
+        QVERIFY(!confirm->findChild<QCheckBox*>("restoreKeepUnsent"));
+        saveScreenshot(confirm, "dialog_restore_after_wipe");
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(api->casesList().size(), size_t(1));
+        QCOMPARE(api->pendingCount(), 1);
+    }
+
+    // "Pulihkan dari File..." reads the chosen file away from the interface thread, with a spinner on the
+    // button meanwhile, and refuses a file too large to be a database without reading it.
+    void restoringFromAFileReadsItInTheBackground()
+    {
+        start(true);
+        PulledData p;
+        p.cases = j(R"([{"id":10,"case_title":"Bolos","status":"open"},{"id":11,"case_title":"Rapor","status":"open"}])");
+        await(store->savePulledData(p));
+        const QString good = tmp->path() + "/cadangan.json";
+        QVERIFY(LocalBackups::exportTo(dir() + "/local_database.json", good));
+        const QString huge = tmp->path() + "/besar.json";
+        {
+            QFile f(huge);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(LocalBackups::kMaxFileBytes + 1));
+        }
+        workspace()->_openSettingsDialog();
+        auto* dialog = find<QDialog>(workspace(), "settingsDialog");
+        auto* panel = find<BackupPanel>(dialog, "backupPanel");
+        auto* import = find<QPushButton>(panel, "backupImport");
+        // A pipe stands for a slow disk: its reader waits until the test lets the writer go on.
+        const QString pipe = tmp->path() + "/lambat.json";
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        QSemaphore goOn;
+        std::thread writer([&] {
+            goOn.tryAcquire(1, 10000); // the interface thread never waits on it longer
+            QFile f(pipe);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(readBytes(good));
+        });
+        const auto joinWriter = qScopeGuard([&] {
+            goOn.release();
+            writer.join();
+        });
+        QString chosen = pipe;
+        BackupPanel::setFileChooserForTests([&](QWidget*, bool save, const QString&) { return save ? QString() : chosen; });
+        const auto forgetChooser = qScopeGuard([] { BackupPanel::setFileChooserForTests({}); });
+
+        QTest::mouseClick(import, Qt::LeftButton);
+        // The click returns while the file is still being read, and the spinner turns meanwhile.
+        QVERIFY(!panel->findChild<ConfirmDialog*>("restoreBackupDialog"));
+        QVERIFY(!import->isEnabled());
+        QCOMPARE(import->text(), QString("Membaca berkas..."));
+        const qint64 firstTurn = import->icon().cacheKey();
+        QTRY_VERIFY(import->icon().cacheKey() != firstTurn);
+        saveScreenshot(dialog, "dialog_settings_reading_file");
+        goOn.release();
+        QTRY_VERIFY(panel->findChild<ConfirmDialog*>("restoreBackupDialog"));
+        auto* confirm = panel->findChild<ConfirmDialog*>("restoreBackupDialog");
+        QVERIFY(find<QLabel>(confirm, "dialogBody")->text().contains("2 kasus, 0 siswa"));
+        QCOMPARE(import->text(), QString("Pulihkan dari File..."));
+        QTest::keyClick(confirm, Qt::Key_Escape);
+        QTRY_VERIFY(!panel->findChild<ConfirmDialog*>("restoreBackupDialog"));
+        QTRY_VERIFY(import->isEnabled());
+
+        chosen = huge;
+        QTest::mouseClick(import, Qt::LeftButton);
+        QTRY_COMPARE(workspace()->noticeBar()->text(),
+                     QString("Berkas ini terlalu besar untuk database Tarvo Counselor (lebih dari 64 MB). Tidak ada data "
+                             "yang diubah."));
+        QVERIFY(!panel->findChild<ConfirmDialog*>("restoreBackupDialog"));
+        QTRY_VERIFY(import->isEnabled());
+        QCOMPARE(api->casesList().size(), size_t(2));
     }
 
     void clearingKeepsTheSession()

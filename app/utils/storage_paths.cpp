@@ -105,19 +105,30 @@ QString storageDir()
     return dir;
 }
 
+QString configDirPath(const EnvLookup& env, const QString& accountHome)
+{
+#ifdef Q_OS_WIN
+    return storageDirPath(env, accountHome);
+#else
+    QString base = env("XDG_CONFIG_HOME");
+    if (!QDir::isAbsolutePath(base)) {
+        QString home = env("HOME");
+        if (!QDir::isAbsolutePath(home))
+            home = accountHome;
+        base = QDir::isAbsolutePath(home) ? home + QStringLiteral("/.config") : QDir::tempPath();
+    }
+    return base + kFolderName;
+#endif
+}
+
 QString configDir()
 {
 #ifdef Q_OS_WIN
     return storageDir();
 #else
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty()) {
-        const QString home = qEnvironmentVariable("HOME");
-        base = home.isEmpty() ? QStringLiteral(".") : home + QStringLiteral("/.config");
-    }
-    const QString dir = base + QStringLiteral("/TarvoCounselor");
-    QDir().mkpath(dir);
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const EnvLookup env = [](const char* name) { return qEnvironmentVariable(name); };
+    const QString dir = configDirPath(env, accountHomeOfThisProcess());
+    ensurePrivateDir(dir);
     return dir;
 #endif
 }

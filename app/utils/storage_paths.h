@@ -25,7 +25,12 @@ bool ensurePrivateDir(const QString& path);
 // storageDirPath() for this process, ensured with ensurePrivateDir().
 QString storageDir();
 
-// The folder for a small secret of the program's own (the token key file when no keyring runs).
+// The path of the folder for a small secret of the program's own (the token key file when no keyring runs),
+// by the rules of storageDirPath(): Windows as there; elsewhere $XDG_CONFIG_HOME when it is an absolute
+// path, else $HOME/.config, else accountHome/.config, else the temporary folder, + "/TarvoCounselor".
+QString configDirPath(const EnvLookup& env, const QString& accountHome);
+
+// configDirPath() for this process, ensured with ensurePrivateDir().
 QString configDir();
 
 } // namespace StoragePaths

@@ -5,6 +5,7 @@
 #include "widgets/brand.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
+#include "widgets/spinner.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -112,7 +114,13 @@ BackupPanel::BackupPanel(ApiService& api, QWidget* parent) : QWidget(parent), _a
     connect(_now, &QPushButton::clicked, this, [this] { backupNow(); });
     connect(_restore, &QPushButton::clicked, this, &BackupPanel::restoreSelected);
     connect(_export, &QPushButton::clicked, this, [this] { exportSelected(); });
-    connect(_import, &QPushButton::clicked, this, &BackupPanel::restoreFromFile);
+    connect(_import, &QPushButton::clicked, this, [this] { restoreFromFile(); });
+    _spin = new QTimer(this);
+    _spin->setInterval(80);
+    connect(_spin, &QTimer::timeout, this, [this] {
+        _spinAngle = (_spinAngle + 30) % 360;
+        _import->setIcon(QIcon(Spinner::pixmap(_spinAngle, Theme::teal, 16)));
+    });
     connect(_list, &QListWidget::currentRowChanged, this, &BackupPanel::updateButtons);
     updateButtons();
     reload();
@@ -195,23 +203,65 @@ void BackupPanel::restoreSelected()
     askRestore(_backups[size_t(row)]);
 }
 
-void BackupPanel::restoreFromFile()
+void BackupPanel::setReadingFile(bool reading)
 {
+    _busy = reading;
+    _import->setText(reading ? QStringLiteral("Membaca berkas...") : QStringLiteral("Pulihkan dari File..."));
+    if (reading) {
+        _spinAngle = 0;
+        _import->setIcon(QIcon(Spinner::pixmap(_spinAngle, Theme::teal, 16)));
+        _spin->start();
+    } else {
+        _spin->stop();
+        _import->setIcon(Icons::icon(QStringLiteral("file_upload"), Theme::teal, 16));
+    }
+    updateButtons();
+}
+
+QCoro::Task<void> BackupPanel::restoreFromFile()
+{
+    QPointer<BackupPanel> self(this);
     if (_busy)
-        return;
+        co_return;
     const QString path =
         chooseFile(false, QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
-    if (path.isEmpty())
-        return;
-    const LocalBackups::Info info = LocalBackups::describe(path);
+    if (!self || path.isEmpty())
+        co_return;
+    setReadingFile(true);
+    QFuture<LocalBackups::Info> reading = QtConcurrent::run(&LocalBackups::describe, path);
+    const LocalBackups::Info info = co_await reading;
+    if (!self)
+        co_return;
+    setReadingFile(false);
     if (!info.readable) {
-        emit notice(QStringLiteral("Berkas ini tidak dapat dibaca sebagai database Tarvo Counselor. Tidak ada data "
-                                   "yang diubah."),
-                    false);
-        return;
+        emit notice(info.tooLarge ? LocalBackups::tooLargeMessage() : LocalBackups::unreadableMessage(), false);
+        co_return;
     }
     askRestore(info);
 }
+
+namespace {
+
+// Which changes the restore leaves queued for upload, as the question says it.
+QString uploadLine(int unsent, int inCopy)
+{
+    const QString head = QStringLiteral("Diunggah ke server pada sinkronisasi berikutnya: ");
+    if (unsent > 0 && inCopy > 0)
+        return head + QStringLiteral("%1 perubahan saat ini bila pilihan di bawah dicentang, atau %2 perubahan dari "
+                                     "cadangan ini bila tidak.")
+                          .arg(unsent)
+                          .arg(inCopy);
+    if (unsent > 0)
+        return head + QStringLiteral("%1 perubahan saat ini bila pilihan di bawah dicentang; tanpa centang, tidak "
+                                     "ada yang diunggah.")
+                          .arg(unsent);
+    // Nothing is queued now (after a wipe, for one): the copy's queue comes back whole.
+    if (inCopy > 0)
+        return head + QStringLiteral("%1 perubahan dari cadangan ini.").arg(inCopy);
+    return QStringLiteral("Tidak ada perubahan yang menunggu diunggah ke server.");
+}
+
+} // namespace
 
 void BackupPanel::askRestore(const LocalBackups::Info& info)
 {
@@ -229,21 +279,29 @@ void BackupPanel::askRestore(const LocalBackups::Info& info)
                       .arg(info.students),
                   QString(),
                   QStringLiteral("Keadaan saat ini lebih dulu disimpan sebagai cadangan baru, sehingga dapat "
-                                 "dikembalikan lagi.")};
+                                 "dikembalikan lagi."),
+                  QString(),
+                  uploadLine(unsent, info.pending)};
     spec.confirmText = QStringLiteral("Ya, Pulihkan");
     spec.confirmIcon = QStringLiteral("restore");
     spec.confirmColor = Theme::red;
-    auto* keep = new QCheckBox(QStringLiteral("Pertahankan %1 perubahan yang belum diunggah ke server (disarankan)")
-                                   .arg(unsent));
-    keep->setObjectName(QStringLiteral("restoreKeepUnsent"));
-    keep->setChecked(true);
+    // A choice only when something is queued now; otherwise the copy's queue comes back in any case.
+    QCheckBox* keep = nullptr;
+    if (unsent > 0) {
+        keep = new QCheckBox(QStringLiteral("Pertahankan %1 perubahan yang belum diunggah ke server (disarankan)")
+                                 .arg(unsent));
+        keep->setObjectName(QStringLiteral("restoreKeepUnsent"));
+        keep->setChecked(true);
+    }
     QPointer<QCheckBox> keepBox(keep);
     const QString path = info.path;
     // Built with its choice in place before it opens, so it is sized for it.
     auto* dialog = new ConfirmDialog(
         spec, [this, path, keepBox] { restore(path, keepBox ? keepBox->isChecked() : true); }, this);
-    keep->setParent(dialog);
-    dialog->addOption(keep);
+    if (keep) {
+        keep->setParent(dialog);
+        dialog->addOption(keep);
+    }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();

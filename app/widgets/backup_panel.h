@@ -13,6 +13,7 @@ class ApiService;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QTimer;
 
 // "Cadangan Data Lokal" in the settings dialog: the copies kept of the local database, made before every
 // pull and wipe, with their date, size and what they hold; restore one (after a confirmation), make one now,
@@ -32,7 +33,8 @@ public:
 
     QCoro::Task<void> backupNow();
     void restoreSelected();
-    void restoreFromFile();
+    // Reads the chosen file off the interface thread, with a spinner on its button meanwhile.
+    QCoro::Task<void> restoreFromFile();
     QCoro::Task<void> exportSelected();
 
 signals:
@@ -45,6 +47,7 @@ private:
     void askRestore(const LocalBackups::Info& info);
     QCoro::Task<void> restore(QString path, bool keepUnsent);
     void updateButtons();
+    void setReadingFile(bool reading);
     QString chooseFile(bool save, const QString& suggested);
 
     ApiService& _api;
@@ -54,6 +57,8 @@ private:
     QPushButton* _restore = nullptr;
     QPushButton* _export = nullptr;
     QPushButton* _import = nullptr;
+    QTimer* _spin = nullptr;
+    int _spinAngle = 0;
     std::vector<LocalBackups::Info> _backups;
     bool _busy = false;
 };

@@ -200,6 +200,190 @@ private slots:
         QVERIFY(!a.isEmpty() && !b.isEmpty() && a != b);
     }
 
+    // The clock once ran years ahead and left copies dated in the future; they are of unknown age, so the
+    // copies made since are never the ones pushed out, and the copy holding the data a wipe or a restore
+    // replaced outlives any number of later copies.
+    void copiesDatedAheadNeverPushOutNewerOnes_data()
+    {
+        QTest::addColumn<bool>("wipe");
+        QTest::newRow("wipe") << true;
+        QTest::newRow("restore") << false;
+    }
+    void copiesDatedAheadNeverPushOutNewerOnes()
+    {
+        QFETCH(bool, wipe);
+        await(store->savePulledData(fullSchool()));
+        Clock::fixAt(QDateTime(QDate(2030, 1, 1), QTime(9, 0)));
+        QStringList ahead;
+        for (int i = 0; i < LocalBackups::kKept; ++i)
+            ahead << store->backups().snapshot(true);
+        QCOMPARE(int(backups().size()), LocalBackups::kKept);
+
+        at(1);
+        const Json now = await(api->backupLocalDatabaseNow());
+        QVERIFY2(now["success"].get<bool>(), now.dump().c_str());
+        const QString nowCopy = json::qs(now["path"].get<std::string>());
+        QVERIFY(QFile::exists(nowCopy));
+        QCOMPARE(backups().front().path, nowCopy);
+        at(15);
+        await(store->savePulledData(fullSchool()));
+        QVERIFY(QFile::exists(nowCopy));
+        QCOMPARE(int(backups().size()), LocalBackups::kKept);
+        QVERIFY(backups().front().path != nowCopy); // the pull's copy, newer still
+
+        at(30);
+        if (wipe) {
+            await(api->clearLocalDatabase(true));
+        } else {
+            const QString empty = tmp->path() + "/kosong.json";
+            QVERIFY(writeBytes(empty, "{}"));
+            QVERIFY(await(api->restoreLocalDatabase(empty, true))["success"].get<bool>());
+        }
+        QVERIFY(store->cases().empty());
+        const QString replaced = backups().front().path;
+        QCOMPARE(LocalBackups::describe(replaced).cases, 2);
+
+        QStringList later;
+        for (int i = 0; i < LocalBackups::kKept + 5; ++i) {
+            at(31 + 11 * i);
+            later << store->backups().snapshot(true);
+            QVERIFY(QFile::exists(later.last()));
+        }
+        const auto kept = backups();
+        QCOMPARE(int(kept.size()), LocalBackups::kKept);
+        QVERIFY2(QFile::exists(replaced), "the copy of what was replaced was rotated out");
+        QCOMPARE(LocalBackups::describe(replaced).cases, 2);
+        QCOMPARE(kept.front().path, later.last());
+        for (const QString& path : ahead)
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
+        // The newest nineteen of the later copies and the kept one.
+        for (int i = 0; i < later.size(); ++i)
+            QCOMPARE(QFile::exists(later[i]), i >= later.size() - (LocalBackups::kKept - 1));
+    }
+
+    // A restore keeps the current state as a copy first; when that state cannot be written and kept, nothing
+    // is replaced. Full disk: the store's injectable write fault; no room for the copy: a plain file where
+    // the backups folder should be.
+    void aRestoreIsRefusedWhenTheCurrentStateCannotBeKept_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("database write fails (disk full)") << "write";
+        QTest::newRow("the copy cannot be made") << "copy";
+    }
+    void aRestoreIsRefusedWhenTheCurrentStateCannotBeKept()
+    {
+        QFETCH(QString, fault);
+        await(store->savePulledData(fullSchool()));
+        const QString source = tmp->path() + "/usb.json";
+        QVERIFY(LocalBackups::exportTo(dir() + "/local_database.json", source));
+        at(3);
+        if (fault == "write") {
+            store->setWriteFaultForTests(AtomicFile::Fault::Write);
+        } else {
+            QDir(dir() + "/backups").removeRecursively();
+            QVERIFY(writeBytes(dir() + "/backups", "not a folder"));
+        }
+        QVERIFY(await(api->createCase("Pribadi", "ditambah saat disk penuh", "7A", 1, "Ani", "Baru")));
+        QCOMPARE(store->cases().size(), size_t(3));
+        const QByteArray fileBefore = readBytes(dir() + "/local_database.json");
+
+        const Json refused = await(api->restoreLocalDatabase(source, true));
+        QVERIFY(!refused["success"].get<bool>());
+        const QString message = json::qs(refused["message"].get<std::string>());
+        QVERIFY2(message.startsWith("Pemulihan dibatalkan: keadaan data saat ini tidak dapat disimpan"), qPrintable(message));
+        QVERIFY2(message.endsWith("Tidak ada data yang diubah."), qPrintable(message));
+        QCOMPARE(store->cases().size(), size_t(3));
+        QCOMPARE(readBytes(dir() + "/local_database.json"), fileBefore);
+
+        // With room again the restore goes ahead, and the copy it keeps holds the case added meanwhile.
+        store->setWriteFaultForTests(AtomicFile::Fault::None);
+        QFile::remove(dir() + "/backups");
+        QVERIFY(await(api->restoreLocalDatabase(source, true))["success"].get<bool>());
+        QCOMPARE(store->cases().size(), size_t(2));
+        QCOMPARE(LocalBackups::describe(backups().front().path).cases, 3);
+    }
+
+    // A wipe empties the queue; undoing it brings back the changes it dropped, whichever choice is made.
+    void undoingAWipeBringsBackTheChangesItDropped_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("the recommended choice") << true;
+        QTest::newRow("the copy's queue") << false;
+    }
+    void undoingAWipeBringsBackTheChangesItDropped()
+    {
+        QFETCH(bool, keep);
+        await(store->savePulledData(fullSchool()));
+        await(api->recordPoint("lama", 5, "7A", 1, "Ani", "violation"));
+        const Json queued = store->pendingQueue();
+        QCOMPARE(queued.size(), size_t(1));
+        at(3);
+        await(api->clearLocalDatabase(true));
+        QCOMPARE(store->pendingCount(), 0);
+        const Json result = await(api->restoreLocalDatabase(backups().front().path, keep));
+        QVERIFY(result["success"].get<bool>());
+        QCOMPARE(store->pendingQueue(), queued);
+        QCOMPARE(readJson(dir() + "/local_database.json")["pending_sync_queue"], queued);
+        await(api->recordPoint("baru", 5, "7A", 2, "Budi", "violation"));
+        QCOMPARE(store->pendingCount(), 2);
+        QVERIFY(store->pendingQueue()[0]["id"] != store->pendingQueue()[1]["id"]);
+    }
+
+    // The pull of a sync under way when a restore is made is not saved over the restored data.
+    void aSyncUnderWayDoesNotLandOverARestore()
+    {
+        saveSession();
+        server->on("/ping", FakeHttpServer::json(200, R"({"ok":true})"));
+        makeService();
+        api->timeouts().syncPull = 10000;
+        await(store->savePulledData(fullSchool()));
+        const QString source = tmp->path() + "/usb.json";
+        QVERIFY(LocalBackups::exportTo(dir() + "/local_database.json", source));
+        const QString pull = "/counseling/desktop/sync-pull";
+        server->on(pull, FakeHttpServer::Reply{200, "application/json", R"({"data":{"cases":[],"students":[]}})", 1500});
+
+        auto sync = api->syncData();
+        QTRY_VERIFY(!server->requestsTo(pull).isEmpty());
+        const Json restored = await(api->restoreLocalDatabase(source, true));
+        QVERIFY(restored["success"].get<bool>());
+        const SyncResult late = await(std::move(sync));
+        QVERIFY(!late.success);
+        QCOMPARE(late.message, QString("Sinkronisasi dibatalkan karena data lokal baru saja dipulihkan dari cadangan."));
+        QCOMPARE(store->cases().size(), size_t(2));
+        QCOMPARE(readJson(dir() + "/local_database.json")["cases"].size(), size_t(2));
+
+        // A sync started after the restore is saved as usual.
+        server->on(pull, FakeHttpServer::json(200, R"({"data":{"cases":[],"students":[]}})"));
+        QVERIFY(await(api->syncData()).success);
+        QVERIFY(store->cases().empty());
+    }
+
+    // A backups folder that is a link to another folder is not used: that folder is neither narrowed nor
+    // pruned.
+    void aBackupsFolderThatIsALinkIsLeftAlone()
+    {
+        await(store->savePulledData(fullSchool()));
+        const QString elsewhere = tmp->path() + "/elsewhere";
+        QVERIFY(QDir().mkpath(elsewhere));
+        const auto wide = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                          QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser |
+                          QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(elsewhere, wide));
+        for (int i = 0; i < LocalBackups::kKept + 5; ++i)
+            QVERIFY(writeBytes(elsewhere + QString("/local_database-202601%1-080000-000.json").arg(i + 1, 2, 10, QChar('0')),
+                               "{}"));
+        QVERIFY(QFile::link(elsewhere, dir() + "/backups"));
+
+        QString error;
+        QVERIFY(store->backups().snapshot(true, &error).isEmpty());
+        QVERIFY(!error.isEmpty());
+        const Json now = await(api->backupLocalDatabaseNow());
+        QVERIFY(!now["success"].get<bool>());
+        QVERIFY(backups().empty());
+        QCOMPARE(QDir(elsewhere).entryList(QDir::Files).size(), LocalBackups::kKept + 5);
+        QCOMPARE(QFile::permissions(elsewhere), wide);
+    }
+
     void labelsReadAsACounselorWouldWriteThem()
     {
         LocalBackups::Info info;

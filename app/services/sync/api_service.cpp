@@ -6,6 +6,7 @@
 #include "utils/clock.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -16,6 +17,13 @@
 #include <algorithm>
 
 using namespace api_detail;
+
+namespace {
+struct ReadBack {
+    std::optional<Json> db;
+    bool tooLarge = false;
+};
+} // namespace
 
 ApiService::ApiService(OfflineStore& store, QObject* parent) : QObject(parent), _store(store)
 {
@@ -167,7 +175,8 @@ QCoro::Task<Json> ApiService::backupLocalDatabaseNow()
         co_return Json{{"success", false}, {"message", ""}};
     QString error;
     const QString path = _store.backups().snapshot(true, &error);
-    if (path.isEmpty())
+    // Only a copy that is there is reported as made.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         co_return Json{
             {"success", false},
             {"message",
@@ -182,23 +191,33 @@ QCoro::Task<Json> ApiService::backupLocalDatabaseNow()
 QCoro::Task<Json> ApiService::restoreLocalDatabase(QString backupFile, bool keepUnsentChanges)
 {
     QPointer<ApiService> self(this);
-    QFuture<std::optional<Json>> reading = QtConcurrent::run(&LocalBackups::readDatabase, backupFile);
-    std::optional<Json> restored = co_await reading;
+    auto read = [](QString path) {
+        ReadBack out;
+        out.db = LocalBackups::readDatabase(path, &out.tooLarge);
+        return out;
+    };
+    QFuture<ReadBack> reading = QtConcurrent::run(read, backupFile);
+    ReadBack readBack = co_await reading;
     if (!self)
         co_return Json{{"success", false}, {"message", ""}};
-    if (!restored)
+    if (!readBack.db)
         co_return Json{{"success", false},
-                       {"message",
-                        "Berkas ini tidak dapat dibaca sebagai database Tarvo Counselor. Tidak ada data "
-                        "yang diubah."}};
-    const bool written = co_await _store.restoreDatabase(std::move(*restored), keepUnsentChanges);
+                       {"message", json::ss(readBack.tooLarge ? LocalBackups::tooLargeMessage()
+                                                              : LocalBackups::unreadableMessage())}};
+    const OfflineStore::RestoreOutcome outcome =
+        co_await _store.restoreDatabase(std::move(*readBack.db), keepUnsentChanges);
     if (!self)
         co_return Json{{"success", false}, {"message", ""}};
+    if (!outcome.replaced)
+        co_return Json{{"success", false},
+                       {"message", json::ss(QStringLiteral("Pemulihan dibatalkan: keadaan data saat ini tidak dapat "
+                                                           "disimpan lebih dulu (%1). Tidak ada data yang diubah.")
+                                                .arg(outcome.error))}};
     notify();
-    if (!written)
+    if (!outcome.saved)
         co_return Json{{"success", false},
                        {"message", "Data dipulihkan di layar, tetapi belum tersimpan ke disk: " +
-                                       _store.lastWriteResult().error.toStdString()}};
+                                       outcome.error.toStdString()}};
     co_return Json{{"success", true}, {"message", "Data lokal berhasil dipulihkan dari cadangan."}};
 }
 

@@ -26,6 +26,11 @@ QCoro::Task<SyncResult> ApiService::syncData()
 {
     QPointer<ApiService> self(this);
     const QString address = _apiUrl;
+    // A restore made while this sync runs wins: what the pull brings is not saved over it.
+    const quint64 restores = _store.restoreGeneration();
+    auto overtaken = [&] { return _store.restoreGeneration() != restores; };
+    const SyncResult cancelled{
+        false, QStringLiteral("Sinkronisasi dibatalkan karena data lokal baru saja dipulihkan dari cadangan.")};
 
     // 1. Push what is queued; only the items sent leave the queue.
     int uploaded = 0;
@@ -47,6 +52,8 @@ QCoro::Task<SyncResult> ApiService::syncData()
             for (const auto& item : queue)
                 if (item.contains("id") && item["id"].is_string())
                     ids.push_back(item["id"].get<std::string>());
+            // Also after a restore made meanwhile: these items reached the server, so they leave whichever
+            // queue is current and are not sent twice.
             co_await _store.clearPendingItems(ids);
             if (!self)
                 co_return SyncResult{};
@@ -104,6 +111,8 @@ QCoro::Task<SyncResult> ApiService::syncData()
                                      p.assessments->size() + p.students->size();
                 const size_t students = p.students->size();
                 const size_t schedules = p.schedules->size();
+                if (overtaken())
+                    co_return cancelled;
                 co_await _store.savePulledData(std::move(p));
                 if (!self)
                     co_return SyncResult{};
@@ -224,6 +233,8 @@ QCoro::Task<SyncResult> ApiService::syncData()
         p.classes = std::move(classesFetch.list);
         p.schedules = std::move(schedulesFetch.list);
         p.assessments = std::move(assessmentsFetch.list);
+        if (overtaken())
+            co_return cancelled;
         co_await _store.savePulledData(std::move(p));
         if (!self)
             co_return SyncResult{};

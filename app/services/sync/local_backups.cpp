@@ -1,5 +1,6 @@
 #include "local_backups.h"
 
+#include "utils/atomic_file.h"
 #include "utils/clock.h"
 #include "utils/indonesian_date.h"
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -17,6 +20,8 @@ namespace {
 const QString kPrefix = QStringLiteral("local_database-");
 const QString kSuffix = QStringLiteral(".json");
 const QString kStampFormat = QStringLiteral("yyyyMMdd-HHmmss-zzz");
+// Holds the file name of the copy made before the latest wipe or restore.
+const QString kKeptName = QStringLiteral("kept-before-replace.txt");
 
 QDateTime stampOf(const QString& fileName)
 {
@@ -53,6 +58,29 @@ QString LocalBackups::folder() const
 
 QString LocalBackups::snapshot(bool force, QString* error) const
 {
+    return make(force, false, error);
+}
+
+QString LocalBackups::snapshotBeforeReplace(QString* error) const
+{
+    return make(true, true, error);
+}
+
+QString LocalBackups::keptBeforeReplace() const
+{
+    QFile file(folder() + QLatin1Char('/') + kKeptName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString name = QString::fromUtf8(file.read(4096)).trimmed();
+    // Only a copy's own name in this folder, never a path that leads elsewhere.
+    if (!stampOf(name).isValid() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return {};
+    const QString path = folder() + QLatin1Char('/') + name;
+    return QFileInfo(path).isFile() ? QFileInfo(path).absoluteFilePath() : QString();
+}
+
+QString LocalBackups::make(bool force, bool beforeReplace, QString* error) const
+{
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
@@ -62,6 +90,8 @@ QString LocalBackups::snapshot(bool force, QString* error) const
         error->clear();
     if (!QFileInfo::exists(_databaseFile))
         return {};
+    if (QFileInfo(folder()).isSymLink())
+        return fail(QStringLiteral("folder %1 adalah tautan ke folder lain").arg(folder()));
     const QDateTime now = Clock::now();
     if (!force) {
         const auto existing = list();
@@ -92,16 +122,30 @@ QString LocalBackups::snapshot(bool force, QString* error) const
             return fail(QStringLiteral("%1 tidak dapat disalin ke %2").arg(_databaseFile, target));
     }
     ownerOnly(target);
-    prune();
+    if (beforeReplace) {
+        const QByteArray name = QFileInfo(target).fileName().toUtf8();
+        const AtomicFile::Result kept =
+            AtomicFile::write(folder() + QLatin1Char('/') + kKeptName, name, {.ownerOnly = true});
+        if (!kept.ok) {
+            QFile::remove(target);
+            return fail(QStringLiteral("%1 tidak dapat ditandai: %2").arg(target, kept.error));
+        }
+    }
+    prune(target);
+    if (!QFileInfo(target).isFile())
+        return fail(QStringLiteral("%1 hilang setelah dibuat").arg(target));
     return target;
 }
 
 std::vector<LocalBackups::Info> LocalBackups::list() const
 {
-    std::vector<Info> out;
+    std::vector<Info> dated, ahead;
+    if (QFileInfo(folder()).isSymLink())
+        return dated;
     const QDir dir(folder());
     const auto entries =
         dir.entryInfoList({kPrefix + QLatin1Char('*') + kSuffix}, QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::Reversed);
+    const QDateTime latestDated = Clock::now().addMSecs(kAheadSlackMs);
     for (const QFileInfo& fi : entries) {
         Info info;
         info.takenAt = stampOf(fi.fileName());
@@ -109,24 +153,43 @@ std::vector<LocalBackups::Info> LocalBackups::list() const
             continue;
         info.path = fi.absoluteFilePath();
         info.size = fi.size();
-        out.push_back(std::move(info));
+        (info.takenAt > latestDated ? ahead : dated).push_back(std::move(info));
     }
-    return out;
+    for (auto& info : ahead)
+        dated.push_back(std::move(info));
+    return dated;
 }
 
-void LocalBackups::prune() const
+void LocalBackups::prune(const QString& justMade) const
 {
+    const QString kept = keptBeforeReplace();
     const auto all = list();
-    for (size_t i = kKept; i < all.size(); ++i)
-        QFile::remove(all[i].path);
+    auto isProtected = [&](const Info& info) { return info.path == justMade || info.path == kept; };
+    int room = kKept - int(std::count_if(all.begin(), all.end(), isProtected));
+    for (const auto& info : all) {
+        if (isProtected(info))
+            continue;
+        if (room > 0)
+            --room;
+        else
+            QFile::remove(info.path);
+    }
 }
 
-std::optional<Json> LocalBackups::readDatabase(const QString& path)
+std::optional<Json> LocalBackups::readDatabase(const QString& path, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    // Read no further than the limit, even from a file that grows meanwhile.
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes || file.size() > kMaxFileBytes) {
+        if (tooLarge)
+            *tooLarge = true;
+        return std::nullopt;
+    }
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
     Json parsed = json::parse(std::string_view(bytes.constData(), size_t(bytes.size())));
@@ -144,13 +207,25 @@ LocalBackups::Info LocalBackups::describe(const QString& path)
     if (!info.takenAt.isValid())
         info.takenAt = fi.lastModified();
     info.size = fi.size();
-    if (const auto db = readDatabase(path)) {
+    if (const auto db = readDatabase(path, &info.tooLarge)) {
         info.readable = true;
         info.cases = listSize(*db, "cases");
         info.students = listSize(*db, "students");
         info.pending = listSize(*db, "pending_sync_queue");
     }
     return info;
+}
+
+QString LocalBackups::unreadableMessage()
+{
+    return QStringLiteral("Berkas ini tidak dapat dibaca sebagai database Tarvo Counselor. Tidak ada data yang diubah.");
+}
+
+QString LocalBackups::tooLargeMessage()
+{
+    return QStringLiteral("Berkas ini terlalu besar untuk database Tarvo Counselor (lebih dari %1 MB). Tidak ada data "
+                          "yang diubah.")
+        .arg(kMaxFileBytes / (1024 * 1024));
 }
 
 bool LocalBackups::exportTo(const QString& source, const QString& target, QString* error)

@@ -417,7 +417,11 @@ QCoro::Task<void> OfflineStore::resetLetterTemplate(QString key)
 QCoro::Task<void> OfflineStore::clearAllLocalData(bool keepSession)
 {
     QPointer<OfflineStore> self(this);
-    backups().snapshot(true);
+    // The copy is taken from the file, so the newest change is written first.
+    co_await _persistDb();
+    if (!self)
+        co_return;
+    backups().snapshotBeforeReplace();
     _db = defaultDatabase();
     _dumpCache.clear();
     co_await _persistDb();
@@ -726,26 +730,38 @@ QCoro::Task<void> OfflineStore::clearAllPending()
     co_await _persistDb();
 }
 
-QCoro::Task<bool> OfflineStore::restoreDatabase(Json restored, bool keepCurrentQueue)
+QCoro::Task<OfflineStore::RestoreOutcome> OfflineStore::restoreDatabase(Json restored, bool keepCurrentQueue)
 {
     QPointer<OfflineStore> self(this);
     if (!restored.is_object())
-        co_return false;
-    // What is in memory reaches the disk first, so the copy kept of it holds every change.
-    co_await _persistDb();
-    if (!self)
-        co_return false;
-    backups().snapshot(true);
+        co_return RestoreOutcome{false, false, QStringLiteral("not a database")};
+    // What is in memory reaches the disk first, so the copy kept of it holds every change; a change made
+    // while that write ran asks for another.
+    do {
+        co_await _persistDb();
+        if (!self)
+            co_return RestoreOutcome{};
+    } while (_lastWrite.ok && _attempted < _requested);
+    if (!_lastWrite.ok)
+        co_return RestoreOutcome{false, false, _lastWrite.error};
+    QString copyError;
+    if (backups().snapshotBeforeReplace(&copyError).isEmpty())
+        co_return RestoreOutcome{false, false,
+                                 copyError.isEmpty() ? QStringLiteral("salinannya tidak dapat dibuat") : copyError};
     Json queue = collection("pending_sync_queue");
     _db = std::move(restored);
     completeDatabase(_db);
-    if (keepCurrentQueue)
+    if (keepCurrentQueue && !queue.empty())
         _db["pending_sync_queue"] = std::move(queue);
     // A queue brought back keeps its ids; new ones must not repeat them.
     _lastItemMillis = std::max(_lastItemMillis, largestQueuedMillis());
     _dumpCache.clear();
+    // From here on, what a pull begun earlier brought is no longer to be saved.
+    ++_restoreGeneration;
     co_await _persistDb();
-    co_return self && _lastWrite.ok;
+    if (!self)
+        co_return RestoreOutcome{};
+    co_return RestoreOutcome{true, _lastWrite.ok, _lastWrite.ok ? QString() : _lastWrite.error};
 }
 
 QCoro::Task<void> OfflineStore::savePulledData(PulledData pulled)

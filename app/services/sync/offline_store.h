@@ -95,10 +95,19 @@ public:
 
     // --- copies of the database file ---
     LocalBackups backups() const { return LocalBackups(_dbFile()); }
+    struct RestoreOutcome {
+        bool replaced = false; // the data in memory are the copy's
+        bool saved = false;    // ... and are on disk too
+        QString error;         // why not
+    };
     // Replaces the whole database with a copy read back (a JSON object). The current state is written and
-    // kept as a copy first. keepCurrentQueue: the changes not yet uploaded stay queued, whatever the copy
-    // held; otherwise the copy's own queue comes back. False when the result could not be written.
-    QCoro::Task<bool> restoreDatabase(Json restored, bool keepCurrentQueue);
+    // kept as a copy first; when either fails nothing is replaced. keepCurrentQueue: the changes not yet
+    // uploaded stay queued, whatever the copy held; otherwise, and always when nothing is queued now (after
+    // a wipe), the copy's own queue comes back.
+    QCoro::Task<RestoreOutcome> restoreDatabase(Json restored, bool keepCurrentQueue);
+    // Counts the restores that replaced the data; what a pull begun under another count brought must not be
+    // saved over what a restore brought back.
+    quint64 restoreGeneration() const { return _restoreGeneration; }
 
     // --- session file ---
     QCoro::Task<std::optional<Json>> getAuthSession();
@@ -169,6 +178,7 @@ private:
     QString _corruptSource; // unreadable database still waiting to be copied aside
     QString _corruptCopy;
 
+    quint64 _restoreGeneration = 0;
     qint64 _lastItemMillis = 0;
     std::map<std::string, std::string, std::less<>> _dumpCache; // encoded text of unchanged top-level values
     size_t _lastSize = 0;
