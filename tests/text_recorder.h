@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QRectF>
 #include <QSize>
 #include <QTextItem>
@@ -33,12 +34,20 @@ public:
     QPaintEngine* paintEngine() const override { return _engine.get(); }
     const std::vector<Item>& items() const { return _engine->items; }
 
-    // What a widget paints, as texts.
+    // What a widget paints, as texts, in the widget's coordinates.
     static std::vector<Item> textsOf(QWidget* widget)
     {
-        TextRecorder recorder(widget->size());
-        widget->render(&recorder);
-        return recorder.items();
+        // QWidget::render paints through an intermediate pixmap unless the painter scales; at twice the
+        // size it paints straight onto this device, and the positions are halved back.
+        TextRecorder recorder(widget->size() * 2);
+        QPainter painter(&recorder);
+        painter.scale(2, 2);
+        widget->render(&painter);
+        painter.end();
+        std::vector<Item> items = recorder.items();
+        for (auto& item : items)
+            item.baseline /= 2;
+        return items;
     }
 
 protected:

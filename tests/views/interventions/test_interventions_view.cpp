@@ -605,13 +605,16 @@ private slots:
         QFETCH(QString, shownStart);
         QFETCH(QString, ending);
         PulledData p = school();
+        // Longer than two lines of the widest card.
         const std::string tail = " Catatan tambahan untuk pembahasan lebih lanjut bersama semua pihak yang terkait "
-                                 "dengan perkembangan ananda di sekolah maupun di rumah, ";
-        p.appointments[1]["counselor_reply"] =
+                                 "dengan perkembangan ananda di sekolah maupun di rumah, termasuk jadwal belajar, "
+                                 "kebiasaan tidur, penggunaan gawai, hubungan dengan teman sebaya, kegiatan "
+                                 "ekstrakurikuler yang diikuti, serta dukungan keluarga dalam menyelesaikan tugas, ";
+        (*p.appointments)[1]["counselor_reply"] =
             "Silakan datang hari Kamis." + tail + "bawa juga buku catatan harianmu ya.";
-        p.parentCalls[0]["reason"] = "Akumulasi poin pelanggaran kedisiplinan telah mencapai batas SP-1." + tail +
+        (*p.parentCalls)[0]["reason"] = "Akumulasi poin pelanggaran kedisiplinan telah mencapai batas SP-1." + tail +
                                      "dan rencana pembinaan satu semester.";
-        p.homeVisits[0]["findings"] = "Rumah jauh dari sekolah (7 km) dan siswa berjalan kaki." + tail +
+        (*p.homeVisits)[0]["findings"] = "Rumah jauh dari sekolah (7 km) dan siswa berjalan kaki." + tail +
                                       "dan akan dipantau wali kelas setiap pekan.";
         start(p);
         showTab();

@@ -359,7 +359,7 @@ private slots:
         start();
         openTab();
         PulledData p = smallSchool();
-        p.schedules.push_back(j(R"({"id":4,"day_number":5,"start_time":"10:00","end_time":"11:20",
+        p.schedules->push_back(j(R"({"id":4,"day_number":5,"start_time":"10:00","end_time":"11:20",
                                     "subject_name":"Seni Budaya","teacher_name":"Bu Rina","class_name":"8B"})"));
         pull(p);
         QTest::mouseClick(find<SubViewButton>("schoolSubViewSchedules"), Qt::LeftButton);
@@ -379,7 +379,7 @@ private slots:
     {
         PulledData p = smallSchool();
         for (int i = 5; i <= 12; ++i)
-            p.students.push_back(j(QStringLiteral(R"({"id":%1,"full_name":"Siswa Nomor %1","nis":"20250%1","class_name":"9C"})")
+            p.students->push_back(j(QStringLiteral(R"({"id":%1,"full_name":"Siswa Nomor %1","nis":"20250%1","class_name":"9C"})")
                                        .arg(i)
                                        .toUtf8()
                                        .constData()));
@@ -398,7 +398,7 @@ private slots:
         QVERIFY(searchWidth > 0);
 
         const QString longClass = "XII MIPA 3 Program Unggulan Sains, Teknologi, Teknik dan Matematika Internasional";
-        p.students.push_back(j(QStringLiteral(R"({"id":20,"full_name":"Putri Anjani","nis":"2025020","class_name":"%1"})")
+        p.students->push_back(j(QStringLiteral(R"({"id":20,"full_name":"Putri Anjani","nis":"2025020","class_name":"%1"})")
                                    .arg(longClass)
                                    .toUtf8()
                                    .constData()));
