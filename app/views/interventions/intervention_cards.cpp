@@ -531,6 +531,7 @@ QDialog* CardListView::openFullText(int row)
     body->setReadOnly(true);
     body->setPlainText(text);
     body->setMinimumHeight(180);
+    body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the text wraps
     body->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #CBD5E1; border-radius: 6px;"
                                        " padding: 6px; background: white; font-size: 13px; }"));
     auto* close = new QPushButton(QStringLiteral("Tutup"), dialog);
