@@ -55,6 +55,13 @@ QColor faded(const QColor& c, int alpha)
     return QColor(c.red(), c.green(), c.blue(), alpha);
 }
 
+// Chips are measured in the bold face of the chosen chip, so the chosen answer fits its pill and choosing
+// never moves the chips.
+QFontMetrics chipMetrics(const QFont& base)
+{
+    return QFontMetrics(sized(base, kChipPx, true));
+}
+
 // The chips flow left to right and wrap when the row is narrow.
 QList<QRect> layoutChips(const QFontMetrics& fm, const QStringList& chips, int left, int top, int width)
 {
@@ -142,14 +149,14 @@ int AnswerRow::chipTop(int width) const
 
 QRect AnswerRow::chipRect(int value) const
 {
-    const auto rects = layoutChips(QFontMetrics(sized(font(), kChipPx)), _chips, 4, chipTop(width()), width() - 8);
+    const auto rects = layoutChips(chipMetrics(font()), _chips, 4, chipTop(width()), width() - 8);
     const int i = value - kMinAnswer;
     return i >= 0 && i < rects.size() ? rects[i] : QRect();
 }
 
 int AnswerRow::heightForWidth(int width) const
 {
-    const auto rects = layoutChips(QFontMetrics(sized(font(), kChipPx)), _chips, 4, chipTop(width), width - 8);
+    const auto rects = layoutChips(chipMetrics(font()), _chips, 4, chipTop(width), width - 8);
     return rects.last().bottom() + 1 + kPadBottom;
 }
 
@@ -186,7 +193,7 @@ void AnswerRow::paintEvent(QPaintEvent*)
 
     const QFont chipFont = sized(font(), kChipPx);
     const QFont chipBold = sized(font(), kChipPx, true);
-    const auto rects = layoutChips(QFontMetrics(chipFont), _chips, 4, chipTop(width()), width() - 8);
+    const auto rects = layoutChips(chipMetrics(font()), _chips, 4, chipTop(width()), width() - 8);
     const QPoint mouse = mapFromGlobal(QCursor::pos());
     for (int i = 0; i < rects.size(); ++i) {
         const bool on = i + kMinAnswer == _value;

@@ -9,7 +9,10 @@
 #include "widgets/json_list_model.h"
 #include "widgets/spinner.h"
 
+#include <algorithm>
+
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -146,9 +149,15 @@ QWidget* RibbonCareerAssessmentView::buildToolRow()
                                               " padding: 4px 8px; font-size: 12px;");
     _classBox = new QComboBox(tools);
     _classBox->setObjectName(QStringLiteral("careerClassFilter"));
-    _classBox->setMinimumWidth(140);
+    // A fixed width: a long class name is cut in the closed box (its tooltip and the opened list show it
+    // whole) instead of widening the box until the sub-tabs beside it are clipped.
+    _classBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _classBox->setMinimumContentsLength(12);
+    _classBox->setFixedWidth(170);
     _classBox->setMinimumHeight(32);
     connect(_classBox, &QComboBox::textActivated, this, [this](const QString& c) { _state.setClassFilter(c); });
+    connect(_classBox, &QComboBox::currentIndexChanged, this,
+            [this](int) { _classBox->setToolTip(_classBox->currentText()); });
     row->addWidget(_classBox);
     _search = new QLineEdit(tools);
     _search->setObjectName(QStringLiteral("careerSearch"));
@@ -516,6 +525,11 @@ void RibbonCareerAssessmentView::refresh()
         // A class that is gone from the list is no filter any more: show all rather than nothing.
         const int at = options.indexOf(_state.classFilter());
         _classBox->setCurrentIndex(at < 0 ? 0 : at);
+        _classBox->setToolTip(_classBox->currentText());
+        int widest = 0;
+        for (const QString& option : options)
+            widest = std::max(widest, _classBox->fontMetrics().horizontalAdvance(option));
+        _classBox->view()->setMinimumWidth(std::min(widest + 40, 480));
         if (at < 0)
             _state.setClassFilter(options.first());
     }

@@ -2,6 +2,7 @@
 
 #include "services/content/assessment_scoring.h"
 
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
 namespace CareerRules {
@@ -128,8 +129,14 @@ QString recordName(const Json& record)
 
 QString avatarLetter(const Json& record)
 {
-    const QString name = textOr(record, "student_name", QString());
-    return name.isEmpty() ? QStringLiteral("S") : name.left(1).toUpper();
+    // The first grapheme, not the first UTF-16 unit: an emoji or an accented letter made of several
+    // code points stays whole.
+    const QString name = textOr(record, "student_name", QString()).trimmed();
+    if (name.isEmpty())
+        return QStringLiteral("S");
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    const qsizetype end = graphemes.toNextBoundary();
+    return name.left(end > 0 ? end : name.size()).toUpper();
 }
 
 QString vakSubtitle(const Json& record)

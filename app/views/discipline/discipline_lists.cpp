@@ -2,7 +2,10 @@
 
 #include "widgets/icons.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -62,6 +65,31 @@ int drawPill(QPainter& p, const QRect& box, const QString& text, const QColor& c
     p.setPen(color);
     p.drawText(box, Qt::AlignCenter, text);
     return box.width();
+}
+
+// The total inside the circle: the largest size from 15 px down to 9 px at which the number fits the
+// circle's width at its middle; a number too long even at 9 px is elided (the circle's tooltip has it).
+struct CircleTotal {
+    QFont font;
+    QString text;
+};
+
+CircleTotal circleTotal(const QFont& base, qint64 total)
+{
+    const QString number = QString::number(total);
+    const int room = kCircle - 10; // the width of the circle at its middle, less the ring and a little air
+    for (int px = 15; px >= 9; --px) {
+        const QFont font = pixelFont(base, px, true);
+        if (QFontMetrics(font).horizontalAdvance(number) <= room)
+            return {font, number};
+    }
+    const QFont font = pixelFont(base, 9, true);
+    return {font, QFontMetrics(font).elidedText(number, Qt::ElideRight, room)};
+}
+
+QRect circleRect(const QRect& card)
+{
+    return {card.left() + kCardPadding, card.center().y() - kCircle / 2 + 1, kCircle, kCircle};
 }
 
 void paintCardFrame(QPainter& p, const QRect& card, bool hover)
@@ -205,14 +233,14 @@ void RadarCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     const QColor level = DisciplineLook::color(DisciplineRules::warningTone(r->level));
 
     // Circle with the total in the level's colour.
-    const QRect circle(card.left() + kCardPadding, card.center().y() - kCircle / 2 + 1, kCircle, kCircle);
+    const QRect circle = circleRect(card);
     p->setPen(QPen(level, 2));
     p->setBrush(tint(level, 26));
     p->drawEllipse(QRectF(circle).adjusted(1, 1, -1, -1));
-    const QString total = QString::number(r->total);
-    p->setFont(pixelFont(option.font, total.size() > 4 ? 11 : 15, true));
+    const CircleTotal total = circleTotal(option.font, r->total);
+    p->setFont(total.font);
     p->setPen(level);
-    p->drawText(circle, Qt::AlignCenter, p->fontMetrics().elidedText(total, Qt::ElideRight, kCircle - 6));
+    p->drawText(circle, Qt::AlignCenter, total.text);
 
     // Buttons at the right.
     const auto buttons = buttonRects(option.rect);
@@ -288,6 +316,19 @@ void RadarCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     p->drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter,
                 p->fontMetrics().elidedText(DisciplineRules::totalLine(r->total), Qt::ElideRight, lineRect.width()));
     p->restore();
+}
+
+bool RadarCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index)
+{
+    // Over the circle the tooltip is the whole total, which a very long number cannot show inside it.
+    const auto* model = qobject_cast<const RadarListModel*>(index.model());
+    const auto* r = model ? model->row(index.row()) : nullptr;
+    if (event && event->type() == QEvent::ToolTip && r && circleRect(cardRect(option.rect)).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), DisciplineRules::totalLine(r->total), view->viewport());
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 // ---------------------------------------------------------------------------------------------------------

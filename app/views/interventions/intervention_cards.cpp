@@ -4,10 +4,18 @@
 
 #include <algorithm>
 
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <QToolTip>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -211,7 +219,47 @@ int buttonWidth(const QFontMetrics& fm, const QString& label)
 {
     return fm.horizontalAdvance(label) + 16 + 8 + 24;
 }
+
+// Left and right edge of the texts between the leading tile and the buttons.
+std::pair<int, int> textSpan(const QRect& card, const std::vector<QRect>& buttons, const CardSpec& c,
+                             const QFont& buttonFont)
+{
+    const int textLeft = card.left() + kPadding + kTile + 14; // 15 px right of the tile
+    int textRight = buttons.empty() ? card.right() - kPadding : buttons.front().left() - 24;
+    if (!c.reservedLabels.isEmpty()) {
+        const QFontMetrics fm(buttonFont);
+        int reserved = 0;
+        for (const QString& label : c.reservedLabels)
+            reserved += buttonWidth(fm, label) + 8;
+        textRight = std::min(textRight, card.right() - kPadding - reserved - 16);
+    }
+    return {textLeft, textRight};
+}
+
+constexpr int kTitleTop = kPadding - 2;
+constexpr int kBodyTop = kTitleTop + 22 + 4 + kLine + 6;
 } // namespace
+
+InterventionCardDelegate::TextRects InterventionCardDelegate::textRects(const QRect& rowRect, const CardSpec& spec,
+                                                                        const QFont& base)
+{
+    const QRect card = cardRect(rowRect);
+    const auto [left, right] = textSpan(card, buttonRects(rowRect, spec, base), spec, pixelFont(base, 12, true));
+    const int width = std::max(0, right - left);
+    TextRects r;
+    r.body = QRect(left, card.top() + kBodyTop, width, kBodyLines * kLine);
+    if (!spec.reply.isEmpty())
+        r.reply = QRect(left, r.body.bottom() + 1 + 6, width, kLine);
+    return r;
+}
+
+QString InterventionCardDelegate::fullText(const CardSpec& spec)
+{
+    QString text = spec.body.trimmed();
+    if (!spec.reply.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + spec.reply.trimmed();
+    return text;
+}
 
 std::vector<QRect> InterventionCardDelegate::buttonRects(const QRect& rowRect, const CardSpec& spec,
                                                          const QFont& base)
@@ -292,17 +340,9 @@ void InterventionCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     }
 
     // Texts between the tile and the buttons.
-    const int textLeft = tile.right() + 15;
-    int textRight = buttons.empty() ? card.right() - kPadding : buttons.front().left() - 24;
-    if (!c.reservedLabels.isEmpty()) {
-        const QFontMetrics fm(buttonFont);
-        int reserved = 0;
-        for (const QString& label : c.reservedLabels)
-            reserved += buttonWidth(fm, label) + 8;
-        textRight = std::min(textRight, card.right() - kPadding - reserved - 16);
-    }
+    const auto [textLeft, textRight] = textSpan(card, buttons, c, buttonFont);
     const int textWidth = std::max(0, textRight - textLeft);
-    int y = card.top() + kPadding - 2;
+    int y = card.top() + kTitleTop;
 
     // Status pill at the right of the title line.
     const QFont pillFont = pixelFont(option.font, 11, true);
@@ -359,6 +399,24 @@ void InterventionCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
         drawElided(*p, QRect(textLeft + 22, y, std::max(0, textWidth - 22), kLine), oneParagraph(c.reply));
     }
     p->restore();
+}
+
+bool InterventionCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                         const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    // The body and the reply show two lines and one line at most: their tooltip is the whole text.
+    if (event && event->type() == QEvent::ToolTip && index.isValid()) {
+        const CardSpec c = spec(index);
+        const TextRects r = textRects(option.rect, c, option.font);
+        const QString text = fullText(c);
+        if (!text.isEmpty() && (r.body.contains(event->pos()) || r.reply.contains(event->pos()))) {
+            QString tip = QStringLiteral("<p style=\"white-space: pre-wrap;\">") + text.toHtmlEscaped() +
+                          QStringLiteral("</p><p><i>Klik dua kali kartu untuk membaca teks lengkap.</i></p>");
+            QToolTip::showText(event->globalPos(), tip, view->viewport(), QRect(), 20000);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -428,6 +486,68 @@ void CardListView::mouseReleaseEvent(QMouseEvent* event)
     const auto [row, id] = buttonAt(event->position().toPoint());
     if (row >= 0)
         emit buttonClicked(row, id);
+}
+
+void CardListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QListView::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (index.isValid() && buttonAt(pos).first < 0)
+        openFullText(index.row());
+}
+
+QDialog* CardListView::openFullText(int row)
+{
+    const QModelIndex index = _model->index(row, 0);
+    if (!index.isValid())
+        return nullptr;
+    const CardSpec c = InterventionCardDelegate::spec(index);
+    const QString text = InterventionCardDelegate::fullText(c);
+    if (text.isEmpty())
+        return nullptr;
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("cardFullTextDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    const QString title = c.titleSuffix.isEmpty() ? c.title : c.title + QLatin1Char(' ') + c.titleSuffix;
+    dialog->setWindowTitle(title);
+    dialog->setMinimumWidth(520);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(20, 18, 20, 16);
+    layout->setSpacing(8);
+    auto* heading = new QLabel(title, dialog);
+    heading->setObjectName(QStringLiteral("cardFullTextTitle"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700;"));
+    auto* meta = new QLabel(c.meta, dialog);
+    meta->setTextFormat(Qt::PlainText);
+    meta->setWordWrap(true);
+    meta->setStyleSheet(QStringLiteral("font-size: 12px; color: %1;").arg(Theme::grey.name()));
+    auto* body = new QPlainTextEdit(dialog);
+    body->setObjectName(QStringLiteral("cardFullText"));
+    body->setReadOnly(true);
+    body->setPlainText(text);
+    body->setMinimumHeight(180);
+    body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the text wraps
+    body->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #CBD5E1; border-radius: 6px;"
+                                       " padding: 6px; background: white; font-size: 13px; }"));
+    auto* close = new QPushButton(QStringLiteral("Tutup"), dialog);
+    close->setObjectName(QStringLiteral("cardFullTextClose"));
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    layout->addWidget(heading);
+    layout->addWidget(meta);
+    layout->addWidget(body, 1);
+    layout->addLayout(buttons);
+    dialog->resize(560, 360);
+    dialog->open();
+    return dialog;
 }
 
 void CardListView::leaveEvent(QEvent* event)

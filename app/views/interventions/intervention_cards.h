@@ -3,6 +3,7 @@
 #include "ribbon_interventions_view_state.h"
 
 #include <QColor>
+#include <QDialog>
 #include <QListView>
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -48,9 +49,19 @@ public:
     static CardSpec spec(const QModelIndex& index);
     // Where the buttons of a card sit inside the row rectangle.
     static std::vector<QRect> buttonRects(const QRect& rowRect, const CardSpec& spec, const QFont& base);
+    // Where the body (two lines at most) and the reply line (empty without a reply) sit in the row.
+    struct TextRects {
+        QRect body;
+        QRect reply;
+    };
+    static TextRects textRects(const QRect& rowRect, const CardSpec& spec, const QFont& base);
+    // The body and the reply of a card as a whole, for its tooltip and the full-text dialog.
+    static QString fullText(const CardSpec& spec);
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
     // The button under the mouse (row and id), drawn highlighted.
     void setHover(int row, const QString& buttonId);
@@ -69,6 +80,9 @@ public:
     InterventionListModel* cardModel() const { return _model; }
     // The rectangle (viewport coordinates) of a card's button; empty when the card has no such button.
     QRect buttonRect(int row, const QString& buttonId) const;
+    // Shows the whole body and reply of a card in a read-only dialog (a double click on the card does
+    // this); nullptr when the card has no text.
+    QDialog* openFullText(int row);
 
 signals:
     void buttonClicked(int row, const QString& buttonId);
@@ -76,6 +90,7 @@ signals:
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:

@@ -17,7 +17,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -133,6 +138,75 @@ QLabel* plainLabel(const QString& objectName, const QString& text, QWidget* pare
     return label;
 }
 
+// A line inside the dialog for its refusals and confirmations: a notice of the main window would sit
+// behind the modal dialog, where the counselor cannot read it. Hidden until something is said.
+QLabel* makeNoticeLine(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("dialogNotice"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+void showNoticeLine(QLabel* line, const QString& text, NoticeBar::Kind kind)
+{
+    const QColor color = NoticeBar::colorOf(kind);
+    QColor background = color;
+    background.setAlpha(28);
+    line->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, %5);"
+                                       " border: 1px solid %1; border-radius: 6px; padding: 6px 10px;"
+                                       " font-size: 12px; font-weight: 600; }")
+                            .arg(color.darker(115).name())
+                            .arg(background.red())
+                            .arg(background.green())
+                            .arg(background.blue())
+                            .arg(background.alpha()));
+    line->setText(text);
+    line->show();
+}
+
+// The fields of a dialog that can grow taller than the screen sit in a scroll area between the title and
+// the buttons, so the buttons always stay on the screen.
+QScrollArea* scrollingBody(QDialog* dialog, QVBoxLayout* layout, QVBoxLayout*& bodyLayout)
+{
+    auto* area = new QScrollArea(dialog);
+    area->setObjectName(QStringLiteral("dialogBody"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setStyleSheet(QStringLiteral("QScrollArea, #dialogBodyContent { background: transparent; }"));
+    auto* body = new QWidget(area);
+    body->setObjectName(QStringLiteral("dialogBodyContent"));
+    bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(8);
+    area->setWidget(body);
+    layout->addWidget(area, 1);
+    return area;
+}
+
+// Sizes the dialog to show its whole body when that fits, and never taller than the window it belongs
+// to (nor the screen): what does not fit scrolls, the title and the buttons stay in view.
+void fitToWindow(QDialog* dialog, QScrollArea* area)
+{
+    const int bodyHeight = area->widget()->sizeHint().height();
+    area->setFixedHeight(0);
+    const int chrome = dialog->layout()->sizeHint().height();
+    int limit = 720;
+    if (const QWidget* parent = dialog->parentWidget())
+        limit = parent->window()->height();
+    if (const QScreen* screen = dialog->screen())
+        limit = std::min(limit, screen->availableGeometry().height());
+    limit -= 40; // the dialog's own title bar and a little air around it
+    const int shown = std::min(bodyHeight, std::max(160, limit - chrome));
+    area->setMinimumHeight(shown);
+    area->setMaximumHeight(QWIDGETSIZE_MAX);
+    dialog->resize(std::max(dialog->minimumWidth(), dialog->sizeHint().width()), chrome + shown);
+    dialog->layout()->activate();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -206,26 +280,29 @@ ParentCallDialog::ParentCallDialog(ApiService& api, const Json& students,
 {
     auto* layout = setUpDialog(this, QStringLiteral("parentCallDialog"), QStringLiteral("mail"), Theme::amber,
                                QStringLiteral("Buat Surat Panggilan Orang Tua (SP)"), 620);
-    _picker = new StudentSelectorField(students, this);
+    QVBoxLayout* fields = nullptr;
+    _body = scrollingBody(this, layout, fields);
+    QWidget* content = _body->widget();
+    _picker = new StudentSelectorField(students, content);
     _picker->nameEdit()->setText(prefill.name);
     _picker->classEdit()->setText(prefill.className);
-    layout->addWidget(_picker);
-    layout->addSpacing(6);
+    fields->addWidget(_picker);
+    fields->addSpacing(6);
 
-    layout->addWidget(caption(QStringLiteral("Nama Orang Tua / Wali:"), this));
-    _parent = lineField(QStringLiteral("parentNameEdit"), QStringLiteral("Nama Bapak/Ibu..."), this);
-    layout->addWidget(_parent);
-    layout->addSpacing(6);
+    fields->addWidget(caption(QStringLiteral("Nama Orang Tua / Wali:"), content));
+    _parent = lineField(QStringLiteral("parentNameEdit"), QStringLiteral("Nama Bapak/Ibu..."), content);
+    fields->addWidget(_parent);
+    fields->addSpacing(6);
 
-    layout->addWidget(caption(QStringLiteral("Tanggal & Waktu Undangan Hadir:"), this));
-    _date = dateField(QStringLiteral("callDateEdit"), this);
-    layout->addWidget(_date);
-    layout->addSpacing(6);
+    fields->addWidget(caption(QStringLiteral("Tanggal & Waktu Undangan Hadir:"), content));
+    _date = dateField(QStringLiteral("callDateEdit"), content);
+    fields->addWidget(_date);
+    fields->addSpacing(6);
 
     auto* reasonRow = new QHBoxLayout();
-    reasonRow->addWidget(caption(QStringLiteral("Alasan Panggilan / Pokok Masalah:"), this), 1);
+    reasonRow->addWidget(caption(QStringLiteral("Alasan Panggilan / Pokok Masalah:"), content), 1);
     auto* ai = new QPushButton(Icons::icon(QStringLiteral("auto_awesome"), Theme::purple, 14),
-                               QStringLiteral("AI Draf Empatik"), this);
+                               QStringLiteral("AI Draf Empatik"), content);
     ai->setObjectName(QStringLiteral("aiDraftButton"));
     ai->setCursor(Qt::PointingHandCursor);
     ai->setAutoDefault(false);
@@ -235,14 +312,14 @@ ParentCallDialog::ParentCallDialog(ApiService& api, const Json& students,
                        "QPushButton:hover { background: #F3E8FF; border-radius: 4px; }")
             .arg(Theme::purple.name()));
     reasonRow->addWidget(ai);
-    layout->addLayout(reasonRow);
+    fields->addLayout(reasonRow);
     _reason = textArea(QStringLiteral("reasonEdit"),
                        QStringLiteral("Tuliskan akumulasi poin atau peristiwa yang mendasari pemanggilan..."),
-                       3, this);
-    layout->addWidget(_reason);
+                       3, content);
+    fields->addWidget(_reason);
 
     // The composed letter, shown once "AI Draf Empatik" has run: read-only, to be copied into a letter.
-    _letterPanel = new QFrame(this);
+    _letterPanel = new QFrame(content);
     _letterPanel->setObjectName(QStringLiteral("letterPanel"));
     _letterPanel->setStyleSheet(
         QStringLiteral("#letterPanel { background: #FAF5FF; border: 1px solid #E9D5FF;"
@@ -274,8 +351,11 @@ ParentCallDialog::ParentCallDialog(ApiService& api, const Json& students,
     _letter->setFixedHeight(150);
     panel->addWidget(_letter);
     _letterPanel->hide();
-    layout->addWidget(_letterPanel);
+    fields->addWidget(_letterPanel);
 
+    _noticeLine = makeNoticeLine(this);
+    layout->addSpacing(6);
+    layout->addWidget(_noticeLine);
     auto* issueButton =
         addButtons(this, layout, QStringLiteral("issueButton"), QStringLiteral("Terbitkan Surat SP"),
                    Theme::purple, QStringLiteral("send"));
@@ -288,11 +368,15 @@ ParentCallDialog::ParentCallDialog(ApiService& api, const Json& students,
     connect(ai, &QPushButton::clicked, this, &ParentCallDialog::draftEmpathically);
     connect(copy, &QPushButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(_letter->toPlainText());
+        showNoticeLine(_noticeLine, QStringLiteral("Draf surat undangan disalin ke clipboard."),
+                       NoticeBar::Kind::Success);
+        fitToWindow(this, _body);
         if (_notice)
             _notice(QStringLiteral("Draf surat undangan disalin ke clipboard."), NoticeBar::Kind::Success,
                     1000);
     });
     connect(issueButton, &QPushButton::clicked, this, &ParentCallDialog::issue);
+    fitToWindow(this, _body);
     // With a student already filled in, typing starts at the parent's name instead of opening the picker's
     // list.
     (prefill.name.isEmpty() ? static_cast<QWidget*>(_picker->nameEdit()) : _parent)->setFocus();
@@ -311,12 +395,18 @@ void ParentCallDialog::draftEmpathically()
                                                                   _api.counselorNip(), _api.schoolName()));
     _reason->setPlainText(InterventionForms::empathicReason(in.studentName));
     _letterPanel->show();
+    // The letter makes the form taller than most screens: the dialog keeps its buttons in view and the
+    // form scrolls to the letter.
+    fitToWindow(this, _body);
+    _body->ensureWidgetVisible(_letterPanel, 0, 0);
 }
 
 void ParentCallDialog::issue()
 {
     const auto request = InterventionForms::parentCallRequest(input());
     if (request.refusal) {
+        showNoticeLine(_noticeLine, *request.refusal, NoticeBar::Kind::Failure);
+        fitToWindow(this, _body);
         if (_notice)
             _notice(*request.refusal, NoticeBar::Kind::Failure, 4000);
         return;
@@ -352,6 +442,9 @@ HomeVisitDialog::HomeVisitDialog(const Json& students, const InterventionForms::
         textArea(QStringLiteral("findingsEdit"),
                  QStringLiteral("Kondisi lingkungan rumah, respon orang tua, dan kesepakatan..."), 3, this);
     layout->addWidget(_findings);
+    layout->addSpacing(6);
+    _noticeLine = makeNoticeLine(this);
+    layout->addWidget(_noticeLine);
 
     auto* save = addButtons(this, layout, QStringLiteral("saveVisitButton"),
                             QStringLiteral("Simpan Kunjungan"), Theme::teal);
@@ -365,6 +458,7 @@ void HomeVisitDialog::save()
     const auto request = InterventionForms::homeVisitRequest(
         {_picker->nameEdit()->text(), _picker->classEdit()->text(), _date->text(), _findings->toPlainText()});
     if (request.refusal) {
+        showNoticeLine(_noticeLine, *request.refusal, NoticeBar::Kind::Failure);
         if (_notice)
             _notice(*request.refusal, NoticeBar::Kind::Failure, 4000);
         return;

@@ -11,12 +11,15 @@
 class ApiService;
 class QComboBox;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class StudentSelectorField;
 
-// How a dialog reports a notice (refusals, the copied letter) to the window that shows notices.
+// How a dialog reports a notice (refusals, the copied letter) to the window that shows notices; the
+// dialogs also show it on a line of their own, as the window's notice sits behind a modal dialog.
 using NoticeSink = std::function<void(const QString& text, NoticeBar::Kind kind, int durationMs)>;
 
 // "Tanggapi & Konfirmasi" on an appointment card: status and reply to the student. No field is required;
@@ -53,6 +56,8 @@ public:
     QPlainTextEdit* reasonEdit() const { return _reason; }
     QPlainTextEdit* letterView() const { return _letter; }
     QFrame* letterPanel() const { return _letterPanel; }
+    // The line inside the dialog that shows a refusal or the copied letter.
+    QLabel* noticeLine() const { return _noticeLine; }
     // The id of the chosen student (null when none); it does not go into the summons record.
     const Json& studentId() const { return _studentId; }
 
@@ -69,8 +74,10 @@ private:
     QLineEdit* _parent;
     QLineEdit* _date;
     QPlainTextEdit* _reason;
+    QScrollArea* _body;
     QFrame* _letterPanel;
     QPlainTextEdit* _letter;
+    QLabel* _noticeLine;
     Json _studentId = nullptr;
 };
 
@@ -85,6 +92,7 @@ public:
     StudentSelectorField* picker() const { return _picker; }
     QLineEdit* dateEdit() const { return _date; }
     QPlainTextEdit* findingsEdit() const { return _findings; }
+    QLabel* noticeLine() const { return _noticeLine; }
 
     void save();
 
@@ -94,4 +102,5 @@ private:
     StudentSelectorField* _picker;
     QLineEdit* _date;
     QPlainTextEdit* _findings;
+    QLabel* _noticeLine;
 };

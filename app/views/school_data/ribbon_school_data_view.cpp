@@ -6,6 +6,7 @@
 #include "widgets/icons.h"
 
 #include <QButtonGroup>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -98,6 +101,20 @@ QFrame* rule(QWidget* parent)
 
 // "Semua Kelas" and "Kelas <name>" for each class. A class chosen through the ribbon that no row has
 // stays listed, so the drop-down shows what the list is filtered by.
+void fillClassCombo(QComboBox* combo, const QStringList& classes, const QString& current);
+
+// A class filter keeps its width whatever the class names are: a long name is cut in the closed box
+// (its tooltip and the opened list show it whole) instead of widening the box and squeezing the search
+// field beside it.
+void keepClassFilterWidth(QComboBox* combo)
+{
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(12);
+    combo->setFixedWidth(170);
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                     [combo](int) { combo->setToolTip(combo->currentText()); });
+}
+
 void fillClassCombo(QComboBox* combo, const QStringList& classes, const QString& current)
 {
     QStringList values{SchoolData::kAll};
@@ -112,8 +129,13 @@ void fillClassCombo(QComboBox* combo, const QStringList& classes, const QString&
         combo->clear();
         for (const QString& v : values)
             combo->addItem(v == SchoolData::kAll ? QStringLiteral("Semua Kelas") : QStringLiteral("Kelas ") + v, v);
+        int widest = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+        combo->view()->setMinimumWidth(std::min(widest + 40, 480));
     }
     combo->setCurrentIndex(combo->findData(current));
+    combo->setToolTip(combo->currentText());
 }
 
 } // namespace
@@ -392,7 +414,7 @@ QWidget* RibbonSchoolDataView::buildStudentsPage()
     bar->addWidget(caption(QStringLiteral("Kelas:"), panel));
     _studentClass = new ChevronComboBox(panel);
     _studentClass->setObjectName(QStringLiteral("studentClassFilter"));
-    _studentClass->setMinimumWidth(140);
+    keepClassFilterWidth(_studentClass);
     _studentClass->setMinimumHeight(34);
     bar->addWidget(_studentClass);
     bar->addSpacing(6);
@@ -409,6 +431,7 @@ QWidget* RibbonSchoolDataView::buildStudentsPage()
     _shownCount = new QLabel(panel);
     _shownCount->setObjectName(QStringLiteral("studentShownCount"));
     _shownCount->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(Theme::grey.name()));
+    _shownCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     bar->addWidget(_shownCount);
     inner->addLayout(bar);
     inner->addWidget(rule(panel));
@@ -478,7 +501,7 @@ QWidget* RibbonSchoolDataView::buildSchedulesPage()
     bar->addWidget(caption(QStringLiteral("Kelas:"), panel));
     _scheduleClass = new ChevronComboBox(panel);
     _scheduleClass->setObjectName(QStringLiteral("scheduleClassFilter"));
-    _scheduleClass->setMinimumWidth(140);
+    keepClassFilterWidth(_scheduleClass);
     _scheduleClass->setMinimumHeight(34);
     bar->addWidget(_scheduleClass);
     inner->addLayout(bar);
@@ -566,6 +589,11 @@ void RibbonSchoolDataView::showStudents()
         const QSignalBlocker block(_gender);
         _gender->setCurrentIndex(_gender->findData(_state.genderFilter()));
     }
+    // The count is as wide as its longest text (every student shown), so typing in the search field
+    // never changes the field's width.
+    _shownCount->ensurePolished();
+    _shownCount->setMinimumWidth(
+        _shownCount->fontMetrics().horizontalAdvance(QStringLiteral("Menampilkan %1 dari %1 siswa").arg(total)) + 2);
     _shownCount->setText(_state.shownCountText());
     const bool empty = _state.shownStudents().empty();
     if (empty)

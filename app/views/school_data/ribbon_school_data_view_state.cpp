@@ -143,7 +143,11 @@ bool StudentFilter::matches(const StudentRow& row) const
 ScheduleRow ScheduleRow::read(const Json& s)
 {
     ScheduleRow r;
-    r.dayName = textOr(s, "day_name", QStringLiteral("Senin"));
+    r.day = dayNumberOf(s);
+    // Without a day name the row is labelled by its day number, so it never reads "Senin" under another
+    // day's chip; with neither it reads "Senin".
+    const QString numberedDay = r.day >= 1 && r.day < kDayCount ? dayLabel(r.day) : QStringLiteral("Senin");
+    r.dayName = textOr(s, "day_name", numberedDay);
     r.time = textOr(s, "start_time", QStringLiteral("-")) + QLatin1Char('-') + textOr(s, "end_time", QStringLiteral("-"));
     const auto subject = textAt(s, "subject_name");
     r.subject = subject.value_or(QStringLiteral("Mata Pelajaran"));
@@ -156,7 +160,6 @@ ScheduleRow ScheduleRow::read(const Json& s)
     r.teacher = teacher.value_or(QStringLiteral("-"));
     r.teacherKey = teacher.value_or(QString()).toLower();
     r.ceremony = textAt(s, "schedule_type") == QStringLiteral("apel");
-    r.day = dayNumberOf(s);
     return r;
 }
 

@@ -62,7 +62,7 @@ struct StudentFilter {
 
 // One schedule row as the list shows and filters it.
 struct ScheduleRow {
-    QString dayName;   // day_name, else "Senin"
+    QString dayName;   // day_name, else the day of day_number, else "Senin"
     QString time;      // start_time + "-" + end_time, each "-" when absent
     QString subject;   // subject_name, else "Mata Pelajaran"
     QString className; // class_name, else "-"

@@ -2,6 +2,7 @@
 // names; one run against the reference backend.
 #include "devserver_process.h"
 #include "gui_support.h"
+#include "text_recorder.h"
 #include "screens/main_counselor_window.h"
 #include "service_test_base.h"
 #include "services/sync/http_call.h"
@@ -67,7 +68,7 @@ class TestCareerView : public ServiceTestBase {
     TarvoCounselorApp* root = nullptr;
 
     // The workspace logged in against the scripted backend, with the given local data.
-    void start(const char* students = kStudents, const char* assessments = "[]")
+    void start(const char* students = kStudents, const char* assessments = "[]", const char* classes = kClasses)
     {
         await(store->saveAuthSession(json::parse(
             QStringLiteral(R"({"token":"t","api_url":"%1","user":{"id":9,"name":"Bu Rina","nip":"1977"},)"
@@ -81,7 +82,7 @@ class TestCareerView : public ServiceTestBase {
         await(api->whenRestored());
         PulledData data;
         data.students = json::parse(students);
-        data.classes = j(kClasses);
+        data.classes = j(classes);
         data.assessments = json::parse(assessments);
         await(store->savePulledData(std::move(data)));
         view()->refresh();
@@ -332,6 +333,67 @@ private slots:
         QVERIFY(find<QWidget>(view(), "vakEmpty")->isVisible());
         QCOMPARE(find<QLabel>(view(), "vakCount")->text(), QString("0 siswa terpetakan"));
         saveScreenshot(host.get(), "career_tab_vak_empty");
+    }
+
+    // The chosen answer is painted bold; its pill leaves it the same room as the other chips' texts have.
+    void chosenAnswerFitsItsPill_data()
+    {
+        QTest::addColumn<int>("value");
+        for (int v = 1; v <= 4; ++v)
+            QTest::addRow("answer %d", v) << v;
+    }
+    void chosenAnswerFitsItsPill()
+    {
+        QFETCH(int, value);
+        start();
+        auto* d = openDialog();
+        QVERIFY(d);
+        clickChip(d->vakPanel(), 0, value);
+        AnswerRow* row = d->vakPanel()->row(0);
+        QCOMPARE(row->value(), value);
+        saveScreenshot(d, QStringLiteral("career_dialog_vak_chosen_%1").arg(value));
+        const QRect pill = row->chipRect(value);
+        std::optional<TextRecorder::Item> chosen;
+        int texts = 0;
+        for (const auto& item : TextRecorder::textsOf(row)) {
+            if (!pill.contains(item.baseline.toPoint() + QPoint(1, -2)))
+                continue;
+            ++texts;
+            chosen = item;
+        }
+        QCOMPARE(texts, 1);
+        QVERIFY(chosen->font.bold());
+        // At least six pixels between the text and each end of the pill, as the unchosen chips have.
+        QVERIFY2(chosen->left() >= pill.left() + 6 && chosen->right() <= pill.right() + 1 - 6,
+                 qPrintable(QString("\"%1\" spans %2..%3 in a pill %4..%5")
+                                .arg(chosen->text).arg(chosen->left()).arg(chosen->right())
+                                .arg(pill.left()).arg(pill.right() + 1)));
+    }
+
+    // A long class name neither widens the class filter nor pushes the sub-tabs out of view.
+    void longClassNameKeepsTheToolsInView()
+    {
+        const char* classes = R"j([{"name":"7A"},{"name":"XII MIPA 3 Program Unggulan Sains, Teknologi, Teknik dan Matematika"}])j";
+        start(kStudents, kAssessments, classes);
+        QTest::mouseClick(find<QToolButton>(workspace(), "ribbonTab5"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        saveScreenshot(host.get(), "career_tab_long_class");
+        auto* tabs = find<QTabBar>(view(), "careerTabs");
+        auto* classBox = find<QComboBox>(view(), "careerClassFilter");
+        auto* search = find<QLineEdit>(view(), "careerSearch");
+        // Every sub-tab is wholly inside the tab bar, and the tab bar is not overlapped by the filter.
+        for (int i = 0; i < tabs->count(); ++i)
+            QVERIFY2(tabs->rect().contains(tabs->tabRect(i)), qPrintable(tabs->tabText(i)));
+        QVERIFY(tabs->geometry().right() < classBox->geometry().left());
+        QVERIFY(classBox->geometry().right() < search->geometry().left());
+        QVERIFY(search->geometry().right() <= view()->width());
+        // The long name is chosen and read in the tooltip.
+        classBox->setFocus();
+        QTest::keyClick(classBox, Qt::Key_End);
+        QVERIFY(classBox->currentText().startsWith("XII MIPA 3"));
+        QVERIFY(classBox->toolTip().contains("Teknik dan Matematika"));
+        for (int i = 0; i < tabs->count(); ++i)
+            QVERIFY2(tabs->rect().contains(tabs->tabRect(i)), qPrintable(tabs->tabText(i)));
     }
 
     void careerReportIsComposedAndCopied()

@@ -161,6 +161,30 @@ private slots:
         QCOMPARE(vakTagTone(j(R"j({"talent_area":"Kinestetik (Dominan)"})j")), TagTone::Amber);
     }
 
+    // The avatar shows the name's first character as a reader sees it: an emoji, a flag or a letter with a
+    // combining accent stays whole.
+    void avatarLetterTakesTheFirstGrapheme_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("plain") << "budi" << "B";
+        QTest::newRow("emoji outside the basic plane") << QString::fromUtf8("\xF0\x9F\x98\x80 Ani")
+                                                       << QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("flag of two code points") << QString::fromUtf8("\xF0\x9F\x87\xAE\xF0\x9F\x87\xA9 Budi")
+                                                 << QString::fromUtf8("\xF0\x9F\x87\xAE\xF0\x9F\x87\xA9");
+        QTest::newRow("combining accent") << QString::fromUtf8("e\xCC\x81lan") << QString::fromUtf8("E\xCC\x81");
+        QTest::newRow("leading space") << "  citra" << "C";
+        QTest::newRow("spaces only") << "   " << "S";
+    }
+    void avatarLetterTakesTheFirstGrapheme()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, letter);
+        Json record = Json::object();
+        record["student_name"] = name.toStdString();
+        QCOMPARE(avatarLetter(record), letter);
+    }
+
     void studentLabelsAndClasses_data()
     {
         QTest::addColumn<QString>("student");

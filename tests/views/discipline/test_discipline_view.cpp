@@ -1,4 +1,5 @@
 #include "gui_support.h"
+#include "text_recorder.h"
 #include "screens/main_counselor_window.h"
 #include "service_test_base.h"
 #include "tarvo_counselor_app.h"
@@ -10,6 +11,7 @@
 #include "widgets/student_selector_field.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -196,6 +199,58 @@ private slots:
                           homeList->visualRect(homeList->model()->index(0, 0)).center());
         QCOMPARE(window->selectedTab(), 3);
         QTRY_COMPARE(view()->state().threshold(), 0);
+    }
+
+    // The total inside a radar card's circle shows whole and inside the circle up to six characters;
+    // a longer one is cut, and the tooltip over the circle gives it whole.
+    void totalsFitTheirCircle_data()
+    {
+        QTest::addColumn<qint64>("total");
+        QTest::newRow("two digits") << qint64(55);
+        QTest::newRow("five digits") << qint64(12345);
+        QTest::newRow("five digits below zero") << qint64(-12345);
+        QTest::newRow("six digits") << qint64(123456);
+        QTest::newRow("seven digits") << qint64(1234567);
+        QTest::newRow("twelve digits") << qint64(123456789012);
+    }
+    void totalsFitTheirCircle()
+    {
+        QFETCH(qint64, total);
+        const QByteArray atRisk =
+            QStringLiteral(R"([{"student_id":1,"name":"Ani Lestari","class_name":"7A","total_points":%1}])")
+                .arg(total)
+                .toUtf8();
+        start(R"([{"id":1,"full_name":"Ani Lestari","nis":"2025001","class_name":"7A"}])", atRisk.constData());
+        click(find<QToolButton>(window, "ribbonTab3"));
+        QListView* list = view()->radarList();
+        QCOMPARE(list->model()->rowCount(), 1);
+        shot(host.get(), QStringLiteral("discipline_radar_total_%1").arg(total));
+
+        // The circle is the first thing at the card's left; its number is the leftmost text painted.
+        const QRect card = RadarCardDelegate::cardRect(list->visualRect(list->model()->index(0, 0)));
+        const QString number = QString::number(total);
+        std::optional<TextRecorder::Item> shown;
+        for (const auto& item : TextRecorder::textsOf(list->viewport()))
+            if (!shown || item.left() < shown->left())
+                shown = item;
+        QVERIFY(shown);
+        const qreal circleLeft = card.left() + 16;
+        const qreal circleRight = circleLeft + 50;
+        // Inside the circle at its middle, clear of the ring.
+        QVERIFY2(shown->left() >= circleLeft + 3 && shown->right() <= circleRight - 3,
+                 qPrintable(QString("\"%1\" spans %2..%3, circle %4..%5")
+                                .arg(shown->text).arg(shown->left()).arg(shown->right()).arg(circleLeft).arg(circleRight)));
+        if (number.size() <= 6) {
+            QCOMPARE(shown->text, number);
+            return;
+        }
+        QVERIFY(shown->text != number);
+        const QPoint centre(int(circleLeft) + 25, card.center().y());
+        QHelpEvent help(QEvent::ToolTip, centre, list->viewport()->mapToGlobal(centre));
+        QApplication::sendEvent(list->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(number), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
     }
 
     void radarWithoutAtRiskStudents()

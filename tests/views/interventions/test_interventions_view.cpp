@@ -1,6 +1,7 @@
 // The "Rujukan & SP" tab through the real window: ribbon commands, cards and their buttons, the three
 // dialogs, and what the service and the local database hold afterwards.
 #include "gui_support.h"
+#include "text_recorder.h"
 #include "screens/main_counselor_window.h"
 #include "service_test_base.h"
 #include "tarvo_counselor_app.h"
@@ -21,6 +22,7 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QPointer>
 #include <QtTest>
@@ -139,6 +141,24 @@ class TestInterventionsView : public ServiceTestBase {
         QCoreApplication::processEvents();
     }
     template <typename T> T* dialog(const char* name) const { return window()->findChild<T*>(name); }
+
+    // Whether a child widget shows entirely inside its dialog's rectangle.
+    static bool shownInside(QWidget* child, QWidget* dialog)
+    {
+        if (!child || !child->isVisible())
+            return false;
+        const QRect r(child->mapTo(dialog, QPoint(0, 0)), child->size());
+        return dialog->rect().contains(r);
+    }
+
+    // The point where a card paints the start of a text (found among what the list paints).
+    static std::optional<QPoint> whereTextStarts(CardListView* list, const QString& start)
+    {
+        for (const auto& item : TextRecorder::textsOf(list->viewport()))
+            if (item.text.startsWith(start))
+                return QPoint(int(item.left()) + 6, int(item.baseline.y()) - 4);
+        return std::nullopt;
+    }
     QString notice() const { return window()->noticeBar()->text(); }
 
     // Presses a painted button of a card.
@@ -555,6 +575,150 @@ private slots:
         QCOMPARE(view()->list(3)->model()->rowCount(), 2);
         QCOMPARE(view()->list(3)->model()->index(0, 0).data().toString(), QString("Ani Lestari"));
         saveScreenshot(host.get(), "interventions_home_visits");
+    }
+
+    // After "AI Draf Empatik" the summons dialog holds the letter too; it stays within the 720 px window
+    // with its buttons in view, and the letter can be scrolled to.
+    void summonsDialogStaysOnTheScreenWithTheLetter()
+    {
+        start(school());
+        showTab();
+        QTest::mouseClick(view()->findChild<QPushButton*>("headerNewParentCall"), Qt::LeftButton);
+        auto* d = dialog<ParentCallDialog>("parentCallDialog");
+        QVERIFY(d);
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        QTest::mouseClick(d->findChild<QPushButton*>("aiDraftButton"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(d->letterPanel()->isVisible());
+        saveScreenshot(d, "dialog_parent_call_ai_letter_fit");
+        saveScreenshot(host.get(), "interventions_parent_call_ai_letter_window");
+        QVERIFY2(d->frameGeometry().height() <= 720,
+                 qPrintable(QString("dialog %1 px tall").arg(d->frameGeometry().height())));
+        QVERIFY(d->height() <= host->height());
+        for (const char* button : {"issueButton", "dialogCancel"})
+            QVERIFY2(shownInside(d->findChild<QPushButton*>(button), d), button);
+        // The letter is in view (scrolled to when it does not fit with the fields).
+        QWidget* letter = d->letterView();
+        QVERIFY(!letter->visibleRegion().isEmpty());
+
+        // Issuing still works from the fitted dialog.
+        QTest::mouseClick(d->findChild<QPushButton*>("issueButton"), Qt::LeftButton);
+        QTRY_COMPARE(notice(), QString("Surat Panggilan Orang Tua berhasil diterbitkan!"));
+    }
+
+    // A refusal shows inside the dialog that refused, where the counselor is looking; the dialog stays open.
+    void refusalsShowInsideTheDialog_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("dialogName");
+        QTest::addColumn<QString>("emptied");
+        QTest::addColumn<QString>("confirm");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("summons without a reason") << "headerNewParentCall"
+                                                  << "parentCallDialog"
+                                                  << "reasonEdit"
+                                                  << "issueButton"
+                                                  << "Nama siswa dan alasan panggilan wajib diisi!";
+        QTest::newRow("home visit without findings") << "headerNewHomeVisit"
+                                                     << "homeVisitDialog"
+                                                     << "findingsEdit"
+                                                     << "saveVisitButton"
+                                                     << "Nama siswa dan temuan kunjungan wajib diisi!";
+    }
+    void refusalsShowInsideTheDialog()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, dialogName);
+        QFETCH(QString, emptied);
+        QFETCH(QString, confirm);
+        QFETCH(QString, refusal);
+        start(school());
+        showTab();
+        QTest::mouseClick(view()->findChild<QPushButton*>(opener), Qt::LeftButton);
+        auto* d = window()->findChild<QDialog*>(dialogName);
+        QVERIFY(d);
+        QVERIFY(QTest::qWaitForWindowExposed(d));
+        auto* text = d->findChild<QPlainTextEdit*>(emptied);
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(text, Qt::Key_Delete);
+        QTest::mouseClick(d->findChild<QPushButton*>(confirm), Qt::LeftButton);
+        QVERIFY(d->isVisible());
+        auto* line = d->findChild<QLabel*>("dialogNotice");
+        QVERIFY2(line, "the dialog has no notice line");
+        QCOMPARE(line->text(), refusal);
+        QVERIFY(shownInside(line, d));
+        saveScreenshot(d, "dialog_refusal_" + dialogName);
+        QCOMPARE(api->pendingCount(), 0);
+    }
+
+    // A reason, a message, findings or a reply longer than the card shows can be read whole: in the
+    // tooltip over it, and in a dialog a double click opens.
+    void longCardTextsCanBeReadWhole_data()
+    {
+        QTest::addColumn<int>("subTab");
+        QTest::addColumn<QString>("tabButton");
+        QTest::addColumn<QString>("shownStart");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("referral reason") << 0 << "subTabReferrals"
+                                         << "Kedapatan menyontek"
+                                         << "kesepakatan belajar di rumah selama satu bulan ke depan.";
+        QTest::newRow("counselor reply") << 1 << "subTabAppointments"
+                                         << "Balasan Konselor: Silakan"
+                                         << "bawa juga buku catatan harianmu ya.";
+        QTest::newRow("parent call reason") << 2 << "subTabParentCalls"
+                                            << "Akumulasi poin"
+                                            << "dan rencana pembinaan satu semester.";
+        QTest::newRow("home visit findings") << 3 << "subTabHomeVisits"
+                                             << "Rumah jauh"
+                                             << "dan akan dipantau wali kelas setiap pekan.";
+    }
+    void longCardTextsCanBeReadWhole()
+    {
+        QFETCH(int, subTab);
+        QFETCH(QString, tabButton);
+        QFETCH(QString, shownStart);
+        QFETCH(QString, ending);
+        PulledData p = school();
+        // Longer than two lines of the widest card.
+        const std::string tail = " Catatan tambahan untuk pembahasan lebih lanjut bersama semua pihak yang terkait "
+                                 "dengan perkembangan ananda di sekolah maupun di rumah, termasuk jadwal belajar, "
+                                 "kebiasaan tidur, penggunaan gawai, hubungan dengan teman sebaya, kegiatan "
+                                 "ekstrakurikuler yang diikuti, serta dukungan keluarga dalam menyelesaikan tugas, ";
+        (*p.appointments)[1]["counselor_reply"] =
+            "Silakan datang hari Kamis." + tail + "bawa juga buku catatan harianmu ya.";
+        (*p.parentCalls)[0]["reason"] = "Akumulasi poin pelanggaran kedisiplinan telah mencapai batas SP-1." + tail +
+                                     "dan rencana pembinaan satu semester.";
+        (*p.homeVisits)[0]["findings"] = "Rumah jauh dari sekolah (7 km) dan siswa berjalan kaki." + tail +
+                                      "dan akan dipantau wali kelas setiap pekan.";
+        start(p);
+        showTab();
+        showSubTab(qPrintable(tabButton));
+        CardListView* list = view()->list(subTab);
+        QVERIFY(list->isVisible());
+        const auto at = whereTextStarts(list, shownStart);
+        QVERIFY2(at, "the text is not painted");
+        // What the card shows is cut: the ending is not among the painted texts.
+        for (const auto& item : TextRecorder::textsOf(list->viewport()))
+            QVERIFY(!item.text.contains(ending));
+
+        QHelpEvent help(QEvent::ToolTip, *at, list->viewport()->mapToGlobal(*at));
+        QApplication::sendEvent(list->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(ending.toHtmlEscaped()), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
+
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, *at);
+        QDialog* full = nullptr;
+        QTRY_VERIFY((full = window()->findChild<QDialog*>("cardFullTextDialog")) && full->isVisible());
+        auto* shown = full->findChild<QPlainTextEdit*>("cardFullText");
+        QVERIFY(shown);
+        QVERIFY(shown->toPlainText().contains(ending));
+        QVERIFY(shown->isReadOnly());
+        saveScreenshot(full, "dialog_card_full_text_" + tabButton);
+        QTest::mouseClick(full->findChild<QPushButton*>("cardFullTextClose"), Qt::LeftButton);
+        QTRY_VERIFY(!window()->findChild<QDialog*>("cardFullTextDialog"));
+        QCOMPARE(api->pendingCount(), 0); // reading changes nothing
     }
 
     void emptyStates_data()

@@ -187,6 +187,29 @@ private slots:
         QCOMPARE(toList(state.shownSchedules()), shown);
     }
 
+    // The day a schedule row reads under: its name, else the day of its number, else "Senin".
+    void scheduleDayName_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("dayName");
+        QTest::addColumn<int>("day");
+        QTest::newRow("name and number") << R"({"day_name":"Kamis","day_number":4})" << "Kamis" << 4;
+        QTest::newRow("number only") << R"({"day_number":3})" << "Rabu" << 3;
+        QTest::newRow("number as text only") << R"({"day_number":"6"})" << "Sabtu" << 6;
+        QTest::newRow("null name") << R"({"day_name":null,"day_number":5})" << "Jumat" << 5;
+        QTest::newRow("number out of the week") << R"({"day_number":9})" << "Senin" << 9;
+        QTest::newRow("neither") << R"({"start_time":"07:00"})" << "Senin" << 0;
+    }
+    void scheduleDayName()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, dayName);
+        QFETCH(int, day);
+        const ScheduleRow r = ScheduleRow::read(json::parse(row.toStdString()));
+        QCOMPARE(r.dayName, dayName);
+        QCOMPARE(r.day, day);
+    }
+
     void rowsReadWithTheirFallbacks()
     {
         const StudentRow bare = StudentRow::read(j(R"({"parent_phone":"-"})"));

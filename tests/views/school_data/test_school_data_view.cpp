@@ -1,6 +1,7 @@
 // The "Data Sekolah" tab driven through the real workspace by object names.
 #include "devserver_process.h"
 #include "gui_support.h"
+#include "text_recorder.h"
 #include "screens/main_counselor_window.h"
 #include "service_test_base.h"
 #include "tarvo_counselor_app.h"
@@ -350,6 +351,81 @@ private slots:
         openTab();
         QCOMPARE(view()->state().dayFilter(), 1);
         QCOMPARE(view()->state().scheduleClassFilter(), QString("7A"));
+    }
+
+    // A row with a day number and no day name is painted with the day of its number under that day's chip.
+    void scheduleRowWithoutDayNameShowsItsDay()
+    {
+        start();
+        openTab();
+        PulledData p = smallSchool();
+        p.schedules->push_back(j(R"({"id":4,"day_number":5,"start_time":"10:00","end_time":"11:20",
+                                    "subject_name":"Seni Budaya","teacher_name":"Bu Rina","class_name":"8B"})"));
+        pull(p);
+        QTest::mouseClick(find<SubViewButton>("schoolSubViewSchedules"), Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>("dayChip5"), Qt::LeftButton);
+        QCOMPARE(shownNames("scheduleList"), QStringList{"Seni Budaya"});
+        saveScreenshot(host.get(), "school_data_schedules_numbered_day");
+        QStringList painted;
+        for (const auto& item : TextRecorder::textsOf(find<QListView>("scheduleList")->viewport()))
+            painted << item.text;
+        QVERIFY2(painted.contains("Jumat"), qPrintable(painted.join(" | ")));
+        QVERIFY2(!painted.contains("Senin"), qPrintable(painted.join(" | ")));
+    }
+
+    // The search field keeps its width: a class with a long name does not squeeze it, nor does the count
+    // beside it while the counselor types.
+    void searchFieldKeepsItsWidth()
+    {
+        PulledData p = smallSchool();
+        for (int i = 5; i <= 12; ++i)
+            p.students->push_back(j(QStringLiteral(R"({"id":%1,"full_name":"Siswa Nomor %1","nis":"20250%1","class_name":"9C"})")
+                                       .arg(i)
+                                       .toUtf8()
+                                       .constData()));
+        // The window opened on a database, as after a restart.
+        const auto openOn = [this](const PulledData& data) {
+            host.reset();
+            await(store->savePulledData(data));
+            start();
+            openTab();
+            QCoreApplication::processEvents();
+        };
+        openOn(p);
+        auto* search = find<QLineEdit>("studentSearch");
+        const int searchWidth = search->width();
+        const int classWidth = find<QComboBox>("studentClassFilter")->width();
+        QVERIFY(searchWidth > 0);
+
+        const QString longClass = "XII MIPA 3 Program Unggulan Sains, Teknologi, Teknik dan Matematika Internasional";
+        p.students->push_back(j(QStringLiteral(R"({"id":20,"full_name":"Putri Anjani","nis":"2025020","class_name":"%1"})")
+                                   .arg(longClass)
+                                   .toUtf8()
+                                   .constData()));
+        openOn(p);
+        saveScreenshot(host.get(), "school_data_students_long_class");
+        search = find<QLineEdit>("studentSearch");
+        auto* classBox = find<QComboBox>("studentClassFilter");
+        QCOMPARE(classBox->width(), classWidth);
+        QCOMPARE(search->width(), searchWidth);
+        // The long name can still be chosen and read.
+        chooseData("studentClassFilter", longClass);
+        QCOMPARE(shownNames("studentList"), QStringList{"Putri Anjani"});
+        QVERIFY(classBox->toolTip().contains(longClass));
+        QCOMPARE(search->width(), searchWidth);
+        chooseData("studentClassFilter", "Semua");
+
+        // Typing changes the count ("13", "1", "0" students shown) but not the field.
+        search->setFocus();
+        QStringList counts;
+        for (const char* key : {"S", "i", "s", "w", "a", " ", "N", "o", "m", "o", "r", " ", "1", "2", "z"}) {
+            QTest::keyClicks(search, key);
+            QCoreApplication::processEvents();
+            counts << shownCount();
+            QCOMPARE(search->width(), searchWidth);
+        }
+        QCOMPARE(counts.last(), QString("Menampilkan 0 dari 13 siswa"));
+        QVERIFY(counts.contains("Menampilkan 1 dari 13 siswa"));
     }
 
     void emptyDatabaseAsksForASync()
