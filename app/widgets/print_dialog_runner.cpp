@@ -23,9 +23,9 @@ DialogStep& dialogStep()
     return step;
 }
 
-// Qt's own dialog (Linux) fills its "print to file" field from the job name, which may hold a "/" (a title such
-// as "Orang Tua / Wali") and then names a folder that does not exist. It proposes the job name made safe for a
-// file name instead. Native dialogs have no such field.
+// Qt's own dialog (Linux) fills its "print to file" field from the job name, which may hold a "/" (a title
+// such as "Orang Tua / Wali") and then names a folder that does not exist. It proposes the job name made safe
+// for a file name instead. Native dialogs have no such field.
 void proposeFileName(QPrintDialog& dialog, const QString& jobName)
 {
     if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
@@ -51,9 +51,9 @@ Result printDocumentNative(QWidget* context, const doc::Document& document, cons
     if (!document.error.isEmpty())
         return {false, document.error};
 
-    // The document draws its margins itself on the whole sheet. The layout carries them for the dialog to show,
-    // and its full-page mode keeps the painter's origin at the paper's corner: a layout in the standard mode would
-    // move the page by its own margins a second time.
+    // The document draws its margins itself on the whole sheet. The layout carries them for the dialog to
+    // show, and its full-page mode keeps the painter's origin at the paper's corner: a layout in the standard
+    // mode would move the page by its own margins a second time.
     QPageLayout layout(QPageSize(QPageSize::A4), document.page.orientation, document.page.margins,
                        QPageLayout::Point);
     layout.setMode(QPageLayout::FullPageMode);
@@ -78,8 +78,8 @@ Result printDocumentNative(QWidget* context, const doc::Document& document, cons
     QString error;
     // The sheet in the painter's coordinates: at the origin in full-page mode; a driver that kept margins of
     // its own has moved the origin to its printable area.
-    const QRectF sheet =
-        printer.paperRect(QPrinter::DevicePixel).translated(-printer.pageRect(QPrinter::DevicePixel).topLeft());
+    const QRectF sheet = printer.paperRect(QPrinter::DevicePixel)
+                             .translated(-printer.pageRect(QPrinter::DevicePixel).topLeft());
     const bool drawn = doc::render(document, painter, sheet, &error);
     if (!drawn)
         printer.abort();
@@ -100,7 +100,8 @@ QString printToFilePath(const QString& jobName)
         base = QStringLiteral("Dokumen");
     const QString home = QDir::homePath();
     QString folder = home;
-    for (const QString& candidate : {home + QStringLiteral("/Documents/TarvoCounselor"), home + QStringLiteral("/Documents")})
+    for (const QString& candidate :
+         {home + QStringLiteral("/Documents/TarvoCounselor"), home + QStringLiteral("/Documents")})
         if (QFileInfo(candidate).isDir()) {
             folder = candidate;
             break;

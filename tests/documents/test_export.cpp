@@ -604,14 +604,14 @@ private slots:
             dialog->reject();
         });
         poll.start(20);
-        const PrintDialogRunner::Result r = PrintDialogRunner::printDocumentNative(&context, sampleDocument("x"), job);
+        const PrintDialogRunner::Result r =
+            PrintDialogRunner::printDocumentNative(&context, sampleDocument("x"), job);
         poll.stop();
         QVERIFY(seen);
         QVERIFY(r.ok());
         QVERIFY(!r.printed);
         QCOMPARE(proposed, t("home/Documents/TarvoCounselor/") + file);
     }
-
 };
 
 QTEST_MAIN(TestExport)

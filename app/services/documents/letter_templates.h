@@ -121,7 +121,8 @@ struct TagValues {
 };
 // Every field of `fields` with its tags filled; `defaults` are the type's default texts by key.
 CounselorPrintService::Fields fillTags(const CounselorPrintService::Fields& fields,
-                                       const CounselorPrintService::Fields& defaults, const TagValues& values);
+                                       const CounselorPrintService::Fields& defaults,
+                                       const TagValues& values);
 // The tags left in the texts, as written, each once, in order of appearance.
 QStringList unfilledTags(const QStringList& texts);
 

@@ -239,7 +239,8 @@ void ReportsSheet::showWarnings(const Warnings& warnings)
                      warnings.unfilledTags.join(QStringLiteral(", ")) +
                      QStringLiteral(". Isi kolomnya atau hapus variabel tersebut.");
     if (!warnings.unprintable.isEmpty())
-        parts << QStringLiteral("Karakter berikut tidak dapat dicetak dan akan tampak kosong di PDF/cetakan: ") +
+        parts << QStringLiteral(
+                     "Karakter berikut tidak dapat dicetak dan akan tampak kosong di PDF/cetakan: ") +
                      warnings.unprintable.join(QLatin1Char(' ')) + QLatin1Char('.');
     if (parts.isEmpty()) {
         _overflow->hide();

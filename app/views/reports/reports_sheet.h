@@ -75,8 +75,8 @@ public:
     // Loads the eight texts of the state into the fields (after a type change or a reset).
     void loadFields();
     TemplateFieldEdit* field(RibbonReportsViewState::Field f) const { return _fields[size_t(f)]; }
-    // What the counselor should know before printing: texts that do not fit the page, tags without a value and
-    // characters the document font cannot print. The note is hidden when there is nothing to say.
+    // What the counselor should know before printing: texts that do not fit the page, tags without a value
+    // and characters the document font cannot print. The note is hidden when there is nothing to say.
     struct Warnings {
         doc::Overflow overflow;
         QStringList unfilledTags;

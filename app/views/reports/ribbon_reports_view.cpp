@@ -186,8 +186,8 @@ RibbonReportsView::RibbonReportsView(ApiService& api, QWidget* parent)
     // in the field being typed in: the view and its two scroll areas, the widgets such a click would give the
     // focus to, pass it on to that field.
     setFocusPolicy(Qt::ClickFocus);
-    _focusWatch =
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { followFocus(now); });
+    _focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                          [this](QWidget*, QWidget* now) { followFocus(now); });
 
     connect(&_state, &RibbonReportsViewState::recordLoaded, this, [this] { _sheet->loadFields(); });
     connect(&_state, &RibbonReportsViewState::changed, this, [this] {
@@ -506,9 +506,8 @@ namespace {
 QString shownLabel(const QString& label, const QFontMetrics& metrics, int width)
 {
     constexpr int kHead = 160, kTail = 60;
-    const QString bounded = label.size() > kHead + kTail
-                                ? label.left(kHead) + QChar(0x2026) + label.right(kTail)
-                                : label;
+    const QString bounded =
+        label.size() > kHead + kTail ? label.left(kHead) + QChar(0x2026) + label.right(kTail) : label;
     return metrics.elidedText(bounded, Qt::ElideMiddle, width);
 }
 
@@ -627,7 +626,8 @@ void RibbonReportsView::followFocus(QWidget* now)
             w->setFocusProxy(proxy);
 }
 
-void RibbonReportsView::confirmIfCut(const doc::Document& document, const RibbonReportsViewState::StudentData& student,
+void RibbonReportsView::confirmIfCut(const doc::Document& document,
+                                     const RibbonReportsViewState::StudentData& student,
                                      const QString& confirmText, std::function<void()> proceed)
 {
     const doc::Overflow overflow = showWarnings(document, student);

@@ -65,9 +65,10 @@ private:
     QWidget* buildChips();
     void redrawControls();
     void redrawStudents();
-    // Measures the document and shows on the sheet what would be cut, tags without a value and characters that
-    // cannot be printed. Returns what would be cut.
-    doc::Overflow showWarnings(const doc::Document& document, const RibbonReportsViewState::StudentData& student);
+    // Measures the document and shows on the sheet what would be cut, tags without a value and characters
+    // that cannot be printed. Returns what would be cut.
+    doc::Overflow showWarnings(const doc::Document& document,
+                               const RibbonReportsViewState::StudentData& student);
     // Runs `proceed` at once for a document that fits; otherwise asks the counselor first.
     void confirmIfCut(const doc::Document& document, const RibbonReportsViewState::StudentData& student,
                       const QString& confirmText, std::function<void()> proceed);
@@ -103,6 +104,6 @@ private:
     QTimer* _overflowCheck = nullptr;
     bool _checkWhenShown = false; // a check fell due while the tab was hidden
     QMetaObject::Connection _focusWatch;
-    QString _shownTemplate;       // the type the sheet was last scrolled to the top for
+    QString _shownTemplate; // the type the sheet was last scrolled to the top for
     bool _redrawing = false;
 };

@@ -180,7 +180,8 @@ RibbonReportsViewState::StudentData RibbonReportsViewState::_getParsedStudentDat
 CounselorPrintService::Fields RibbonReportsViewState::pageFields(const StudentData& student) const
 {
     const Letterhead h = letterhead();
-    const LetterTemplates::TagValues values{student.name, student.className, h.headmasterName, h.headmasterNip};
+    const LetterTemplates::TagValues values{student.name, student.className, h.headmasterName,
+                                            h.headmasterNip};
     const CounselorPrintService::Fields defaults =
         LetterTemplates::recordFromDefaults(
             LetterTemplates::_getDefaultFieldsForTemplate(_selectedTemplate, _api.schoolKop()))

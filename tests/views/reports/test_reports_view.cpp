@@ -69,8 +69,8 @@ QRectF inkBox(const QString& pdf)
 {
     constexpr int dpi = 144;
     const QString base = pdf + "-ink";
-    if (QProcess::execute("pdftoppm", {"-png", "-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile", pdf,
-                                       base}) != 0)
+    if (QProcess::execute("pdftoppm", {"-png", "-r", QString::number(dpi), "-f", "1", "-l", "1",
+                                       "-singlefile", pdf, base}) != 0)
         return {};
     const QImage image = QImage(base + ".png").convertToFormat(QImage::Format_RGB32);
     int left = image.width(), top = image.height(), right = -1, bottom = -1;
@@ -595,27 +595,37 @@ private slots:
         click("printButton");
         QVERIFY(QFile::exists(printed));
         click("exportPdfButton");
-        const QString saved = exportDir() + "/" +
-                              ExportService::sanitizeFileBaseName(LetterTemplates::titleOf(key) + "_Raka Pratama") + ".pdf";
+        const QString saved =
+            exportDir() + "/" +
+            ExportService::sanitizeFileBaseName(LetterTemplates::titleOf(key) + "_Raka Pratama") + ".pdf";
         QVERIFY(QFile::exists(saved));
         const QRectF onPaper = inkBox(printed), inFile = inkBox(saved);
         QVERIFY(!inFile.isEmpty());
         const QString both = QString("printed %1,%2 - %3,%4; saved %5,%6 - %7,%8")
-                                 .arg(onPaper.left()).arg(onPaper.top()).arg(onPaper.right()).arg(onPaper.bottom())
-                                 .arg(inFile.left()).arg(inFile.top()).arg(inFile.right()).arg(inFile.bottom());
+                                 .arg(onPaper.left())
+                                 .arg(onPaper.top())
+                                 .arg(onPaper.right())
+                                 .arg(onPaper.bottom())
+                                 .arg(inFile.left())
+                                 .arg(inFile.top())
+                                 .arg(inFile.right())
+                                 .arg(inFile.bottom());
         const qreal tolerance = 1.5; // points
-        QVERIFY2(qAbs(onPaper.left() - inFile.left()) <= tolerance && qAbs(onPaper.top() - inFile.top()) <= tolerance &&
+        QVERIFY2(qAbs(onPaper.left() - inFile.left()) <= tolerance &&
+                     qAbs(onPaper.top() - inFile.top()) <= tolerance &&
                      qAbs(onPaper.right() - inFile.right()) <= tolerance &&
                      qAbs(onPaper.bottom() - inFile.bottom()) <= tolerance,
                  qPrintable(both));
     }
 
-    // A click on a control that takes no focus, or on an empty part of the sheet, leaves the caret where it was.
+    // A click on a control that takes no focus, or on an empty part of the sheet, leaves the caret where it
+    // was.
     void typingContinuesInTheFieldAfterAClick_data()
     {
-        QTest::addColumn<QString>("target"); // a widget's name; "sheet:blank" and "desk:blank" are empty places
-        for (const char* name : {"chip_nama_siswa", "boldToggle", "italicToggle", "underlineToggle", "alignLeft",
-                                 "alignCenter", "alignJustify", "sheet:blank", "desk:blank"})
+        QTest::addColumn<QString>(
+            "target"); // a widget's name; "sheet:blank" and "desk:blank" are empty places
+        for (const char* name : {"chip_nama_siswa", "boldToggle", "italicToggle", "underlineToggle",
+                                 "alignLeft", "alignCenter", "alignJustify", "sheet:blank", "desk:blank"})
             QTest::newRow(name) << name;
     }
     void typingContinuesInTheFieldAfterAClick()
@@ -630,11 +640,13 @@ private slots:
         QTest::keyClick(opening, Qt::Key_End, Qt::ControlModifier);
         if (target.endsWith(":blank")) {
             // Paper above the letterhead, or the grey desk beside the sheet: both in sight at the top.
-            QWidget* place = target.startsWith("sheet") ? static_cast<QWidget*>(view()->sheet()) : find<QWidget>("sheetDesk");
+            QWidget* place = target.startsWith("sheet") ? static_cast<QWidget*>(view()->sheet())
+                                                        : find<QWidget>("sheetDesk");
             const QPoint empty(6, 12);
             QVERIFY(!place->childAt(empty));
-            QVERIFY(find<QWidget>("sheetScroll")->rect().contains(
-                find<QWidget>("sheetScroll")->mapFromGlobal(place->mapToGlobal(empty))));
+            QVERIFY(find<QWidget>("sheetScroll")
+                        ->rect()
+                        .contains(find<QWidget>("sheetScroll")->mapFromGlobal(place->mapToGlobal(empty))));
             QTest::mouseClick(place, Qt::LeftButton, {}, empty);
         } else {
             QTest::mouseClick(find<QWidget>(target), Qt::LeftButton);
@@ -704,12 +716,13 @@ private slots:
             QCOMPARE(*view()->state().selectedStudentLabel(), QString("Sinta Lestari (9A)"));
     }
 
-    // A template saved in an earlier run is what the view shows and prints from the start, and a template that
-    // arrives later replaces it.
+    // A template saved in an earlier run is what the view shows and prints from the start, and a template
+    // that arrives later replaces it.
     void theSavedTemplateIsUsedFromTheStart()
     {
         start(true, [this] {
-            await(api->saveLetterTemplate("surat_panggilan", R"({"pembuka":"Isi tersimpan dari sesi sebelumnya."})"));
+            await(api->saveLetterTemplate("surat_panggilan",
+                                          R"({"pembuka":"Isi tersimpan dari sesi sebelumnya."})"));
         });
         QCOMPARE(view()->state().text(State::Pembuka), QString("Isi tersimpan dari sesi sebelumnya."));
         QCOMPARE(field(State::Pembuka)->toPlainText(), QString("Isi tersimpan dari sesi sebelumnya."));
@@ -724,7 +737,8 @@ private slots:
         window->setFocus();
         QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
         QTRY_VERIFY(!job.isEmpty());
-        QVERIFY2(pdfText(t("shortcut.pdf")).contains("Isi tersimpan dari sesi sebelumnya."), qPrintable(pdfText(t("shortcut.pdf"))));
+        QVERIFY2(pdfText(t("shortcut.pdf")).contains("Isi tersimpan dari sesi sebelumnya."),
+                 qPrintable(pdfText(t("shortcut.pdf"))));
 
         // A pull brings the school's template of the type shown.
         PulledData pulled;
@@ -745,10 +759,10 @@ private slots:
             "penutup": "Surat {{nomor_surat}} di {{tempat}} pukul {{waktu}}. Kepala {{nama_kepsek}} (NIP {{nip_kepsek}})."})")));
         start(true, [&] { await(api->saveLetterTemplate("surat_panggilan", saved)); });
         click("docTile_surat_panggilan");
-        const QStringList expected{
-            "orang tua/wali Raka Pratama kelas 8B kami undang pada:", "9 Mei 2025",
-            "Surat 421.5 / 012 / SP-BK / SMPN3SRD / 2025 di Ruang Bimbingan & Konseling (BK) pukul 09.00 - Selesai.",
-            "Kepala Marta Lirenda, S.Pd. (NIP 19771212200412)."};
+        const QStringList expected{"orang tua/wali Raka Pratama kelas 8B kami undang pada:", "9 Mei 2025",
+                                   "Surat 421.5 / 012 / SP-BK / SMPN3SRD / 2025 di Ruang Bimbingan & "
+                                   "Konseling (BK) pukul 09.00 - Selesai.",
+                                   "Kepala Marta Lirenda, S.Pd. (NIP 19771212200412)."};
         const QString preview = labelTexts(find<QWidget>("previewCanvas"));
         QVERIFY2(!preview.contains("{{"), qPrintable(preview));
         for (const QString& e : expected)
@@ -773,12 +787,15 @@ private slots:
         click("modeEditor");
         QCOMPARE(field(State::HariTanggal)->toPlainText(), QString("{{hari_tanggal}}"));
         QVERIFY(field(State::Pembuka)->toPlainText().contains("{{nama_siswa}} kelas {{kelas_siswa}}"));
-        QCOMPARE(json::qs(readJson(dbFile())["letter_templates"]["surat_panggilan"].get<std::string>()), saved);
+        QCOMPARE(json::qs(readJson(dbFile())["letter_templates"]["surat_panggilan"].get<std::string>()),
+                 saved);
         click("saveTemplateButton");
         QTRY_VERIFY(notice()->text().contains("berhasil disimpan"));
-        const Json stored = json::parse(readJson(dbFile())["letter_templates"]["surat_panggilan"].get<std::string>());
+        const Json stored =
+            json::parse(readJson(dbFile())["letter_templates"]["surat_panggilan"].get<std::string>());
         QCOMPARE(stored["hari_tanggal"].get<std::string>(), std::string("{{hari_tanggal}}"));
-        QVERIFY(json::qs(stored["penutup"].get<std::string>()).contains("{{nama_kepsek}} (NIP {{nip_kepsek}})"));
+        QVERIFY(
+            json::qs(stored["penutup"].get<std::string>()).contains("{{nama_kepsek}} (NIP {{nip_kepsek}})"));
     }
 
     void aTagWithoutAValueStaysVisibleAndIsNamed()
@@ -799,7 +816,8 @@ private slots:
         view()->checkOverflowNow();
         QLabel* note = view()->sheet()->overflowBanner();
         QVERIFY(note->isVisible());
-        QVERIFY2(note->text().contains("{{tempat}}") && note->text().contains("{{ruang_rapat}}"), qPrintable(note->text()));
+        QVERIFY2(note->text().contains("{{tempat}}") && note->text().contains("{{ruang_rapat}}"),
+                 qPrintable(note->text()));
         shot("reports_unfilled_tags");
         click("exportPdfButton");
         QVERIFY(pdfText(exportDir() + "/Surat Panggilan Orang Tua _ Wali (SP)_Raka Pratama.pdf")
@@ -822,8 +840,8 @@ private slots:
         QVERIFY(field(State::Pembuka)->toPlainText().endsWith(" {{nama_siswa}}"));
     }
 
-    // A character the document font and its stand-ins can only print as a blank or a box (a colour-only emoji,
-    // a script without a font) is named in the sheet's note; ordinary accented letters are not.
+    // A character the document font and its stand-ins can only print as a blank or a box (a colour-only
+    // emoji, a script without a font) is named in the sheet's note; ordinary accented letters are not.
     void charactersThatCannotBePrintedAreNamed()
     {
         start();
@@ -863,13 +881,15 @@ private slots:
         start(false, [&] {
             PulledData pulled;
             pulled.students = json::parse(kStudents);
-            pulled.students->push_back(Json{{"id", 9}, {"full_name", json::ss(name)}, {"class_name", "7C"}, {"nis", "99"}});
+            pulled.students->push_back(
+                Json{{"id", 9}, {"full_name", json::ss(name)}, {"class_name", "7C"}, {"nis", "99"}});
             await(store->savePulledData(pulled));
         });
         auto* combo = find<QComboBox>("studentCombo");
         QCOMPARE(combo->count(), 4);
         const QString shown = combo->itemText(3);
-        QVERIFY2(shown.contains(QChar(0x2026)) && shown.endsWith("(7C)") && shown.size() < 120, qPrintable(shown));
+        QVERIFY2(shown.contains(QChar(0x2026)) && shown.endsWith("(7C)") && shown.size() < 120,
+                 qPrintable(shown));
         QCOMPARE(combo->itemText(0), QString("Raka Pratama (8B)"));
 
         QTest::mouseClick(combo, Qt::LeftButton);
@@ -906,11 +926,15 @@ private slots:
     void aVeryLongStudentNameKeepsTheProgramResponsive()
     {
         const QString name = QString("Kirana Ayu ").repeated(400000 / 11).trimmed();
-        start(false, [&] {
-            PulledData pulled;
-            pulled.students = Json::array({Json{{"id", 1}, {"full_name", json::ss(name)}, {"class_name", "8A"}}});
-            await(store->savePulledData(pulled));
-        }, 0);
+        start(
+            false,
+            [&] {
+                PulledData pulled;
+                pulled.students =
+                    Json::array({Json{{"id", 1}, {"full_name", json::ss(name)}, {"class_name", "8A"}}});
+                await(store->savePulledData(pulled));
+            },
+            0);
         QLabel* note = view()->sheet()->overflowBanner();
         QElapsedTimer clock;
         clock.start();
@@ -926,7 +950,6 @@ private slots:
         QVERIFY2(shown < 2500, qPrintable(QString("%1 ms to show the tab and check the page").arg(shown)));
         qInfo("400 000-character name: %lld ms hidden, %lld ms to show and check", hidden, shown);
     }
-
 };
 
 QTEST_MAIN(TestReportsView)

@@ -142,7 +142,8 @@ private slots:
         QTest::newRow("class in the label wins") << "Raka Pratama (9C)" << QStringList{"Raka Pratama", "9C", "2324102", "0112"};
         QTest::newRow("brackets in the name: the class is the last pair")
             << "Ani (Ana) Putri (7B)" << QStringList{"Ani (Ana) Putri", "7B", "777", "888"};
-        QTest::newRow("brackets in the class") << "Budi (7(B))" << QStringList{"Budi", "7(B)", "555", "987654"};
+        QTest::newRow("brackets in the class")
+            << "Budi (7(B))" << QStringList{"Budi", "7(B)", "555", "987654"};
     }
     void parsedStudent()
     {
@@ -225,7 +226,8 @@ private slots:
         QCOMPARE(state.text(State::Pembuka), QString("Tersimpan"));
     }
 
-    // A tag goes to the opening paragraph again after a type change: the field tapped before may not be shown.
+    // A tag goes to the opening paragraph again after a type change: the field tapped before may not be
+    // shown.
     void aTypeChangeSendsTagsToTheOpeningParagraph()
     {
         makeService();
@@ -277,7 +279,8 @@ private slots:
         QCOMPARE(page["pembuka"], QString("Untuk Raka Pratama (8B) pada 9 Mei 2025."));
         QCOMPARE(page["hari_tanggal"], QString("9 Mei 2025"));
         QCOMPARE(page["penutup"], QString("Di {{tempat}} bersama Marta Lirenda, S.Pd., {{rapat}}."));
-        QCOMPARE(state.text(State::Pembuka), QString("Untuk {{nama_siswa}} ({{kelas_siswa}}) pada {{hari_tanggal}}."));
+        QCOMPARE(state.text(State::Pembuka),
+                 QString("Untuk {{nama_siswa}} ({{kelas_siswa}}) pada {{hari_tanggal}}."));
         QCOMPARE(state.unfilledTags(student), (QStringList{"{{tidak_dicetak}}", "{{tempat}}", "{{rapat}}"}));
         // The pocket book shows no time field: a tag there is not named.
         state.setTemplate("buku_saku");
