@@ -5,6 +5,7 @@
 #include "services/sync/api_service.h"
 #include "platform/window_utils.h"
 #include "widgets/icons.h"
+#include "widgets/wheel_guard.h"
 
 #include <QApplication>
 #include <QFont>
@@ -71,4 +72,6 @@ void TarvoCounselorApp::applyTheme()
     palette.setColor(QPalette::ToolTipText, Qt::white);
     QApplication::setPalette(palette);
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvo Councelor"));
+    // Drop-downs and number boxes in scrolled panels and dialogs change only when they were clicked.
+    WheelGuard::install();
 }

@@ -19,7 +19,7 @@ public:
     LoginScreen* loginScreen() const { return _login; }
     MainCounselorWindow* mainWindow() const { return _main; }
 
-    // Colours and fonts of the program.
+    // Colours and fonts of the program, and how its drop-downs take the mouse wheel (widgets/wheel_guard.h).
     static void applyTheme();
 
 private:

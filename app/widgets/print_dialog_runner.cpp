@@ -1,7 +1,11 @@
 #include "print_dialog_runner.h"
 
 #include "services/documents/document_renderer.h"
+#include "services/documents/export_service.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -19,9 +23,19 @@ DialogStep& dialogStep()
     return step;
 }
 
+// Qt's own dialog (Linux) fills its "print to file" field from the job name, which may hold a "/" (a title
+// such as "Orang Tua / Wali") and then names a folder that does not exist. It proposes the job name made safe
+// for a file name instead. Native dialogs have no such field.
+void proposeFileName(QPrintDialog& dialog, const QString& jobName)
+{
+    if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+        field->setText(printToFilePath(jobName));
+}
+
 bool runSystemDialog(QPrinter& printer, QWidget* parent)
 {
     QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, parent);
+    proposeFileName(*dialog, printer.docName());
     const int answer = dialog->exec();
     if (!dialog) // the window went away, and its dialog with it
         return false;
@@ -37,11 +51,14 @@ Result printDocumentNative(QWidget* context, const doc::Document& document, cons
     if (!document.error.isEmpty())
         return {false, document.error};
 
-    const QPageLayout layout(QPageSize(QPageSize::A4), document.page.orientation, document.page.margins,
-                             QPageLayout::Point);
+    // The document draws its margins itself on the whole sheet. The layout carries them for the dialog to
+    // show, and its full-page mode keeps the painter's origin at the paper's corner: a layout in the standard
+    // mode would move the page by its own margins a second time.
+    QPageLayout layout(QPageSize(QPageSize::A4), document.page.orientation, document.page.margins,
+                       QPageLayout::Point);
+    layout.setMode(QPageLayout::FullPageMode);
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(jobName);
-    printer.setFullPage(true);
     printer.setPageLayout(layout); // what the dialog shows first
 
     const bool accepted = dialogStep() ? dialogStep()(printer, context) : runSystemDialog(printer, context);
@@ -49,9 +66,9 @@ Result printDocumentNative(QWidget* context, const doc::Document& document, cons
         return {};
 
     // Whatever paper the dialog proposed, the document keeps its own format.
-    printer.setFullPage(true);
     if (!printer.setPageLayout(layout))
         return {false, QStringLiteral("printer tidak mendukung halaman A4 dokumen ini")};
+    printer.setFullPage(true);
 
     QPainter painter;
     if (!painter.begin(&printer))
@@ -59,7 +76,11 @@ Result printDocumentNative(QWidget* context, const doc::Document& document, cons
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
     QString error;
-    const bool drawn = doc::render(document, painter, printer.paperRect(QPrinter::DevicePixel), &error);
+    // The sheet in the painter's coordinates: at the origin in full-page mode; a driver that kept margins of
+    // its own has moved the origin to its printable area.
+    const QRectF sheet = printer.paperRect(QPrinter::DevicePixel)
+                             .translated(-printer.pageRect(QPrinter::DevicePixel).topLeft());
+    const bool drawn = doc::render(document, painter, sheet, &error);
     if (!drawn)
         printer.abort();
     painter.end();
@@ -68,6 +89,24 @@ Result printDocumentNative(QWidget* context, const doc::Document& document, cons
     if (printer.printerState() == QPrinter::Error)
         return {false, QStringLiteral("pekerjaan cetak gagal dikirim ke printer")};
     return {true, {}};
+}
+
+QString printToFilePath(const QString& jobName)
+{
+    // A name of any length stays a name the file system takes.
+    constexpr int kMaxBaseName = 120;
+    QString base = ExportService::sanitizeFileBaseName(jobName.simplified().left(kMaxBaseName)).trimmed();
+    if (base.isEmpty())
+        base = QStringLiteral("Dokumen");
+    const QString home = QDir::homePath();
+    QString folder = home;
+    for (const QString& candidate :
+         {home + QStringLiteral("/Documents/TarvoCounselor"), home + QStringLiteral("/Documents")})
+        if (QFileInfo(candidate).isDir()) {
+            folder = candidate;
+            break;
+        }
+    return QDir(folder).filePath(base + QStringLiteral(".pdf"));
 }
 
 void setDialogStepForTests(DialogStep step)

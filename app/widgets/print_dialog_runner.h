@@ -28,6 +28,10 @@ Result printDocumentNative(QWidget* context, const doc::Document& document, cons
 using DialogStep = std::function<bool(QPrinter& printer, QWidget* parent)>;
 void setDialogStepForTests(DialogStep step);
 
+// Where the dialog's "print to file" proposes to write: the job name made safe for a file name, with ".pdf",
+// in the program's export folder (else the Documents folder, else the home folder).
+QString printToFilePath(const QString& jobName);
+
 // The notice after a failure.
 QString printFailedNotice(const QString& error);
 

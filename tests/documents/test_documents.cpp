@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -608,6 +609,47 @@ private slots:
             QVERIFY2(findWord(pdfWords, w), qPrintable(w));
         for (const QString& w : beyondTheCut)
             QVERIFY2(!findWord(pdfWords, w), qPrintable(w));
+    }
+
+    // A text far longer than the page costs no more than one a little longer than the page: what lies beyond
+    // the page is not laid out, and the page shows the same.
+    void aVeryLongTextIsLaidOutOnlyAsFarAsThePage()
+    {
+        makeService();
+        auto summonsFor = [&](int repeats) {
+            return CounselorPrintService::generateSuratPanggilanPdf(
+                *api, distinctFields(), QStringLiteral("Kirana Ayu ").repeated(repeats).trimmed(), "8A", "1",
+                "2");
+        };
+        const doc::Document longer = summonsFor(3000);      // 33 000 characters: a few pages' worth
+        const doc::Document huge = summonsFor(400000 / 11); // 400 000 characters
+        QElapsedTimer clock;
+        // Each measured twice and the faster time taken, so a busy machine does not decide the outcome.
+        auto fastest = [&](const std::function<void()>& work) {
+            qint64 best = std::numeric_limits<qint64>::max();
+            for (int i = 0; i < 2; ++i) {
+                clock.start();
+                work();
+                best = std::min(best, clock.elapsed());
+            }
+            return best;
+        };
+        doc::Overflow overflow;
+        const qint64 measureLonger = fastest([&] { doc::measureOverflow(longer); });
+        const qint64 measureHuge = fastest([&] { overflow = doc::measureOverflow(huge); });
+        QVERIFY(overflow.cut);
+        QString path, reference;
+        const qint64 writeLonger =
+            fastest([&] { reference = writePdf(longer, QStringLiteral("longer-than-the-page")); });
+        const qint64 writeHuge = fastest([&] { path = writePdf(huge, QStringLiteral("very-long")); });
+        QVERIFY(!path.isEmpty() && !reference.isEmpty());
+        qInfo("measured in %lld ms (33 000 characters) and %lld ms (400 000); written in %lld ms and %lld ms",
+              measureLonger, measureHuge, writeLonger, writeHuge);
+        QVERIFY2(measureHuge <= 2 * measureLonger + 150,
+                 qPrintable(QStringLiteral("%1 ms against %2 ms").arg(measureHuge).arg(measureLonger)));
+        QVERIFY2(writeHuge <= 2 * writeLonger + 150,
+                 qPrintable(QStringLiteral("%1 ms against %2 ms").arg(writeHuge).arg(writeLonger)));
+        QCOMPARE(layoutText(path), layoutText(reference));
     }
 
     // The headmaster's name is the one letterhead value that must be text; otherwise serialising fails.

@@ -7,12 +7,16 @@
 #include "platform/token_protector.h"
 #include "widgets/print_dialog_runner.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDesktopServices>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
@@ -568,6 +572,45 @@ private slots:
         r = PrintDialogRunner::printDocumentNative(&context, sampleDocument("x"), "Job");
         QVERIFY(!r.printed);
         QVERIFY(!r.error.isEmpty());
+    }
+    // The system dialog's "print to file" proposes a file that can be written: the job name made safe for a
+    // file name, in the program's export folder.
+    void printToFileProposesAWritableFile_data()
+    {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("slash in the title") << "Surat Panggilan Orang Tua / Wali (SP) - Dara Ayu"
+                                            << "Surat Panggilan Orang Tua _ Wali (SP) - Dara Ayu.pdf";
+        QTest::newRow("dot in the name") << "Buku Induk Kasus Bimbingan Konseling - M. Rizki"
+                                         << "Buku Induk Kasus Bimbingan Konseling - M. Rizki.pdf";
+    }
+    void printToFileProposesAWritableFile()
+    {
+        QFETCH(QString, job);
+        QFETCH(QString, file);
+        qputenv("HOME", QFile::encodeName(t("home")));
+        QVERIFY(QDir().mkpath(t("home/Documents/TarvoCounselor")));
+        QWidget context;
+        QString proposed;
+        bool seen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = true;
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+                proposed = name->text();
+            dialog->reject();
+        });
+        poll.start(20);
+        const PrintDialogRunner::Result r =
+            PrintDialogRunner::printDocumentNative(&context, sampleDocument("x"), job);
+        poll.stop();
+        QVERIFY(seen);
+        QVERIFY(r.ok());
+        QVERIFY(!r.printed);
+        QCOMPARE(proposed, t("home/Documents/TarvoCounselor/") + file);
     }
 };
 

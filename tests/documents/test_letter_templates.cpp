@@ -379,6 +379,83 @@ private slots:
         QCOMPARE(r.text, expected);
         QCOMPARE(r.caret, caret);
     }
+    // Tags filled on the page: from the student, the letterhead and the document's own fields.
+    void fillTags_data()
+    {
+        QTest::addColumn<QString>("field");    // the field looked at
+        QTest::addColumn<QString>("text");     // its text; the other fields keep those below
+        QTest::addColumn<QString>("expected"); // the field as printed
+        QTest::newRow("student and headmaster")
+            << "pembuka"
+            << "{{nama_siswa}} ({{kelas_siswa}}), Kepala {{nama_kepsek}} NIP {{nip_kepsek}}"
+            << "Ani (Ana) Putri (7B), Kepala Marta Lirenda, S.Pd. NIP 1977";
+        QTest::newRow("other fields") << "penutup"
+                                      << "Di {{tempat}}, {{waktu}}; no {{nomor_surat}}."
+                                      << "Di Ruang BK, 09.00; no 421/SP.";
+        QTest::newRow("a field that names itself takes its default") << "hari_tanggal"
+                                                                     << "{{hari_tanggal}}"
+                                                                     << "9 Mei 2025";
+        QTest::newRow("a field naming a field that names itself") << "pembuka"
+                                                                  << "Hadir pada {{hari_tanggal}}."
+                                                                  << "Hadir pada Senin, 9 Mei 2025.";
+        QTest::newRow("blanks and letter case inside the braces") << "pembuka"
+                                                                  << "{{ Nama_Siswa }}!"
+                                                                  << "Ani (Ana) Putri!";
+        QTest::newRow("unknown tag stays") << "pembuka"
+                                           << "Ruang {{ruang_rapat}}"
+                                           << "Ruang {{ruang_rapat}}";
+        QTest::newRow("empty field: the tag stays") << "pembuka"
+                                                    << "Keperluan: {{keperluan}}"
+                                                    << "Keperluan: {{keperluan}}";
+        QTest::newRow("no tags") << "pembuka"
+                                 << "Biasa saja {tidak} {{ }}"
+                                 << "Biasa saja {tidak} {{ }}";
+    }
+    void fillTags()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        CounselorPrintService::Fields fields{
+            {"nomor_surat", "421/SP"}, {"judul_surat", "SURAT"},
+            {"pembuka", ""},           {"hari_tanggal", "Senin, {{hari_tanggal}}"},
+            {"waktu", "09.00"},        {"tempat", "Ruang BK"},
+            {"keperluan", " "},        {"penutup", ""}};
+        fields[field] = text;
+        const CounselorPrintService::Fields defaults{{"hari_tanggal", "9 Mei 2025"}, {"keperluan", ""}};
+        const TagValues values{"Ani (Ana) Putri", "7B", "Marta Lirenda, S.Pd.", "1977"};
+        const CounselorPrintService::Fields page = LetterTemplates::fillTags(fields, defaults, values);
+        QCOMPARE(page.value(field), expected);
+        QCOMPARE(page.keys(), fields.keys());
+        QCOMPARE(fields.value(field), text); // the input is left as it was
+    }
+
+    void fieldsNamingEachOtherEndAtTheDefaults()
+    {
+        const CounselorPrintService::Fields fields{{"waktu", "sebelum {{tempat}}"},
+                                                   {"tempat", "setelah {{waktu}}"}};
+        const CounselorPrintService::Fields defaults{{"waktu", "09.00"}, {"tempat", "Ruang BK"}};
+        const auto page = LetterTemplates::fillTags(fields, defaults, {});
+        // Filled in key order: "tempat" first, whose "{{waktu}}" meets "{{tempat}}" again.
+        QCOMPARE(page.value("tempat"), QString("setelah sebelum Ruang BK"));
+        QCOMPARE(page.value("waktu"), QString("sebelum Ruang BK"));
+    }
+
+    // What a value holds is printed as it is, braces and all.
+    void aValueIsNotSearchedForTags()
+    {
+        const CounselorPrintService::Fields fields{{"pembuka", "Untuk {{nama_siswa}}."},
+                                                   {"tempat", "Ruang BK"}};
+        const auto page = LetterTemplates::fillTags(fields, {}, TagValues{"{{tempat}}", "7B", "", ""});
+        QCOMPARE(page.value("pembuka"), QString("Untuk {{tempat}}."));
+    }
+
+    void unfilledTagsAreNamedOnce()
+    {
+        QCOMPARE(LetterTemplates::unfilledTags({"a {{x}} b {{ y }}", "", "{{x}} {{z}} {{}}"}),
+                 (QStringList{"{{x}}", "{{ y }}", "{{z}}"}));
+        QVERIFY(LetterTemplates::unfilledTags({"tidak ada", "{tunggal}"}).isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLetterTemplates)

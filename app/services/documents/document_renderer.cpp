@@ -3,10 +3,13 @@
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTextLayout>
 
@@ -22,6 +25,13 @@ namespace {
 // Images are embedded at no more than this resolution: a photo used as a logo stays small in the file.
 constexpr qreal kMaxImageDpi = 300;
 constexpr qreal kEpsilon = 0.01;
+// Texts are laid out in pieces of growing length (this many characters first, then four times as many) until
+// their lines reach past a page; nothing of a text beyond that can ever be drawn.
+constexpr qsizetype kFirstPiece = 4096;
+// Widths of a text on one line are measured no further than this many pages across.
+constexpr qreal kWidestLineInPages = 4;
+// Longest words are looked for among this many characters of a text.
+constexpr qsizetype kMeasuredForWords = 16384;
 
 template <class... F> struct Overloaded : F... {
     using F::operator()...;
@@ -100,6 +110,7 @@ public:
     Engine(QPainter& painter, const QRectF& pageRect, const QSizeF& pagePt)
         : _p(painter)
         , _device(painter.device())
+        , _pagePt(pagePt)
     {
         _k = pageRect.width() / pagePt.width();
         const qreal dpi = _device->logicalDpiY() > 0 ? _device->logicalDpiY() : 72;
@@ -172,10 +183,41 @@ private:
         return _spacingFactor;
     }
 
+    // The text laid out in the given width (or on unwrapped lines), as far as a page can show of it: a text
+    // that runs past a page is laid out in growing pieces and stops with the piece whose lines already reach
+    // past the page (or, unwrapped, beyond kWidestLineInPages page widths).
     TextBlock layoutText(const Text& t, qreal widthPt, bool wrap = true) const
     {
+        const qsizetype total = t.text.size();
+        qsizetype take = std::min(total, kFirstPiece);
+        for (;;) {
+            if (take < total && take > 0 && t.text.at(take - 1).isHighSurrogate())
+                --take; // a character is never split
+            TextBlock block = layoutPiece(t, take, widthPt, wrap);
+            if (take >= total || pastThePage(block, wrap))
+                return block;
+            take = std::min(total, take * 4);
+        }
+    }
+
+    bool pastThePage(const TextBlock& b, bool wrapped) const
+    {
+        const int lines = b.layout->lineCount();
+        if (lines == 0)
+            return false;
+        if (wrapped)
+            return b.layout->lineAt(lines - 1).y() / _k > _pagePt.height();
+        for (int i = 0; i < lines; ++i)
+            if (b.layout->lineAt(i).naturalTextWidth() / _k > kWidestLineInPages * _pagePt.width())
+                return true;
+        return false;
+    }
+
+    TextBlock layoutPiece(const Text& t, qsizetype length, qreal widthPt, bool wrap) const
+    {
         TextBlock block;
-        block.layout = std::make_unique<QTextLayout>(normalisedText(t.text), font(t.style), _device);
+        const QString text = length < t.text.size() ? t.text.left(length) : t.text;
+        block.layout = std::make_unique<QTextLayout>(normalisedText(text), font(t.style), _device);
         QTextOption option(qtAlignment(t.align));
         option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
         option.setUseDesignMetrics(true);
@@ -216,7 +258,8 @@ private:
     {
         const QFontMetricsF fm(font(t.style), _device);
         qreal w = 0;
-        const QStringList words = normalisedText(t.text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList words = normalisedText(t.text.left(kMeasuredForWords))
+                                      .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         for (const QString& word : words)
             w = std::max(w, fm.horizontalAdvance(word));
         return w / _k;
@@ -554,6 +597,7 @@ private:
 
     QPainter& _p;
     QPaintDevice* _device;
+    QSizeF _pagePt;
     qreal _k = 1;          // painter units per point
     qreal _pointScale = 1; // font point size per document point on this device
     mutable qreal _spacingFactor = -1;
@@ -728,6 +772,75 @@ Overflow measureOverflow(const Document& document)
         }
     }
     painter.end();
+    return out;
+}
+
+namespace {
+
+// Whether the character comes out of the font (or the font the system puts in for it) with an outline.
+bool hasOutline(char32_t character, const QFont& font)
+{
+    QTextLayout layout(QString::fromUcs4(&character, 1), font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.isEmpty())
+        return false;
+    for (const QGlyphRun& run : runs) {
+        const QRawFont raw = run.rawFont();
+        for (quint32 glyph : run.glyphIndexes())
+            if (glyph == 0 || raw.pathForGlyph(glyph).isEmpty())
+                return false;
+    }
+    return true;
+}
+
+// Characters that draw nothing of their own: blanks, controls, joiners and marks that sit on another letter.
+bool drawsNothingAlone(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QStringList unprintableCharacters(const Document& document)
+{
+    QStringList texts;
+    for (const Column* column : {&document.body, &document.footer})
+        for (const Element& e : *column)
+            collectText(e, texts);
+    QFont font(documentFontFamily());
+    font.setPointSize(12);
+    QHash<char32_t, bool> known;
+    QStringList out;
+    for (const QString& text : texts) {
+        for (char32_t c : QStringView(text).left(kMeasuredForWords).toUcs4()) {
+            if (c < 0x80 || drawsNothingAlone(c))
+                continue;
+            auto it = known.find(c);
+            if (it == known.end())
+                it = known.insert(c, hasOutline(c, font));
+            if (!*it) {
+                const QString shown = QString::fromUcs4(&c, 1);
+                if (!out.contains(shown))
+                    out << shown;
+            }
+        }
+    }
     return out;
 }
 

@@ -21,10 +21,10 @@ QString documentFontFamily();
 // Draws the one page of the document. `pageRect` is the whole sheet (A4 in the document's orientation) in
 // the painter's current coordinates; the page margins are measured inside it and text is scaled with it, so
 // the same call serves a PDF writer, a printer's paper rectangle and a thumbnail image.
-// With a QPrinter: printer.setFullPage(true), set the printer's page layout from document.page, then
-// render(document, painter, printer.paperRect(QPrinter::DevicePixel)) on a painter begun on the printer.
-// Returns false and draws nothing when the document carries an error or the painter is not active;
-// `error` then receives the reason.
+// With a QPrinter: set the printer's page layout from document.page in full-page mode (a layout set later
+// replaces an earlier setFullPage(true)), then render(document, painter,
+// printer.paperRect(QPrinter::DevicePixel)) on a painter begun on the printer. Returns false and draws
+// nothing when the document carries an error or the painter is not active; `error` then receives the reason.
 bool render(const Document& document, QPainter& painter, const QRectF& pageRect, QString* error = nullptr);
 
 struct PdfResult {
@@ -46,6 +46,12 @@ struct Overflow {
 };
 // Measured on the same kind of device as the PDF, so it agrees with what toPdf and a printer draw.
 Overflow measureOverflow(const Document& document);
+
+// The characters of the document's texts that come out of a PDF or a printer as empty space or a box: neither
+// the document font nor a font the system puts in for it has an outline for them (colour emoji are pictures,
+// which a PDF font cannot carry). Each once, in order of appearance; only as much of a text as a page can
+// show is looked at.
+QStringList unprintableCharacters(const Document& document);
 
 // The page on a white image at the given resolution (dots per inch).
 QImage toImage(const Document& document, qreal dpi);

@@ -5,7 +5,10 @@
 #include "utils/clock.h"
 #include "utils/indonesian_date.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace LetterTemplates {
 
@@ -398,6 +401,106 @@ TagInsertion insertTag(const QString& text, int selectionStart, int selectionEnd
     QString out = text;
     out.replace(from, to - from, tag);
     return {out, from + int(tag.size())};
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Filling tags
+
+namespace {
+
+const QRegularExpression& tagPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("\\{\\{\\s*([A-Za-z0-9_]+)\\s*\\}\\}"));
+    return pattern;
+}
+
+// Fills the fields one by one, each once; a field still being filled when its tag comes up again is a loop.
+class TagFiller {
+public:
+    TagFiller(const CounselorPrintService::Fields& fields, const CounselorPrintService::Fields& defaults,
+              const TagValues& values)
+        : _fields(fields), _defaults(defaults), _values(values)
+    {
+    }
+
+    QString field(const QString& key)
+    {
+        if (const auto done = _done.constFind(key); done != _done.constEnd())
+            return *done;
+        _open.insert(key);
+        const QString out = fill(_fields.value(key));
+        _open.remove(key);
+        _done.insert(key, out);
+        return out;
+    }
+
+private:
+    QString fill(const QString& text)
+    {
+        if (!text.contains(QLatin1String("{{")))
+            return text;
+        QString out;
+        qsizetype last = 0;
+        auto matches = tagPattern().globalMatch(text);
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch m = matches.next();
+            out += QStringView(text).mid(last, m.capturedStart() - last);
+            const QString value = valueOf(m.captured(1).toLower());
+            out += value.trimmed().isEmpty() ? m.captured(0) : value;
+            last = m.capturedEnd();
+        }
+        out += QStringView(text).mid(last);
+        return out;
+    }
+
+    QString valueOf(const QString& name)
+    {
+        if (name == QLatin1String("nama_siswa"))
+            return _values.studentName;
+        if (name == QLatin1String("kelas_siswa"))
+            return _values.studentClass;
+        if (name == QLatin1String("nama_kepsek"))
+            return _values.headmasterName;
+        if (name == QLatin1String("nip_kepsek"))
+            return _values.headmasterNip;
+        if (indexOf(name.toStdString()) < 0)
+            return {};
+        return _open.contains(name) ? _defaults.value(name) : field(name);
+    }
+
+    const CounselorPrintService::Fields& _fields;
+    const CounselorPrintService::Fields& _defaults;
+    const TagValues& _values;
+    QHash<QString, QString> _done;
+    QSet<QString> _open;
+};
+
+} // namespace
+
+CounselorPrintService::Fields fillTags(const CounselorPrintService::Fields& fields,
+                                       const CounselorPrintService::Fields& defaults, const TagValues& values)
+{
+    TagFiller filler(fields, defaults, values);
+    CounselorPrintService::Fields out;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        out.insert(it.key(), filler.field(it.key()));
+    return out;
+}
+
+QStringList unfilledTags(const QStringList& texts)
+{
+    QStringList out;
+    for (const QString& text : texts) {
+        if (!text.contains(QLatin1String("{{")))
+            continue;
+        auto matches = tagPattern().globalMatch(text);
+        while (matches.hasNext()) {
+            const QString tag = matches.next().captured(0);
+            if (!out.contains(tag))
+                out << tag;
+        }
+    }
+    return out;
 }
 
 } // namespace LetterTemplates

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -103,5 +104,26 @@ struct TagInsertion {
     int caret = -1;
 };
 TagInsertion insertTag(const QString& text, int selectionStart, int selectionEnd, const QString& tag);
+
+// Filling the tags where a document is shown or printed; the editor and the stored templates keep them.
+// A tag is "{{" + name + "}}" (blanks inside the braces allowed, any letter case). Its value:
+//  - nama_siswa, kelas_siswa: the target student's name and class;
+//  - nama_kepsek, nip_kepsek: the headmaster's name and NIP from the letterhead;
+//  - a text key of the record (nomor_surat, hari_tanggal, waktu, tempat, keperluan, ...): that field's text
+//    with its own tags filled. A field that leads back to itself (its own tag in it, or fields naming each
+//    other) takes the type's default text for that field at that point.
+// A value that is empty or blank is no value: the tag stays as written, and unfilledTags() names it.
+struct TagValues {
+    QString studentName;
+    QString studentClass;
+    QString headmasterName;
+    QString headmasterNip;
+};
+// Every field of `fields` with its tags filled; `defaults` are the type's default texts by key.
+CounselorPrintService::Fields fillTags(const CounselorPrintService::Fields& fields,
+                                       const CounselorPrintService::Fields& defaults,
+                                       const TagValues& values);
+// The tags left in the texts, as written, each once, in order of appearance.
+QStringList unfilledTags(const QStringList& texts);
 
 } // namespace LetterTemplates

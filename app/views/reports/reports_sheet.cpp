@@ -217,22 +217,36 @@ void ReportsSheet::loadFields()
 {
     for (int i = 0; i < State::FieldCount; ++i)
         _fields[size_t(i)]->loadText(_state.text(Field(i)));
+    _fieldsReloaded = true;
 }
 
-void ReportsSheet::showOverflow(const doc::Overflow& overflow)
+void ReportsSheet::showWarnings(const Warnings& warnings)
 {
-    if (!overflow.cut) {
+    QStringList parts;
+    const doc::Overflow& overflow = warnings.overflow;
+    if (overflow.cut) {
+        QString text =
+            QStringLiteral("Isi dokumen tidak muat dalam satu halaman A4 (kelebihan sekitar %1 baris). "
+                           "Bagian berikut akan terpotong saat dicetak atau disimpan sebagai PDF:")
+                .arg(std::max(1, int(std::ceil(overflow.height / 13.0))));
+        for (const QString& s : overflow.snippets)
+            text += QStringLiteral("\n• ") + s;
+        text += QStringLiteral("\nPersingkat teks agar seluruh isi surat tercetak.");
+        parts << text;
+    }
+    if (!warnings.unfilledTags.isEmpty())
+        parts << QStringLiteral("Variabel tanpa nilai tercetak apa adanya: ") +
+                     warnings.unfilledTags.join(QStringLiteral(", ")) +
+                     QStringLiteral(". Isi kolomnya atau hapus variabel tersebut.");
+    if (!warnings.unprintable.isEmpty())
+        parts << QStringLiteral(
+                     "Karakter berikut tidak dapat dicetak dan akan tampak kosong di PDF/cetakan: ") +
+                     warnings.unprintable.join(QLatin1Char(' ')) + QLatin1Char('.');
+    if (parts.isEmpty()) {
         _overflow->hide();
         return;
     }
-    QString text =
-        QStringLiteral("Isi dokumen tidak muat dalam satu halaman A4 (kelebihan sekitar %1 baris). "
-                       "Bagian berikut akan terpotong saat dicetak atau disimpan sebagai PDF:")
-            .arg(std::max(1, int(std::ceil(overflow.height / 13.0))));
-    for (const QString& s : overflow.snippets)
-        text += QStringLiteral("\n• ") + s;
-    text += QStringLiteral("\nPersingkat teks agar seluruh isi surat tercetak.");
-    _overflow->setText(text);
+    _overflow->setText(parts.join(QStringLiteral("\n\n")));
     _overflow->show();
 }
 
@@ -280,6 +294,17 @@ Qt::Alignment ReportsSheet::paragraphAlignment() const
 void ReportsSheet::refresh()
 {
     setUpdatesEnabled(false);
+    // The field being typed in keeps the focus and its caret through the rebuild, unless its text was just
+    // replaced. It gives the focus up first: hiding it would pass the focus on to a neighbour as if by Tab.
+    QPointer<TemplateFieldEdit> typing;
+    for (TemplateFieldEdit* f : _fields)
+        if (f->hasFocus())
+            typing = f;
+    if (typing)
+        typing->clearFocus();
+    if (_fieldsReloaded)
+        typing = nullptr;
+    _fieldsReloaded = false;
     releaseFields();
     // The letterhead and the signatures change only with the letterhead record, the counselor, the day or the
     // font; a type or mode switch keeps them.
@@ -298,7 +323,10 @@ void ReportsSheet::refresh()
     while (_layout->count() > 0)
         delete _layout->takeAt(0);
 
-    const State::StudentData student = _state._getParsedStudentData();
+    State::StudentData student = _state._getParsedStudentData();
+    if (student.name.size() > kMaxShownName)
+        student.name = student.name.left(kMaxShownName) + QChar(0x2026);
+    _page = _state.pageFields(student);
     if (newFrame) {
         _letterhead = buildLetterhead();
         _signatures = buildSignatures();
@@ -313,6 +341,8 @@ void ReportsSheet::refresh()
     // Shown now rather than on the layout's queued call, so the sheet is complete when this returns.
     for (QWidget* part : {_letterhead, _canvas, _signatures})
         part->show();
+    if (typing && typing->isVisibleTo(this))
+        typing->setFocus(Qt::OtherFocusReason);
     setUpdatesEnabled(true);
 }
 
@@ -531,9 +561,14 @@ QWidget* ReportsSheet::buildEditorCanvas(const State::StudentData& s)
     return canvas;
 }
 
+QString ReportsSheet::pageText(Field f) const
+{
+    return _page.value(QString::fromLatin1(LetterTemplates::kTextKeys[size_t(f)]));
+}
+
 void ReportsSheet::addNumberLine(PreviewPage& page)
 {
-    page.add(page.text(QStringLiteral("Nomor: ") + _state.text(Field::NomorSurat), templateFont(9.5),
+    page.add(page.text(QStringLiteral("Nomor: ") + pageText(Field::NomorSurat), templateFont(9.5),
                        QColor(0x42, 0x42, 0x42), Qt::AlignHCenter | Qt::AlignTop));
 }
 
@@ -553,7 +588,7 @@ QWidget* ReportsSheet::buildPreviewCanvas(const State::StudentData& s)
     QFont heading = templateFont(12, true);
     heading.setUnderline(true);
     QLabel* title =
-        page.text(_state.text(Field::JudulSurat).toUpper(), heading, kInk, Qt::AlignHCenter | Qt::AlignTop);
+        page.text(pageText(Field::JudulSurat).toUpper(), heading, kInk, Qt::AlignHCenter | Qt::AlignTop);
     title->setObjectName(QStringLiteral("previewHeading"));
     page.add(title);
 

@@ -75,9 +75,18 @@ public:
     // Loads the eight texts of the state into the fields (after a type change or a reset).
     void loadFields();
     TemplateFieldEdit* field(RibbonReportsViewState::Field f) const { return _fields[size_t(f)]; }
-    // The warning about texts that do not fit the printed page; nothing shown for a document that fits.
-    void showOverflow(const doc::Overflow& overflow);
+    // What the counselor should know before printing: texts that do not fit the page, tags without a value
+    // and characters the document font cannot print. The note is hidden when there is nothing to say.
+    struct Warnings {
+        doc::Overflow overflow;
+        QStringList unfilledTags;
+        QStringList unprintable;
+    };
+    void showWarnings(const Warnings& warnings);
     QLabel* overflowBanner() const { return _overflow; }
+    // The longest student name the sheet shows; a longer one is cut there with an ellipsis (the printed page
+    // wraps it in full).
+    static constexpr int kMaxShownName = 500;
 
 signals:
     void fieldEdited();
@@ -97,6 +106,8 @@ private:
     void addRegisterPreview(sheet::PreviewPage& page, const QString& key,
                             const RibbonReportsViewState::StudentData& s);
     void addNumberLine(sheet::PreviewPage& page);
+    // A text of the page being previewed (tags filled).
+    QString pageText(RibbonReportsViewState::Field f) const;
     // The field placed on one line of its own font, growing with its text.
     TemplateFieldEdit* placeField(RibbonReportsViewState::Field f, QWidget* parent, const QFont& font,
                                   Qt::Alignment align);
@@ -126,4 +137,6 @@ private:
     QImage _leftLogo;
     QImage _rightLogo;
     QString _frameKey;
+    CounselorPrintService::Fields _page; // the texts of the preview, tags filled
+    bool _fieldsReloaded = false;        // loadFields() ran since the last refresh()
 };

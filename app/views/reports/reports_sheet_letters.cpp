@@ -55,7 +55,7 @@ void ReportsSheet::addLetterEditor(QWidget* canvas, QVBoxLayout* v, const QStrin
 void ReportsSheet::addLetterPreview(PreviewPage& page, const QString& key, const State::StudentData& s)
 {
     using F = Field;
-    auto t = [this](F f) { return _state.text(f); };
+    auto t = [this](F f) { return pageText(f); };
     const auto& [body, bodyBold, small] = page.fonts;
     const QString& nameClass = page.nameClass;
     if (key == QLatin1String("surat_panggilan")) {

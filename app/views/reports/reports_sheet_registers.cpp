@@ -48,7 +48,7 @@ void ReportsSheet::addRegisterEditor(QWidget* canvas, QVBoxLayout* v, const QStr
 void ReportsSheet::addRegisterPreview(PreviewPage& page, const QString& key, const State::StudentData& s)
 {
     using F = Field;
-    auto t = [this](F f) { return _state.text(f); };
+    auto t = [this](F f) { return pageText(f); };
     const auto& [body, bodyBold, small] = page.fonts;
     const QString& nameClass = page.nameClass;
     if (key == QLatin1String("jurnal_abkin")) {

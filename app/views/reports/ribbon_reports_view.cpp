@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -153,7 +154,7 @@ RibbonReportsView::RibbonReportsView(ApiService& api, QWidget* parent)
     rv->setSpacing(0);
     rv->addWidget(_buildWordRibbonToolbar());
     rv->addWidget(_chips = buildChips());
-    auto* scroll = new QScrollArea(right);
+    auto* scroll = _sheetScroll = new QScrollArea(right);
     scroll->setObjectName(QStringLiteral("sheetScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -173,19 +174,44 @@ RibbonReportsView::RibbonReportsView(ApiService& api, QWidget* parent)
     _overflowCheck = new QTimer(this);
     _overflowCheck->setSingleShot(true);
     _overflowCheck->setInterval(200); // after a pause in typing, not on every keystroke
-    connect(_overflowCheck, &QTimer::timeout, this, [this] { checkOverflowNow(); });
+    connect(_overflowCheck, &QTimer::timeout, this, [this] {
+        // A hidden tab is checked when it is shown: the check lays the whole page out.
+        if (isVisible())
+            checkOverflowNow();
+        else
+            _checkWhenShown = true;
+    });
+
+    // A click on a part of the view that takes no focus (a chip, a toggle, the sheet's empty paper) leaves it
+    // in the field being typed in: the view and its two scroll areas, the widgets such a click would give the
+    // focus to, pass it on to that field.
+    setFocusPolicy(Qt::ClickFocus);
+    _focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                          [this](QWidget*, QWidget* now) { followFocus(now); });
 
     connect(&_state, &RibbonReportsViewState::recordLoaded, this, [this] { _sheet->loadFields(); });
     connect(&_state, &RibbonReportsViewState::changed, this, [this] {
         redrawControls();
         _sheet->refresh();
+        // Another type starts at the top of its sheet; any other change keeps the place.
+        if (_state.selectedTemplate() != _shownTemplate) {
+            _shownTemplate = _state.selectedTemplate();
+            _sheetScroll->verticalScrollBar()->setValue(0);
+        }
         _overflowCheck->start();
     });
+    _shownTemplate = _state.selectedTemplate();
     connect(_sheet, &ReportsSheet::fieldEdited, this, [this] { _overflowCheck->start(); });
     connect(&_api, &ApiService::changed, this, &RibbonReportsView::refresh);
 
     refresh();
     redrawControls();
+}
+
+RibbonReportsView::~RibbonReportsView()
+{
+    // The fields lose the focus while the children are taken down; this part of the view is gone by then.
+    disconnect(_focusWatch);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -210,7 +236,7 @@ QWidget* RibbonReportsView::buildLeftPanel()
             .arg(Theme::darkPurple.name()));
     v->addWidget(title);
 
-    auto* scroll = new QScrollArea(panel);
+    auto* scroll = _leftScroll = new QScrollArea(panel);
     scroll->setObjectName(QStringLiteral("reportsLeftScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -242,7 +268,9 @@ QWidget* RibbonReportsView::buildLeftPanel()
     _students->setMinimumContentsLength(10);
     _students->setMaxVisibleItems(15);
     _students->setMinimumHeight(30);
-    connect(_students, &QComboBox::currentTextChanged, this, [this](const QString& label) {
+    // Items show the label shortened to the box; the full label is the item's data.
+    connect(_students, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const QString label = _students->itemData(index).toString();
         if (!_redrawing && !label.isEmpty())
             _state.setSelectedStudentLabel(label);
     });
@@ -471,12 +499,28 @@ void RibbonReportsView::redrawControls()
     _redrawing = false;
 }
 
+namespace {
+
+// A student label as the picker shows it: at most `width` pixels, shortened in the middle so that the class
+// at its end stays readable. A label of any length costs no more than a few hundred characters.
+QString shownLabel(const QString& label, const QFontMetrics& metrics, int width)
+{
+    constexpr int kHead = 160, kTail = 60;
+    const QString bounded =
+        label.size() > kHead + kTail ? label.left(kHead) + QChar(0x2026) + label.right(kTail) : label;
+    return metrics.elidedText(bounded, Qt::ElideMiddle, width);
+}
+
+} // namespace
+
 void RibbonReportsView::redrawStudents()
 {
     _redrawing = true;
     if (_state.refreshStudents()) {
         _students->clear();
-        _students->addItems(_state.studentLabels());
+        // Shortened to the panel's column, so that the open list is no wider than the box.
+        for (const QString& label : _state.studentLabels())
+            _students->addItem(shownLabel(label, _students->fontMetrics(), kStudentTextWidth), label);
     }
     const bool any = !_state.studentLabels().isEmpty();
     _students->setVisible(any);
@@ -484,7 +528,7 @@ void RibbonReportsView::redrawStudents()
     const auto& selected = _state.selectedStudentLabel();
     _students->setCurrentIndex(selected ? int(_state.studentLabels().indexOf(*selected)) : -1);
     if (selected)
-        _students->setToolTip(*selected);
+        _students->setToolTip(shownLabel(*selected, _students->fontMetrics(), 3 * kStudentTextWidth));
     _identity->setText(_state.identityLines().join(QLatin1Char('\n')));
     _redrawing = false;
 }
@@ -494,6 +538,8 @@ void RibbonReportsView::refresh()
     // A focused field keeps its focus and caret through the redraw (a sync may finish while typing).
     QPointer<QWidget> focused = QApplication::focusWidget();
     redrawStudents();
+    // A pull may have brought another saved template of the type shown.
+    _state.followSavedTemplate();
     _sheet->refresh();
     if (focused && isAncestorOf(focused) && !focused->hasFocus())
         focused->setFocus(Qt::OtherFocusReason);
@@ -546,18 +592,45 @@ QCoro::Task<void> RibbonReportsView::_resetCurrentTemplate()
 
 doc::Overflow RibbonReportsView::checkOverflowNow()
 {
-    _overflowCheck->stop();
-    const doc::Overflow overflow =
-        doc::measureOverflow(_state._generatePdfForCurrentTemplate(_state._getParsedStudentData()));
-    _sheet->showOverflow(overflow);
-    return overflow;
+    const RibbonReportsViewState::StudentData student = _state._getParsedStudentData();
+    return showWarnings(_state._generatePdfForCurrentTemplate(student), student);
 }
 
-void RibbonReportsView::confirmIfCut(const doc::Document& document, const QString& confirmText,
-                                     std::function<void()> proceed)
+doc::Overflow RibbonReportsView::showWarnings(const doc::Document& document,
+                                              const RibbonReportsViewState::StudentData& student)
 {
-    const doc::Overflow overflow = doc::measureOverflow(document);
-    _sheet->showOverflow(overflow);
+    _overflowCheck->stop();
+    _checkWhenShown = false;
+    ReportsSheet::Warnings warnings;
+    warnings.overflow = doc::measureOverflow(document);
+    warnings.unfilledTags = _state.unfilledTags(student);
+    warnings.unprintable = doc::unprintableCharacters(document);
+    _sheet->showWarnings(warnings);
+    return warnings.overflow;
+}
+
+void RibbonReportsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (_checkWhenShown)
+        _overflowCheck->start();
+}
+
+void RibbonReportsView::followFocus(QWidget* now)
+{
+    auto* field = qobject_cast<TemplateFieldEdit*>(now);
+    QWidget* proxy = field && isAncestorOf(field) ? field : nullptr;
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(_sheetScroll),
+                       static_cast<QWidget*>(_leftScroll)})
+        if (w->focusProxy() != proxy)
+            w->setFocusProxy(proxy);
+}
+
+void RibbonReportsView::confirmIfCut(const doc::Document& document,
+                                     const RibbonReportsViewState::StudentData& student,
+                                     const QString& confirmText, std::function<void()> proceed)
+{
+    const doc::Overflow overflow = showWarnings(document, student);
     if (!overflow.cut) {
         proceed();
         return;
@@ -588,7 +661,7 @@ void RibbonReportsView::triggerPrint()
         return;
     const QString job = RibbonReportsViewState::printJobName(_state.selectedTemplate(), student.name);
     QPointer<RibbonReportsView> self(this);
-    confirmIfCut(document, QStringLiteral("Tetap Cetak"), [self, document, job] {
+    confirmIfCut(document, student, QStringLiteral("Tetap Cetak"), [self, document, job] {
         if (self)
             self->print(document, job);
     });
@@ -610,7 +683,7 @@ void RibbonReportsView::triggerExportPdf()
     if (!isVisible())
         return;
     QPointer<RibbonReportsView> self(this);
-    confirmIfCut(document, QStringLiteral("Tetap Simpan PDF"), [self, document, baseName] {
+    confirmIfCut(document, student, QStringLiteral("Tetap Simpan PDF"), [self, document, baseName] {
         if (self)
             self->savePdf(document, baseName);
     });

@@ -18,6 +18,7 @@ class NoticeBar;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QTimer;
 class ReportsSheet;
@@ -29,6 +30,7 @@ class RibbonReportsView : public QWidget, public ReportsViewHandle {
     Q_OBJECT
 public:
     explicit RibbonReportsView(ApiService& api, QWidget* parent = nullptr);
+    ~RibbonReportsView() override;
 
     RibbonReportsViewState& state() { return _state; }
     ReportsSheet* sheet() const { return _sheet; }
@@ -48,18 +50,30 @@ public:
 
     // What of the current document would be cut off its one page; also shown on the sheet.
     doc::Overflow checkOverflowNow();
-    // Re-reads the stored students, the letterhead and the identity (on every service notification).
+    // Re-reads the stored students, the letterhead, the identity and the saved template of the type shown (on
+    // every service notification).
     void refresh();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The width the student picker gives a label, in pixels; longer labels are shortened.
+    static constexpr int kStudentTextWidth = 250;
     QWidget* buildLeftPanel();
     QWidget* _buildWordRibbonToolbar();
     QWidget* buildChips();
     void redrawControls();
     void redrawStudents();
+    // Measures the document and shows on the sheet what would be cut, tags without a value and characters
+    // that cannot be printed. Returns what would be cut.
+    doc::Overflow showWarnings(const doc::Document& document,
+                               const RibbonReportsViewState::StudentData& student);
     // Runs `proceed` at once for a document that fits; otherwise asks the counselor first.
-    void confirmIfCut(const doc::Document& document, const QString& confirmText,
-                      std::function<void()> proceed);
+    void confirmIfCut(const doc::Document& document, const RibbonReportsViewState::StudentData& student,
+                      const QString& confirmText, std::function<void()> proceed);
+    // Points the view and its scroll areas at the template field that has the focus, or at nothing.
+    void followFocus(QWidget* now);
     void savePdf(const doc::Document& document, const QString& baseName);
     void print(const doc::Document& document, const QString& jobName);
     NoticeBar* notices();
@@ -85,6 +99,11 @@ private:
     QToolButton* _alignJustify = nullptr;
     QWidget* _chips = nullptr;
     ReportsSheet* _sheet = nullptr;
+    QScrollArea* _sheetScroll = nullptr;
+    QScrollArea* _leftScroll = nullptr;
     QTimer* _overflowCheck = nullptr;
+    bool _checkWhenShown = false; // a check fell due while the tab was hidden
+    QMetaObject::Connection _focusWatch;
+    QString _shownTemplate; // the type the sheet was last scrolled to the top for
     bool _redrawing = false;
 };

@@ -50,9 +50,8 @@ const QStringList& RibbonReportsViewState::fontFamilies()
 
 RibbonReportsViewState::RibbonReportsViewState(ApiService& api, QObject* parent) : QObject(parent), _api(api)
 {
-    // The saved template of the first type is applied only when a type is chosen.
-    _record = LetterTemplates::recordFromDefaults(
-        LetterTemplates::_getDefaultFieldsForTemplate(_selectedTemplate, _api.schoolKop()));
+    // The first type shows what the counselor saved for it, as any type chosen later does.
+    _loadSavedTemplateForCurrent();
 }
 
 void RibbonReportsViewState::setEditorMode(bool editor)
@@ -110,14 +109,33 @@ void RibbonReportsViewState::setTemplate(const QString& key)
     if (!LetterTemplates::isTemplateKey(key))
         return;
     _selectedTemplate = key;
+    // Tags go to the opening paragraph again, which every type shows, until a field is tapped.
+    _activeField = Pembuka;
     _loadSavedTemplateForCurrent();
     emit changed();
 }
 
 void RibbonReportsViewState::_loadSavedTemplateForCurrent()
 {
+    _loadedSavedText = _api.getLetterTemplate(_selectedTemplate);
     _record = LetterTemplates::loadTemplateRecord(_api, _selectedTemplate);
     emit recordLoaded();
+}
+
+bool RibbonReportsViewState::followSavedTemplate()
+{
+    std::optional<QString> saved = _api.getLetterTemplate(_selectedTemplate);
+    if (saved == _loadedSavedText)
+        return false;
+    _loadedSavedText = std::move(saved);
+    // The counselor's own save comes back as the record already shown: nothing to reload.
+    LetterTemplates::Record record = LetterTemplates::loadTemplateRecord(_api, _selectedTemplate);
+    if (record == _record)
+        return false;
+    _record = std::move(record);
+    emit recordLoaded();
+    emit changed();
+    return true;
 }
 
 QCoro::Task<StoreOutcome> RibbonReportsViewState::_saveCurrentTemplate()
@@ -159,9 +177,30 @@ RibbonReportsViewState::StudentData RibbonReportsViewState::_getParsedStudentDat
     return parseStudentData(_selectedStudentLabel, storedStudents(_api));
 }
 
+CounselorPrintService::Fields RibbonReportsViewState::pageFields(const StudentData& student) const
+{
+    const Letterhead h = letterhead();
+    const LetterTemplates::TagValues values{student.name, student.className, h.headmasterName,
+                                            h.headmasterNip};
+    const CounselorPrintService::Fields defaults =
+        LetterTemplates::recordFromDefaults(
+            LetterTemplates::_getDefaultFieldsForTemplate(_selectedTemplate, _api.schoolKop()))
+            .toFields();
+    return LetterTemplates::fillTags(generatorFields(), defaults, values);
+}
+
+QStringList RibbonReportsViewState::unfilledTags(const StudentData& student) const
+{
+    const CounselorPrintService::Fields page = pageFields(student);
+    QStringList texts;
+    for (Field f : shownFields(_selectedTemplate))
+        texts << page.value(QString::fromLatin1(LetterTemplates::kTextKeys[size_t(f)]));
+    return LetterTemplates::unfilledTags(texts);
+}
+
 doc::Document RibbonReportsViewState::_generatePdfForCurrentTemplate(const StudentData& s) const
 {
-    const CounselorPrintService::Fields fields = generatorFields();
+    const CounselorPrintService::Fields fields = pageFields(s);
     using P = CounselorPrintService;
     const QString& key = _selectedTemplate;
     if (key == QLatin1String("surat_panggilan"))
@@ -246,8 +285,20 @@ RibbonReportsViewState::parseStudentData(const std::optional<QString>& label, co
 {
     const QString text = label ? *label : QString::fromLatin1(kSampleStudentLabel);
     StudentData out;
-    const qsizetype open = text.indexOf(QLatin1Char('('));
-    const qsizetype close = open >= 0 ? text.indexOf(QLatin1Char(')'), open + 1) : -1;
+    // The last ")" and the "(" that opens it, brackets inside the class counted.
+    const qsizetype close = text.lastIndexOf(QLatin1Char(')'));
+    qsizetype open = -1;
+    for (qsizetype i = close - 1, depth = 0; close > 0 && i >= 0; --i) {
+        if (text[i] == QLatin1Char(')')) {
+            ++depth;
+        } else if (text[i] == QLatin1Char('(')) {
+            if (depth == 0) {
+                open = i;
+                break;
+            }
+            --depth;
+        }
+    }
     if (open >= 0 && close > open) {
         out.name = text.left(open).trimmed();
         out.className = text.mid(open + 1, close - open - 1).trimmed();
@@ -279,6 +330,17 @@ QString RibbonReportsViewState::pdfBaseName(const QString& key, const QString& s
 QString RibbonReportsViewState::printJobName(const QString& key, const QString& studentName)
 {
     return LetterTemplates::titleOf(key) + QStringLiteral(" - ") + studentName;
+}
+
+QList<RibbonReportsViewState::Field> RibbonReportsViewState::shownFields(const QString& key)
+{
+    if (key == QLatin1String("surat_panggilan"))
+        return {NomorSurat, JudulSurat, Pembuka, HariTanggal, Waktu, Tempat, Keperluan, Penutup};
+    if (key == QLatin1String("berita_acara"))
+        return {NomorSurat, JudulSurat, Pembuka, HariTanggal, Waktu, Tempat, Penutup};
+    if (key == QLatin1String("jurnal_abkin"))
+        return {NomorSurat, JudulSurat, Pembuka, HariTanggal, Keperluan, Penutup};
+    return {NomorSurat, JudulSurat, Pembuka, Penutup};
 }
 
 std::optional<QImage> RibbonReportsViewState::onScreenLogo(const std::optional<QString>& base64,

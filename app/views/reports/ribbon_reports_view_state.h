@@ -101,6 +101,9 @@ public:
     void setTemplate(const QString& key);
     // Defaults of the selected type with its saved template laid over them.
     void _loadSavedTemplateForCurrent();
+    // After a change in the store: when the saved template of the selected type is no longer the one loaded
+    // (a pull brought another, or it was saved or reset elsewhere), loads it. True when the texts changed.
+    bool followSavedTemplate();
     QCoro::Task<LetterTemplates::StoreOutcome> _saveCurrentTemplate();
     // Deletes the saved template and reloads the defaults.
     QCoro::Task<LetterTemplates::StoreOutcome> _resetCurrentTemplate();
@@ -111,6 +114,11 @@ public:
     StudentData _getParsedStudentData() const;
     // The eight texts keyed by field, as the generators take them.
     CounselorPrintService::Fields generatorFields() const { return _record.toFields(); }
+    // The eight texts as a page shows them: every tag filled (LetterTemplates::fillTags) for the student.
+    CounselorPrintService::Fields pageFields(const StudentData& student) const;
+    // The tags on the page of the selected type that find no value, as written.
+    QStringList unfilledTags(const StudentData& student) const;
+    // The document of the selected type for the student, its tags filled.
     doc::Document _generatePdfForCurrentTemplate(const StudentData& student) const;
     Letterhead letterhead() const;
     // "Kepala Sekolah: …", "NIP: …", "Konselor: …", "NIP: …", "Kop: …".
@@ -124,10 +132,13 @@ public:
     static std::optional<QString> resolveSelectedLabel(const QStringList& labels,
                                                        const std::optional<QString>& current);
     // Name and class from a label (the sample student without one), NIS and NISN from the first stored
-    // student of that name ("-" when unknown or null).
+    // student of that name ("-" when unknown or null). The class is the last bracketed part, so a name may
+    // hold brackets of its own: "Ani (Ana) Putri (7B)".
     static StudentData parseStudentData(const std::optional<QString>& label, const Json& students);
     static QString pdfBaseName(const QString& key, const QString& studentName);
     static QString printJobName(const QString& key, const QString& studentName);
+    // The fields the editor of a type shows, in record order; the page of the type prints no others.
+    static QList<Field> shownFields(const QString& key);
     // A logo for the screen: the Base64 image when it decodes to one, else the resource image; nothing when
     // neither can be shown.
     static std::optional<QImage> onScreenLogo(const std::optional<QString>& base64,
@@ -150,5 +161,6 @@ private:
     TextAlign _textAlign = TextAlign::Justify;
     Field _activeField = Pembuka;
     LetterTemplates::Record _record;
+    std::optional<QString> _loadedSavedText; // the saved template text the record was loaded with
     QStringList _labels;
 };

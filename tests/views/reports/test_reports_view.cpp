@@ -16,15 +16,22 @@
 #include "widgets/print_dialog_runner.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest>
+
+#include <functional>
 
 using State = RibbonReportsViewState;
 
@@ -56,6 +63,51 @@ const char* kCases = R"([
     {"id":12,"case_date":"2025-05-03","student_name":"Pratama, Sinta","student_class":"9A","category":"Pribadi",
      "case_title":"=SUM(A1) lagi","status":"selesai","counselor_name":"Bu Rina","sessions_count":1}])";
 
+// Where page 1 of a PDF carries ink: the box around every pixel that is not white, in points from the
+// sheet's top left corner.
+QRectF inkBox(const QString& pdf)
+{
+    constexpr int dpi = 144;
+    const QString base = pdf + "-ink";
+    if (QProcess::execute("pdftoppm", {"-png", "-r", QString::number(dpi), "-f", "1", "-l", "1",
+                                       "-singlefile", pdf, base}) != 0)
+        return {};
+    const QImage image = QImage(base + ".png").convertToFormat(QImage::Format_RGB32);
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(line[x]) < 235) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    if (right < 0)
+        return {};
+    const qreal k = 72.0 / dpi;
+    return QRectF(QPointF(left * k, top * k), QPointF((right + 1) * k, (bottom + 1) * k));
+}
+
+// Every label text inside a widget, one per line.
+QString labelTexts(const QWidget* w)
+{
+    QStringList texts;
+    for (const QLabel* l : w->findChildren<QLabel*>())
+        texts << l->text();
+    return texts.join('\n');
+}
+
+// One notch of the mouse wheel downwards over the middle of the widget.
+void wheelDown(QWidget* w)
+{
+    const QPointF local = QRectF(w->rect()).center();
+    QWheelEvent event(local, w->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &event);
+}
+
 QString longText()
 {
     QStringList parts;
@@ -80,7 +132,9 @@ class TestReportsView : public QObject {
     QString exportDir() const { return t("profile/Documents/TarvoCounselor"); }
     QString dbFile() const { return t("TarvoCounselor/local_database.json"); }
 
-    void start(bool withData = true)
+    // `beforeWindow` runs on the stored data before the window is made (what an earlier run left behind);
+    // `tab` is the tab shown at the end.
+    void start(bool withData = true, const std::function<void()>& beforeWindow = {}, int tab = 6)
     {
         store = std::make_unique<OfflineStore>(t("TarvoCounselor"));
         api = std::make_unique<ApiService>(*store);
@@ -92,6 +146,8 @@ class TestReportsView : public QObject {
             (*pulled.cases)[0]["case_title"] = "Nilai \"turun\" drastis";
             await(store->savePulledData(pulled));
         }
+        if (beforeWindow)
+            beforeWindow();
         host = std::make_unique<QWidget>();
         host->resize(1280, 720);
         auto* layout = new QVBoxLayout(host.get());
@@ -100,7 +156,7 @@ class TestReportsView : public QObject {
         layout->addWidget(window);
         host->show();
         QVERIFY(QTest::qWaitForWindowExposed(host.get()));
-        window->_onTabChanged(6);
+        window->_onTabChanged(tab);
         QCoreApplication::processEvents();
     }
 
@@ -516,6 +572,383 @@ private slots:
         QTRY_VERIFY(find<QComboBox>("studentCombo")->isVisible());
         QVERIFY(!find<QLabel>("noStudentsNote")->isVisible());
         QCOMPARE(labelText("editorStudentLine"), QString("Siswa: Raka Pratama (8B) • NIS: 2324102 / NISN: 0112345679"));
+    }
+    // The print dialog's path and the saved PDF put the page's content in the same place on the sheet.
+    void printedPageLiesLikeTheSavedPdf_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("summons, portrait") << "surat_panggilan";
+        QTest::newRow("journal, landscape table") << "jurnal_abkin";
+        QTest::newRow("master book, grid and panels") << "buku_induk";
+    }
+    void printedPageLiesLikeTheSavedPdf()
+    {
+        QFETCH(QString, key);
+        start();
+        click("docTile_" + key);
+        const QString printed = t("printed.pdf");
+        PrintDialogRunner::setDialogStepForTests([&](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            return true;
+        });
+        click("printButton");
+        QVERIFY(QFile::exists(printed));
+        click("exportPdfButton");
+        const QString saved =
+            exportDir() + "/" +
+            ExportService::sanitizeFileBaseName(LetterTemplates::titleOf(key) + "_Raka Pratama") + ".pdf";
+        QVERIFY(QFile::exists(saved));
+        const QRectF onPaper = inkBox(printed), inFile = inkBox(saved);
+        QVERIFY(!inFile.isEmpty());
+        const QString both = QString("printed %1,%2 - %3,%4; saved %5,%6 - %7,%8")
+                                 .arg(onPaper.left())
+                                 .arg(onPaper.top())
+                                 .arg(onPaper.right())
+                                 .arg(onPaper.bottom())
+                                 .arg(inFile.left())
+                                 .arg(inFile.top())
+                                 .arg(inFile.right())
+                                 .arg(inFile.bottom());
+        const qreal tolerance = 1.5; // points
+        QVERIFY2(qAbs(onPaper.left() - inFile.left()) <= tolerance &&
+                     qAbs(onPaper.top() - inFile.top()) <= tolerance &&
+                     qAbs(onPaper.right() - inFile.right()) <= tolerance &&
+                     qAbs(onPaper.bottom() - inFile.bottom()) <= tolerance,
+                 qPrintable(both));
+    }
+
+    // A click on a control that takes no focus, or on an empty part of the sheet, leaves the caret where it
+    // was.
+    void typingContinuesInTheFieldAfterAClick_data()
+    {
+        QTest::addColumn<QString>(
+            "target"); // a widget's name; "sheet:blank" and "desk:blank" are empty places
+        for (const char* name : {"chip_nama_siswa", "boldToggle", "italicToggle", "underlineToggle",
+                                 "alignLeft", "alignCenter", "alignJustify", "sheet:blank", "desk:blank"})
+            QTest::newRow(name) << name;
+    }
+    void typingContinuesInTheFieldAfterAClick()
+    {
+        QFETCH(QString, target);
+        start();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        click("modeEditor");
+        TemplateFieldEdit* opening = field(State::Pembuka);
+        tap(opening);
+        QCOMPARE(QApplication::focusWidget(), opening);
+        QTest::keyClick(opening, Qt::Key_End, Qt::ControlModifier);
+        if (target.endsWith(":blank")) {
+            // Paper above the letterhead, or the grey desk beside the sheet: both in sight at the top.
+            QWidget* place = target.startsWith("sheet") ? static_cast<QWidget*>(view()->sheet())
+                                                        : find<QWidget>("sheetDesk");
+            const QPoint empty(6, 12);
+            QVERIFY(!place->childAt(empty));
+            QVERIFY(find<QWidget>("sheetScroll")
+                        ->rect()
+                        .contains(find<QWidget>("sheetScroll")->mapFromGlobal(place->mapToGlobal(empty))));
+            QTest::mouseClick(place, Qt::LeftButton, {}, empty);
+        } else {
+            QTest::mouseClick(find<QWidget>(target), Qt::LeftButton);
+        }
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClicks(focus, " lanjut");
+        QVERIFY2(opening->toPlainText().endsWith(" lanjut"), qPrintable(opening->toPlainText().right(60)));
+        QCOMPARE(view()->state().text(State::Pembuka), opening->toPlainText());
+    }
+
+    // Scrolling over a drop-down that was not clicked scrolls what holds it; a clicked one takes the wheel.
+    void dropDownsTakeTheWheelOnlyWithFocus_data()
+    {
+        QTest::addColumn<bool>("inDialog");
+        QTest::newRow("target student in the scrolled left panel") << false;
+        QTest::newRow("category in the new-case dialog") << true;
+    }
+    void dropDownsTakeTheWheelOnlyWithFocus()
+    {
+        QFETCH(bool, inDialog);
+        start();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        QComboBox* combo = nullptr;
+        QScrollArea* scroll = nullptr;
+        if (inDialog) {
+            window->_onTabChanged(2);
+            click("caseNewButton");
+            QDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = window->findChild<QDialog*>("newCaseDialog")));
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            combo = dialog->findChild<QComboBox*>("newCaseCategory");
+            scroll = dialog->findChild<QScrollArea*>();
+        } else {
+            combo = find<QComboBox>("studentCombo");
+            scroll = find<QScrollArea>("reportsLeftScroll");
+            // At 1280 x 720 the panel has to be scrolled to reach its buttons.
+            QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        }
+        QVERIFY(combo && scroll);
+        QVERIFY(combo->count() > 1);
+        QVERIFY(!combo->hasFocus());
+        QScrollBar* bar = scroll->verticalScrollBar();
+        bar->setValue(0);
+        const int before = combo->currentIndex();
+        wheelDown(combo);
+        QCOMPARE(combo->currentIndex(), before);
+        if (bar->maximum() > 0)
+            QVERIFY(bar->value() > 0);
+        if (!inDialog)
+            QCOMPARE(*view()->state().selectedStudentLabel(), QString("Raka Pratama (8B)"));
+
+        QTest::mouseClick(combo, Qt::LeftButton); // opens the list; Escape closes it, the focus stays
+        QTRY_VERIFY(combo->view()->isVisible());
+        QTest::keyClick(combo->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!combo->view()->isVisible());
+        // The offscreen platform hands the activation back to the main window when a dialog's list closes.
+        if (QApplication::activeWindow() != combo->window()) {
+            QCOMPARE(combo->window()->focusWidget(), combo);
+            combo->window()->activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), combo->window());
+        }
+        QVERIFY(combo->hasFocus());
+        wheelDown(combo);
+        QCOMPARE(combo->currentIndex(), before + 1);
+        if (!inDialog)
+            QCOMPARE(*view()->state().selectedStudentLabel(), QString("Sinta Lestari (9A)"));
+    }
+
+    // A template saved in an earlier run is what the view shows and prints from the start, and a template
+    // that arrives later replaces it.
+    void theSavedTemplateIsUsedFromTheStart()
+    {
+        start(true, [this] {
+            await(api->saveLetterTemplate("surat_panggilan",
+                                          R"({"pembuka":"Isi tersimpan dari sesi sebelumnya."})"));
+        });
+        QCOMPARE(view()->state().text(State::Pembuka), QString("Isi tersimpan dari sesi sebelumnya."));
+        QCOMPARE(field(State::Pembuka)->toPlainText(), QString("Isi tersimpan dari sesi sebelumnya."));
+        QString job;
+        PrintDialogRunner::setDialogStepForTests([&](QPrinter& printer, QWidget*) {
+            job = printer.docName();
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(t("shortcut.pdf"));
+            return true;
+        });
+        window->_onTabChanged(0);
+        window->setFocus();
+        QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
+        QTRY_VERIFY(!job.isEmpty());
+        QVERIFY2(pdfText(t("shortcut.pdf")).contains("Isi tersimpan dari sesi sebelumnya."),
+                 qPrintable(pdfText(t("shortcut.pdf"))));
+
+        // A pull brings the school's template of the type shown.
+        PulledData pulled;
+        pulled.letterTemplates = Json::object();
+        (*pulled.letterTemplates)["surat_panggilan"] = R"({"pembuka":"Template dari server sekolah."})";
+        await(store->savePulledData(pulled));
+        await(api->saveLetterTemplate("x", "{}")); // the service tells its listeners
+        QTRY_COMPARE(field(State::Pembuka)->toPlainText(), QString("Template dari server sekolah."));
+        QCOMPARE(view()->state().text(State::Pembuka), QString("Template dari server sekolah."));
+    }
+
+    // Tags stay tags in the editor and in the stored template; the preview, the PDF and the print fill them.
+    void tagsAreFilledOnThePage()
+    {
+        const QString saved = json::qs(json::dump(json::parse(R"({
+            "pembuka": "Dengan hormat, orang tua/wali {{nama_siswa}} kelas {{kelas_siswa}} kami undang pada:",
+            "hari_tanggal": "{{hari_tanggal}}",
+            "penutup": "Surat {{nomor_surat}} di {{tempat}} pukul {{waktu}}. Kepala {{nama_kepsek}} (NIP {{nip_kepsek}})."})")));
+        start(true, [&] { await(api->saveLetterTemplate("surat_panggilan", saved)); });
+        click("docTile_surat_panggilan");
+        const QStringList expected{"orang tua/wali Raka Pratama kelas 8B kami undang pada:", "9 Mei 2025",
+                                   "Surat 421.5 / 012 / SP-BK / SMPN3SRD / 2025 di Ruang Bimbingan & "
+                                   "Konseling (BK) pukul 09.00 - Selesai.",
+                                   "Kepala Marta Lirenda, S.Pd. (NIP 19771212200412)."};
+        const QString preview = labelTexts(find<QWidget>("previewCanvas"));
+        QVERIFY2(!preview.contains("{{"), qPrintable(preview));
+        for (const QString& e : expected)
+            QVERIFY2(preview.simplified().contains(e), qPrintable(e + "\n---\n" + preview));
+
+        click("exportPdfButton");
+        const QString pdf = pdfText(exportDir() + "/Surat Panggilan Orang Tua _ Wali (SP)_Raka Pratama.pdf");
+        PrintDialogRunner::setDialogStepForTests([&](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(t("tags.pdf"));
+            return true;
+        });
+        click("printButton");
+        const QString printed = pdfText(t("tags.pdf"));
+        for (const QString& text : {pdf, printed}) {
+            QVERIFY2(!text.contains("{{"), qPrintable(text));
+            QVERIFY2(text.contains("Hari / Tanggal : 9 Mei 2025"), qPrintable(text));
+            for (const QString& e : expected)
+                QVERIFY2(text.contains(e), qPrintable(e + "\n---\n" + text));
+        }
+
+        click("modeEditor");
+        QCOMPARE(field(State::HariTanggal)->toPlainText(), QString("{{hari_tanggal}}"));
+        QVERIFY(field(State::Pembuka)->toPlainText().contains("{{nama_siswa}} kelas {{kelas_siswa}}"));
+        QCOMPARE(json::qs(readJson(dbFile())["letter_templates"]["surat_panggilan"].get<std::string>()),
+                 saved);
+        click("saveTemplateButton");
+        QTRY_VERIFY(notice()->text().contains("berhasil disimpan"));
+        const Json stored =
+            json::parse(readJson(dbFile())["letter_templates"]["surat_panggilan"].get<std::string>());
+        QCOMPARE(stored["hari_tanggal"].get<std::string>(), std::string("{{hari_tanggal}}"));
+        QVERIFY(
+            json::qs(stored["penutup"].get<std::string>()).contains("{{nama_kepsek}} (NIP {{nip_kepsek}})"));
+    }
+
+    void aTagWithoutAValueStaysVisibleAndIsNamed()
+    {
+        start();
+        click("modeEditor");
+        TemplateFieldEdit* place = field(State::Tempat);
+        tap(place);
+        QTest::keyClick(place, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(place, Qt::Key_Delete);
+        QCOMPARE(view()->state().text(State::Tempat), QString());
+        TemplateFieldEdit* closing = field(State::Penutup);
+        tap(closing);
+        QTest::keyClick(closing, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(closing, " Lokasi: {{tempat}}, {{ruang_rapat}}.");
+        click("modePreview");
+        QVERIFY(labelTexts(find<QWidget>("previewCanvas")).contains("Lokasi: {{tempat}}, {{ruang_rapat}}."));
+        view()->checkOverflowNow();
+        QLabel* note = view()->sheet()->overflowBanner();
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->text().contains("{{tempat}}") && note->text().contains("{{ruang_rapat}}"),
+                 qPrintable(note->text()));
+        shot("reports_unfilled_tags");
+        click("exportPdfButton");
+        QVERIFY(pdfText(exportDir() + "/Surat Panggilan Orang Tua _ Wali (SP)_Raka Pratama.pdf")
+                    .contains("Lokasi: {{tempat}}, {{ruang_rapat}}."));
+    }
+
+    // The field a chip writes into starts again at the opening paragraph with every type.
+    void aChipAfterATypeChangeWritesIntoAShownField()
+    {
+        start();
+        click("modeEditor");
+        tap(field(State::Waktu));
+        QCOMPARE(view()->state().activeField(), State::Waktu);
+        click("docTile_kontrak_perilaku");
+        QVERIFY(!field(State::Waktu)->isVisible());
+        const QString time = view()->state().text(State::Waktu);
+        click("chip_nama_siswa");
+        QCOMPARE(view()->state().text(State::Waktu), time);
+        QVERIFY(view()->activeField()->isVisible());
+        QVERIFY(field(State::Pembuka)->toPlainText().endsWith(" {{nama_siswa}}"));
+    }
+
+    // A character the document font and its stand-ins can only print as a blank or a box (a colour-only
+    // emoji, a script without a font) is named in the sheet's note; ordinary accented letters are not.
+    void charactersThatCannotBePrintedAreNamed()
+    {
+        start();
+        click("modeEditor");
+        TemplateFieldEdit* opening = field(State::Pembuka);
+        tap(opening);
+        QTest::keyClick(opening, Qt::Key_End, Qt::ControlModifier);
+        // As an emoji picker or an input method delivers them: the whole character committed at once.
+        auto commit = [&](const QString& text) {
+            QInputMethodEvent event;
+            event.setCommitString(text);
+            QApplication::sendEvent(opening, &event);
+        };
+        QTest::keyClicks(opening, " Salam hangat ");
+        commit(QString::fromUtf8("\U0001F9D1"));
+        commit(QString::fromUtf8(" dari café "));
+        commit(QString::fromUtf8("中"));
+        QVERIFY(opening->toPlainText().endsWith(QString::fromUtf8("\U0001F9D1 dari café 中")));
+        view()->checkOverflowNow();
+        QLabel* note = view()->sheet()->overflowBanner();
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->text().contains(QString::fromUtf8("\U0001F9D1")), qPrintable(note->text()));
+        QVERIFY2(note->text().contains(QString::fromUtf8("中")), qPrintable(note->text()));
+        QVERIFY2(!note->text().contains(QString::fromUtf8("é")), qPrintable(note->text()));
+        shot("reports_unprintable_characters");
+    }
+
+    // A long label is shortened in the middle with an ellipsis, in the box and in its list; the full label is
+    // still what is chosen.
+    void longStudentLabelsAreShortenedWithAnEllipsis()
+    {
+        QStringList words;
+        for (int i = 0; i < 30; ++i)
+            words << QString("Namapanjang%1").arg(i);
+        const QString name = words.join(' ');
+        QVERIFY(name.size() >= 300);
+        start(false, [&] {
+            PulledData pulled;
+            pulled.students = json::parse(kStudents);
+            pulled.students->push_back(
+                Json{{"id", 9}, {"full_name", json::ss(name)}, {"class_name", "7C"}, {"nis", "99"}});
+            await(store->savePulledData(pulled));
+        });
+        auto* combo = find<QComboBox>("studentCombo");
+        QCOMPARE(combo->count(), 4);
+        const QString shown = combo->itemText(3);
+        QVERIFY2(shown.contains(QChar(0x2026)) && shown.endsWith("(7C)") && shown.size() < 120,
+                 qPrintable(shown));
+        QCOMPARE(combo->itemText(0), QString("Raka Pratama (8B)"));
+
+        QTest::mouseClick(combo, Qt::LeftButton);
+        QTRY_VERIFY(combo->view()->isVisible());
+        QVERIFY2(combo->view()->window()->width() <= find<QWidget>("reportsLeftPanel")->width(),
+                 qPrintable(QString::number(combo->view()->window()->width())));
+        saveScreenshot(combo->view()->window(), "reports_long_student_list");
+        QTest::qWait(QApplication::doubleClickInterval() + 50); // the list takes no click the moment it opens
+        QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {},
+                          combo->view()->visualRect(combo->model()->index(3, 0)).center());
+        QTRY_VERIFY(!combo->view()->isVisible());
+        QCOMPARE(*view()->state().selectedStudentLabel(), name + " (7C)");
+        shot("reports_long_student_chosen");
+        QCOMPARE(view()->state()._getParsedStudentData().nis, QString("99"));
+    }
+
+    // Another type starts at the top of its sheet; an edit or a toggle keeps the place.
+    void aTypeChangeShowsTheTopOfTheSheet()
+    {
+        start();
+        click("modeEditor");
+        QScrollBar* bar = find<QScrollArea>("sheetScroll")->verticalScrollBar();
+        QVERIFY(bar->maximum() > 40);
+        bar->setValue(40);
+        click("boldToggle");
+        QCOMPARE(bar->value(), 40);
+        bar->setValue(bar->maximum());
+        click("docTile_berita_acara");
+        QCOMPARE(bar->value(), 0);
+    }
+
+    // A name of 400 000 characters: nothing measures it while the tab is hidden, and the shown tab checks the
+    // page without laying out more than one page of it.
+    void aVeryLongStudentNameKeepsTheProgramResponsive()
+    {
+        const QString name = QString("Kirana Ayu ").repeated(400000 / 11).trimmed();
+        start(
+            false,
+            [&] {
+                PulledData pulled;
+                pulled.students =
+                    Json::array({Json{{"id", 1}, {"full_name", json::ss(name)}, {"class_name", "8A"}}});
+                await(store->savePulledData(pulled));
+            },
+            0);
+        QLabel* note = view()->sheet()->overflowBanner();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(400); // beyond the pause after which the cut-page check runs
+        const qint64 hidden = clock.elapsed();
+        QVERIFY(!note->isVisibleTo(view())); // nothing was measured
+        QVERIFY2(hidden < 1200, qPrintable(QString("%1 ms with the tab hidden").arg(hidden)));
+
+        clock.restart();
+        window->_onTabChanged(6);
+        QTRY_VERIFY_WITH_TIMEOUT(note->isVisible(), 20000);
+        const qint64 shown = clock.elapsed();
+        QVERIFY2(shown < 2500, qPrintable(QString("%1 ms to show the tab and check the page").arg(shown)));
+        qInfo("400 000-character name: %lld ms hidden, %lld ms to show and check", hidden, shown);
     }
 };
 

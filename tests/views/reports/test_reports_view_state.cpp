@@ -140,6 +140,10 @@ private slots:
         QTest::newRow("open without close") << "Tono (7A" << QStringList{"Tono (7A", "8A", "-", "-"};
         QTest::newRow("unknown student") << "Nobody (9Z)" << QStringList{"Nobody", "9Z", "-", "-"};
         QTest::newRow("class in the label wins") << "Raka Pratama (9C)" << QStringList{"Raka Pratama", "9C", "2324102", "0112"};
+        QTest::newRow("brackets in the name: the class is the last pair")
+            << "Ani (Ana) Putri (7B)" << QStringList{"Ani (Ana) Putri", "7B", "777", "888"};
+        QTest::newRow("brackets in the class")
+            << "Budi (7(B))" << QStringList{"Budi", "7(B)", "555", "987654"};
     }
     void parsedStudent()
     {
@@ -149,7 +153,8 @@ private slots:
             {"full_name":"Raka Pratama","class_name":"8B","nis":"2324102","nisn":"0112"},
             {"full_name":"Sinta Lestari","nis":"111","nisn":null},
             {"full_name":"SINTA LESTARI","nis":"222","nisn":"333"},
-            {"full_name":null,"name":"Budi","nis":555,"nisn":987654}])");
+            {"full_name":null,"name":"Budi","nis":555,"nisn":987654},
+            {"full_name":"Ani (Ana) Putri","class_name":"7B","nis":"777","nisn":"888"}])");
         const auto s = State::parseStudentData(label == "<none>" ? std::nullopt : std::optional(label), students);
         QCOMPARE((QStringList{s.name, s.className, s.nis, s.nisn}), expected);
     }
@@ -206,17 +211,81 @@ private slots:
         makeService();
         await(api->saveLetterTemplate("surat_panggilan", R"({"pembuka":"Tersimpan"})"));
         State state(*api);
-        // The saved template is applied only when a type is chosen.
+        // The saved template of the type shown is applied from the start.
         QCOMPARE(state.selectedTemplate(), QString("surat_panggilan"));
-        QVERIFY(state.text(State::Pembuka).startsWith("Dengan hormat"));
+        QCOMPARE(state.text(State::Pembuka), QString("Tersimpan"));
+        QVERIFY(state.text(State::Penutup).startsWith("Mengingat pentingnya"));
         QCOMPARE(state.fontSize(), 11.0);
         QCOMPARE(state.textAlign(), State::TextAlign::Justify);
         QCOMPARE(state.activeField(), State::Pembuka);
+        state.setText(State::Pembuka, "Diubah");
         state.setTemplate("surat_lain");
         QCOMPARE(state.selectedTemplate(), QString("surat_panggilan"));
-        QVERIFY(state.text(State::Pembuka).startsWith("Dengan hormat"));
+        QCOMPARE(state.text(State::Pembuka), QString("Diubah"));
         state.setTemplate("surat_panggilan");
         QCOMPARE(state.text(State::Pembuka), QString("Tersimpan"));
+    }
+
+    // A tag goes to the opening paragraph again after a type change: the field tapped before may not be
+    // shown.
+    void aTypeChangeSendsTagsToTheOpeningParagraph()
+    {
+        makeService();
+        State state(*api);
+        state.setActiveField(State::Waktu);
+        state.setTemplate("kontrak_perilaku");
+        QCOMPARE(state.activeField(), State::Pembuka);
+        state.setActiveField(State::Penutup);
+        state.setTemplate("kontrak_perilaku"); // the same type again: its texts are loaded anew
+        QCOMPARE(state.activeField(), State::Pembuka);
+    }
+
+    // The saved template of the type shown is followed when the store changes: another one arrives, it is
+    // reloaded; the counselor's own save comes back as what is shown and reloads nothing.
+    void followsTheSavedTemplateOfTheTypeShown()
+    {
+        makeService();
+        State state(*api);
+        QSignalSpy loaded(&state, &State::recordLoaded);
+        QVERIFY(!state.followSavedTemplate()); // nothing changed
+        await(api->saveLetterTemplate("berita_acara", R"({"pembuka":"Jenis lain"})"));
+        QVERIFY(!state.followSavedTemplate()); // another type's template
+        await(api->saveLetterTemplate("surat_panggilan", R"({"pembuka":"Dari tarikan data"})"));
+        QVERIFY(state.followSavedTemplate());
+        QCOMPARE(state.text(State::Pembuka), QString("Dari tarikan data"));
+        QCOMPARE(loaded.count(), 1);
+
+        state.setText(State::Penutup, "Diketik lalu disimpan");
+        QVERIFY(await(state._saveCurrentTemplate()).ok);
+        QVERIFY(!state.followSavedTemplate());
+        QCOMPARE(state.text(State::Penutup), QString("Diketik lalu disimpan"));
+        QCOMPARE(loaded.count(), 1);
+    }
+
+    // The page fills the tags of the record for the target student; the record keeps them.
+    void pageFieldsFillTheTagsAndNameTheEmptyOnes()
+    {
+        Clock::fixAt(QDateTime(QDate(2025, 5, 7), QTime(9, 0)));
+        makeService(json::parse(R"([{"full_name":"Raka Pratama","class_name":"8B","nis":"1"}])"));
+        State state(*api);
+        state.refreshStudents();
+        state.setText(State::HariTanggal, "{{hari_tanggal}}");
+        state.setText(State::Pembuka, "Untuk {{nama_siswa}} ({{kelas_siswa}}) pada {{hari_tanggal}}.");
+        state.setText(State::Tempat, "");
+        state.setText(State::Penutup, "Di {{tempat}} bersama {{nama_kepsek}}, {{rapat}}.");
+        state.setText(State::Waktu, "{{tidak_dicetak}}"); // shown by the summons
+        const State::StudentData student = state._getParsedStudentData();
+        const auto page = state.pageFields(student);
+        QCOMPARE(page["pembuka"], QString("Untuk Raka Pratama (8B) pada 9 Mei 2025."));
+        QCOMPARE(page["hari_tanggal"], QString("9 Mei 2025"));
+        QCOMPARE(page["penutup"], QString("Di {{tempat}} bersama Marta Lirenda, S.Pd., {{rapat}}."));
+        QCOMPARE(state.text(State::Pembuka),
+                 QString("Untuk {{nama_siswa}} ({{kelas_siswa}}) pada {{hari_tanggal}}."));
+        QCOMPARE(state.unfilledTags(student), (QStringList{"{{tidak_dicetak}}", "{{tempat}}", "{{rapat}}"}));
+        // The pocket book shows no time field: a tag there is not named.
+        state.setTemplate("buku_saku");
+        state.setText(State::Waktu, "{{tidak_dicetak}}");
+        QVERIFY(state.unfilledTags(student).isEmpty());
     }
 
     void generatorFieldsCarryTheEightCurrentTexts()
