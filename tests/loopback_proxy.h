@@ -59,8 +59,10 @@ public:
 
 private:
     struct Link {
-        QPointer<QTcpSocket> client;
-        QPointer<QTcpSocket> upstream;
+        // QAbstractSocket, not QTcpSocket: the sockets signal from their base destructor, when they are no
+        // longer QTcpSockets.
+        QPointer<QAbstractSocket> client;
+        QPointer<QAbstractSocket> upstream;
         QByteArray request;
         bool answering = false;
         Action action = Action::Pass;

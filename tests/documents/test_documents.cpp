@@ -497,7 +497,10 @@ private slots:
             s.letterSpacing = spacing;
             d.body.push_back(doc::text(QStringLiteral("HHHHHHHHHHH"), s));
             const QString path = writePdf(d, QStringLiteral("spacing%1").arg(spacing));
-            const Word* w = path.isEmpty() ? nullptr : findWord(wordsOf(path), QStringLiteral("HHHHHHHHHHH"));
+            if (path.isEmpty())
+                return -1;
+            const std::vector<Word> words = wordsOf(path); // findWord points into this list
+            const Word* w = findWord(words, QStringLiteral("HHHHHHHHHHH"));
             return w ? w->box.width() : -1;
         };
         const qreal plain = wordWidth(0);

@@ -289,6 +289,20 @@ private slots:
         QCOMPARE(store->atRisk().size(), size_t(1));
     }
 
+    // A store destroyed while its file is being written (a test's end, the program closing) is not touched
+    // when the write comes back, and the write still reaches the disk whole. A touch of the freed store is
+    // caught by the sanitizer build.
+    void destroyedWhileItsFileIsWritten()
+    {
+        await(store->init());
+        store->addLocalCase(j(R"({"id":5,"title":"Ditulis saat ditutup"})")); // not awaited: the write runs
+        store.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(onDisk()["cases"][0]["title"], Json("Ditulis saat ditutup"));
+    }
+
     void itemIdsStayUniqueWithinOneMillisecond()
     {
         await(store->init());

@@ -241,9 +241,11 @@ QCoro::Task<void> OfflineStore::runWriter()
             const AtomicFile::Options options{.ownerOnly = true, .fault = _fault};
             // Named future: gcc 12 mishandles temporaries that live across a co_await.
             QFuture<AtomicFile::Result> writing = QtConcurrent::run(&AtomicFile::write, _dbFile(), bytes, options);
-            _lastWrite = co_await writing;
+            AtomicFile::Result written = co_await writing;
+            // The store may have been destroyed while the file was written.
             if (!self)
                 co_return;
+            _lastWrite = std::move(written);
         }
         _attempted = covers;
         emit writeAttempted();

@@ -192,13 +192,15 @@ void StudentRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
 void StudentRowDelegate::attach(QAbstractItemView* view)
 {
     _view = view;
+    _viewport = view->viewport();
     view->setMouseTracking(true);
     view->viewport()->installEventFilter(this);
 }
 
 bool StudentRowDelegate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (_view && watched == _view->viewport() && (event->type() == QEvent::MouseMove || event->type() == QEvent::Leave)) {
+    const bool tracked = event->type() == QEvent::MouseMove || event->type() == QEvent::Leave;
+    if (tracked && _viewport && watched == _viewport.data() && _view) {
         int row = -1;
         std::optional<Action> action;
         if (event->type() == QEvent::MouseMove) {

@@ -46,6 +46,9 @@ private:
     QFont _buttonFont;
     std::function<void(int, Action)> _onAction;
     QPointer<QAbstractItemView> _view;
+    // Compared with the watched object before the view is touched: while the view is being destroyed its
+    // viewport still sends events, and the view is no longer a QAbstractItemView then.
+    QPointer<QWidget> _viewport;
     // The button under the mouse, for its hover tint.
     int _hoverRow = -1;
     std::optional<Action> _hoverAction;
