@@ -35,8 +35,6 @@ constexpr const char* kPointRecordsTable =
     " student_key TEXT NOT NULL, record_date TEXT, applied_ms INTEGER NOT NULL, body TEXT NOT NULL)";
 constexpr const char* kPointRecordsByDate =
     "CREATE INDEX IF NOT EXISTS point_records_by_date ON point_records (record_date, applied_ms)";
-constexpr const char* kPointRecordsByStudent =
-    "CREATE INDEX IF NOT EXISTS point_records_by_student ON point_records (student_key, record_date)";
 
 const char* const kSchema[] = {
     "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
@@ -57,7 +55,6 @@ const char* const kSchema[] = {
     kDeferredIndex,
     kPointRecordsTable,
     kPointRecordsByDate,
-    kPointRecordsByStudent,
 };
 
 QString text(const std::string& s)
@@ -220,7 +217,7 @@ bool DevStore::upgrade(int version, QString* error)
     if (version < 2) // changes kept until their record arrives
         steps.insert(steps.end(), {kDeferredTable, kDeferredIndex});
     if (version < 3) // point records
-        steps.insert(steps.end(), {kPointRecordsTable, kPointRecordsByDate, kPointRecordsByStudent});
+        steps.insert(steps.end(), {kPointRecordsTable, kPointRecordsByDate});
     if (!m_db.transaction()) {
         *error = m_db.lastError().text();
         return false;
