@@ -320,8 +320,7 @@ ApiResponse DevApi::syncPull(const ApiRequest&)
         out += ',';
     }
     // Point records of this school year and the one before.
-    const auto pointRecords =
-        m_store.pointRecordsJson(school_year::pointRecordsFrom(QDate::currentDate()));
+    const auto pointRecords = m_store.pointRecordsJson(school_year::pointRecordsFrom(QDate::currentDate()));
     if (!pointRecords)
         return readFailure();
     out += R"("point_records":)";

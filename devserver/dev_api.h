@@ -59,8 +59,8 @@ private:
         QByteArray method;
         Access access;
         Handler handler;
-        LaterHandler later = nullptr;         // instead of handler
-        CallerHandler withCaller = nullptr;   // instead of handler, for a route with a token: who calls
+        LaterHandler later = nullptr;       // instead of handler
+        CallerHandler withCaller = nullptr; // instead of handler, for a route with a token: who calls
     };
 
     ApiResponse ping(const ApiRequest&);

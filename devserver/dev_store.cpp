@@ -671,7 +671,8 @@ bool DevStore::releaseDeferred(const std::string& collection, const std::string&
     return true;
 }
 
-std::pair<std::string, std::string> DevStore::studentNameAndClass(const Json& studentId, const std::string& key)
+std::pair<std::string, std::string> DevStore::studentNameAndClass(const Json& studentId,
+                                                                  const std::string& key)
 {
     std::string name =
         "Siswa #" + (studentId.is_string() ? studentId.get<std::string>() : devjson::dump(studentId));
@@ -726,9 +727,10 @@ bool DevStore::keepPointRecord(const push::Item& item, const Pusher& by, const s
     if (const std::string* corrects = textField(p, "corrects"))
         record["corrects"] = *corrects;
 
-    QSqlQuery& q = statement(m_pointRecordStatement,
-                             "INSERT INTO point_records (seq, item_id, student_key, record_date, applied_ms, body)"
-                             " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT(item_id) DO NOTHING");
+    QSqlQuery& q =
+        statement(m_pointRecordStatement,
+                  "INSERT INTO point_records (seq, item_id, student_key, record_date, applied_ms, body)"
+                  " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT(item_id) DO NOTHING");
     q.bindValue(0, seq);
     q.bindValue(1, text(pendingId));
     q.bindValue(2, text(studentKey));
@@ -821,7 +823,8 @@ bool DevStore::applyPush(const push::Batch& batch, const std::string& counselor,
         "INSERT INTO applied_items (item_id, entity_type, outcome, applied_at) VALUES (?, ?, ?, ?)"));
     const QDateTime clock = QDateTime::currentDateTime();
     const QString now = clock.toString(Qt::ISODateWithMs);
-    const Pusher by{counselor, clock.toOffsetFromUtc(clock.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString(),
+    const Pusher by{counselor,
+                    clock.toOffsetFromUtc(clock.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString(),
                     clock.toMSecsSinceEpoch()};
 
     for (const auto& item : batch.items) {

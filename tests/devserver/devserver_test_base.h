@@ -222,9 +222,8 @@ protected:
     // The name of an account, as its log-in answers it.
     QString userName(const QString& user, const QString& password)
     {
-        const Reply r =
-            call("POST", "/counseling/desktop/login",
-                 bytesOf(Json{{"username", json::ss(user)}, {"password", json::ss(password)}}));
+        const Reply r = call("POST", "/counseling/desktop/login",
+                             bytesOf(Json{{"username", json::ss(user)}, {"password", json::ss(password)}}));
         if (r.status != 200 || !r.json.is_object() || !r.json.contains("data"))
             return {};
         return json::qs(r.json["data"]["user"].value("name", std::string()));

@@ -752,7 +752,8 @@ private slots:
         QFETCH(Json, expected);
         const std::string id = "off_ledger_" + std::string(QTest::currentDataTag()) + "_point";
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-        const Reply r = pushItems(Json::array({Json{{"id", id}, {"entity_type", "point"}, {"payload", payload}}}));
+        const Reply r =
+            pushItems(Json::array({Json{{"id", id}, {"entity_type", "point"}, {"payload", payload}}}));
         QVERIFY2(r.status == 200, r.body.constData());
         const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
@@ -780,7 +781,8 @@ private slots:
         const Json row = pull()["at_risk"][3];
         const auto point = [&](const char* id, int points) {
             Json item{{"entity_type", "point"},
-                      {"payload", Json{{"student_id", row["student_id"]}, {"type", "violation"}, {"points", points}}}};
+                      {"payload",
+                       Json{{"student_id", row["student_id"]}, {"type", "violation"}, {"points", points}}}};
             if (id)
                 item["id"] = id;
             return item;
@@ -797,7 +799,8 @@ private slots:
         int withoutId = 0;
         for (const auto& r : data["point_records"]) {
             ++seen[r["pending_id"].get<std::string>()];
-            if (r["student_id"] == row["student_id"] && r["pending_id"].get<std::string>().rfind("off_", 0) != 0)
+            if (r["student_id"] == row["student_id"] &&
+                r["pending_id"].get<std::string>().rfind("off_", 0) != 0)
                 ++withoutId;
         }
         QCOMPARE(seen["off_ledger_once_1_point"], 1);
@@ -891,8 +894,9 @@ private slots:
         Json payload{{"student_id", "S-ledger-2"}, {"type", "violation"}, {"points", 1}};
         if (!date.is_null())
             payload["date"] = date;
-        QCOMPARE(pushItems(Json::array({Json{{"id", id}, {"entity_type", "point"}, {"payload", payload}}})).status,
-                 200);
+        QCOMPARE(
+            pushItems(Json::array({Json{{"id", id}, {"entity_type", "point"}, {"payload", payload}}})).status,
+            200);
         const Json records = pull()["point_records"];
         const Json* record = findBy(records, "pending_id", Json(id));
         QCOMPARE(record != nullptr, served);
@@ -908,16 +912,16 @@ private slots:
             std::string id;
             Json date;
         };
-        const std::vector<std::vector<Json>> pushes = {
-            {Json(json::ss(today.addDays(-3).toString(Qt::ISODate))), Json(),
-             Json(json::ss(today.toString(Qt::ISODate))), Json(json::ss(today.addDays(-3).toString(Qt::ISODate)))},
-            {Json(json::ss(today.addDays(-3).toString(Qt::ISODate))), Json(), Json(json::ss(today.addDays(-10).toString(Qt::ISODate)))},
-        };
+        const auto daysAgo = [&](int n) { return Json(json::ss(today.addDays(-n).toString(Qt::ISODate))); };
+        // Each push: the dates of its items (null: no date).
+        const std::vector<std::vector<Json>> pushes = {{daysAgo(3), Json(), daysAgo(0), daysAgo(3)},
+                                                       {daysAgo(3), Json(), daysAgo(10)}};
         std::vector<Sent> sent; // in the order the server applies them
         for (size_t p = 0; p < pushes.size(); ++p) {
             Json items = Json::array();
             for (size_t i = 0; i < pushes[p].size(); ++i) {
-                const std::string id = "off_ledger_order_" + std::to_string(p) + "_" + std::to_string(i) + "_point";
+                const std::string id =
+                    "off_ledger_order_" + std::to_string(p) + "_" + std::to_string(i) + "_point";
                 Json payload{{"student_id", "S-ledger-3"}, {"type", "violation"}, {"points", 1}};
                 if (!pushes[p][i].is_null())
                     payload["date"] = pushes[p][i];
@@ -946,7 +950,8 @@ private slots:
         bool undatedSeen = false;
         std::string previous;
         for (const auto& r : records) {
-            const QDate d = QDate::fromString(json::qs(r.value("date", std::string()).substr(0, 10)), Qt::ISODate);
+            const QDate d =
+                QDate::fromString(json::qs(r.value("date", std::string()).substr(0, 10)), Qt::ISODate);
             if (!d.isValid()) {
                 undatedSeen = true;
                 continue;

@@ -173,10 +173,10 @@ private slots:
     {
         QFETCH(int, version);
         const QString db = m_dir.filePath(QStringLiteral("old-%1.sqlite").arg(version));
-        const Json oldCase{{"id", 41}, {"student_id", 5}, {"student_name", "Budi"}, {"status", "open"},
-                           {"sessions_count", 0}, {"sessions", Json::array()}};
-        const Json waitingCase{{"id", 42}, {"student_id", 6}, {"student_name", "Citra"}, {"status", "open"},
-                               {"sessions_count", 0}, {"sessions", Json::array()}};
+        const Json oldCase{{"id", 41},         {"student_id", 5},     {"student_name", "Budi"},
+                           {"status", "open"}, {"sessions_count", 0}, {"sessions", Json::array()}};
+        const Json waitingCase{{"id", 42},         {"student_id", 6},     {"student_name", "Citra"},
+                               {"status", "open"}, {"sessions_count", 0}, {"sessions", Json::array()}};
         const Json waitingSession{{"case_id", 42}, {"id", 4201}, {"session_notes", "Sesi lama"}};
         const Json oldRow{{"student_id", 5}, {"name", "Budi"}, {"class_name", "7A"}, {"total_points", 30}};
         const QString connection = QStringLiteral("old-file");
@@ -193,7 +193,8 @@ private slots:
                 " nip TEXT NOT NULL, school_id INTEGER NOT NULL, is_counselor INTEGER NOT NULL,"
                 " password_hash TEXT NOT NULL, record TEXT NOT NULL)",
                 "CREATE TABLE tokens (token_hash TEXT PRIMARY KEY,"
-                " user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE, school_id INTEGER NOT NULL,"
+                " user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE, school_id INTEGER NOT "
+                "NULL,"
                 " created_at INTEGER NOT NULL, expires_at INTEGER NOT NULL)",
                 "CREATE TABLE records (collection TEXT NOT NULL, seq INTEGER NOT NULL, rec_key TEXT,"
                 " body TEXT NOT NULL, PRIMARY KEY (collection, seq))",
@@ -205,7 +206,8 @@ private slots:
             if (version >= 2)
                 schema += QStringList{
                     "CREATE TABLE deferred_items (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
-                    " collection TEXT NOT NULL, rec_key TEXT NOT NULL, item_id TEXT, entity_type TEXT NOT NULL,"
+                    " collection TEXT NOT NULL, rec_key TEXT NOT NULL, item_id TEXT, entity_type TEXT NOT "
+                    "NULL,"
                     " payload TEXT NOT NULL, received_at TEXT NOT NULL)",
                     "CREATE INDEX deferred_by_record ON deferred_items (collection, rec_key, seq)"};
             for (const QString& statement : schema)
@@ -217,20 +219,26 @@ private slots:
                     q.addBindValue(v);
                 return q.exec();
             };
-            QVERIFY(insert("INSERT INTO meta (key, value) VALUES ('schema_version', ?)", {QString::number(version)}));
+            QVERIFY(insert("INSERT INTO meta (key, value) VALUES ('schema_version', ?)",
+                           {QString::number(version)}));
             QVERIFY(insert("INSERT INTO settings (name, body) VALUES ('school', ?)",
                            {QString::fromUtf8(bytesOf(Json{{"id", 1}, {"name", "SMP Lama"}}))}));
-            QVERIFY(insert("INSERT INTO records (collection, seq, rec_key, body) VALUES ('cases', 1, '41', ?)",
-                           {QString::fromUtf8(bytesOf(oldCase))}));
-            QVERIFY(insert("INSERT INTO records (collection, seq, rec_key, body) VALUES ('at_risk', 1, '5', ?)",
-                           {QString::fromUtf8(bytesOf(oldRow))}));
-            QVERIFY(insert("INSERT INTO applied_items VALUES ('off_old_1_point', 'point', 'applied', 'x')", {}));
+            QVERIFY(
+                insert("INSERT INTO records (collection, seq, rec_key, body) VALUES ('cases', 1, '41', ?)",
+                       {QString::fromUtf8(bytesOf(oldCase))}));
+            QVERIFY(
+                insert("INSERT INTO records (collection, seq, rec_key, body) VALUES ('at_risk', 1, '5', ?)",
+                       {QString::fromUtf8(bytesOf(oldRow))}));
+            QVERIFY(
+                insert("INSERT INTO applied_items VALUES ('off_old_1_point', 'point', 'applied', 'x')", {}));
             if (version >= 2) {
-                QVERIFY(insert("INSERT INTO applied_items VALUES ('off_old_2_session', 'session', 'deferred', 'x')",
-                               {}));
-                QVERIFY(insert("INSERT INTO deferred_items (collection, rec_key, item_id, entity_type, payload,"
-                               " received_at) VALUES ('cases', '42', 'off_old_2_session', 'session', ?, 'x')",
-                               {QString::fromUtf8(bytesOf(waitingSession))}));
+                QVERIFY(insert(
+                    "INSERT INTO applied_items VALUES ('off_old_2_session', 'session', 'deferred', 'x')",
+                    {}));
+                QVERIFY(
+                    insert("INSERT INTO deferred_items (collection, rec_key, item_id, entity_type, payload,"
+                           " received_at) VALUES ('cases', '42', 'off_old_2_session', 'session', ?, 'x')",
+                           {QString::fromUtf8(bytesOf(waitingSession))}));
             }
         }
         QSqlDatabase::removeDatabase(connection);
@@ -256,9 +264,10 @@ private slots:
         };
         Json items = Json::array({point("off_old_1_point"), point("off_new_1_point")});
         if (version < 2)
-            items.push_back(Json{{"id", "off_new_2_session"}, {"entity_type", "session"}, {"payload", waitingSession}});
-        Reply r = call("POST", "/counseling/desktop/sync-push", bytesOf(Json{{"items", items}}), bearer(token),
-                       server.base());
+            items.push_back(
+                Json{{"id", "off_new_2_session"}, {"entity_type", "session"}, {"payload", waitingSession}});
+        Reply r = call("POST", "/counseling/desktop/sync-push", bytesOf(Json{{"items", items}}),
+                       bearer(token), server.base());
         QVERIFY2(r.status == 200, r.body.constData());
         QCOMPARE(r.json["skipped"], Json(1));
         // The change kept for a case still to come is released when the case arrives.
