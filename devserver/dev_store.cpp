@@ -486,7 +486,7 @@ std::optional<QByteArray> DevStore::pointRecordsJson(const QDate& from)
 
 // Record changes ------------------------------------------------------------------------------------
 
-// The two statements a push runs for nearly every item stay prepared: a long queue runs them tens of
+// The statements a push runs for nearly every item stay prepared: a long queue runs them tens of
 // thousands of times within the desk's time limit.
 QSqlQuery& DevStore::statement(std::unique_ptr<QSqlQuery>& slot, const char* sql)
 {
