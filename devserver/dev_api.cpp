@@ -4,12 +4,14 @@
 #include "push_batch.h"
 
 #include "password_hash.h"
+#include "school_year.h"
 
 #include <QDateTime>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <optional>
 #include <variant>
 
 namespace {
@@ -87,7 +89,8 @@ DevApi::DevApi(DevStore& store, Options options) : m_store(store), m_options(opt
         {QStringLiteral("/counseling/desktop/login"), "POST", Access::Public, nullptr, &DevApi::desktopLogin},
         {QStringLiteral("/auth/login"), "POST", Access::Public, nullptr, &DevApi::tokenLogin},
         {QStringLiteral("/login"), "POST", Access::Public, nullptr, &DevApi::tokenLogin},
-        {QStringLiteral("/counseling/desktop/sync-push"), "POST", Access::Counselor, &DevApi::syncPush},
+        {QStringLiteral("/counseling/desktop/sync-push"), "POST", Access::Counselor, nullptr, nullptr,
+         &DevApi::syncPush},
         {QStringLiteral("/students"), "GET", Access::AnyUser, &DevApi::students},
         {QStringLiteral("/classes"), "GET", Access::AnyUser, &DevApi::classes},
         {QStringLiteral("/schedules"), "GET", Access::AnyUser, &DevApi::schedules},
@@ -125,8 +128,9 @@ DevApi::Answer DevApi::handle(const ApiRequest& request)
     if (request.body.size() > kMaxBodyBytes)
         return message(413, "Isi permintaan terlalu besar.");
 
+    std::optional<DevStore::TokenOwner> owner;
     if (match->access != Access::Public) {
-        const auto owner = m_store.tokenOwner(bearerToken(request));
+        owner = m_store.tokenOwner(bearerToken(request));
         if (!owner)
             return message(401, "Unauthenticated.");
         if (request.headers.contains("x-school-id") &&
@@ -137,6 +141,8 @@ DevApi::Answer DevApi::handle(const ApiRequest& request)
     }
     if (match->later)
         return (this->*(match->later))(request);
+    if (match->withCaller)
+        return (this->*(match->withCaller))(request, owner.value_or(DevStore::TokenOwner{}));
     return (this->*(match->handler))(request);
 }
 
@@ -272,7 +278,7 @@ QFuture<ApiResponse> DevApi::login(const ApiRequest& request, const QString& ide
 
 // Sync ----------------------------------------------------------------------------------------------
 
-ApiResponse DevApi::syncPush(const ApiRequest& request)
+ApiResponse DevApi::syncPush(const ApiRequest& request, const DevStore::TokenOwner& caller)
 {
     auto parsed = push::parse(request.body);
     if (const auto* error = std::get_if<push::Error>(&parsed))
@@ -280,7 +286,7 @@ ApiResponse DevApi::syncPush(const ApiRequest& request)
 
     DevStore::PushSummary summary;
     QString storageError;
-    if (!m_store.applyPush(std::get<push::Batch>(parsed), &summary, &storageError))
+    if (!m_store.applyPush(std::get<push::Batch>(parsed), caller.name, &summary, &storageError))
         return json(500, Json{{"status", "error"},
                               {"message", "Gagal menyimpan data: " + devjson::ss(storageError)}});
     std::string text = std::to_string(summary.applied) + " item diterapkan, " +
@@ -313,6 +319,13 @@ ApiResponse DevApi::syncPull(const ApiRequest&)
         out += *list;
         out += ',';
     }
+    // Point records of this school year and the one before.
+    const auto pointRecords = m_store.pointRecordsJson(school_year::pointRecordsFrom(QDate::currentDate()));
+    if (!pointRecords)
+        return readFailure();
+    out += R"("point_records":)";
+    out += *pointRecords;
+    out += ',';
     for (const char* name : {"school_kop", "letter_templates"}) {
         const auto setting = m_store.settingJson(name);
         if (!setting)

@@ -53,12 +53,14 @@ private:
     enum class LoginShape { Desktop, Token };
     using Handler = ApiResponse (DevApi::*)(const ApiRequest&);
     using LaterHandler = QFuture<ApiResponse> (DevApi::*)(const ApiRequest&);
+    using CallerHandler = ApiResponse (DevApi::*)(const ApiRequest&, const DevStore::TokenOwner&);
     struct Route {
         QString path; // after "/api"
         QByteArray method;
         Access access;
         Handler handler;
-        LaterHandler later = nullptr; // instead of handler
+        LaterHandler later = nullptr;       // instead of handler
+        CallerHandler withCaller = nullptr; // instead of handler, for a route with a token: who calls
     };
 
     ApiResponse ping(const ApiRequest&);
@@ -67,7 +69,7 @@ private:
     QFuture<ApiResponse> tokenLogin(const ApiRequest&);
     QFuture<ApiResponse> login(const ApiRequest& request, const QString& identifier, const QString& password,
                                LoginShape shape);
-    ApiResponse syncPush(const ApiRequest&);
+    ApiResponse syncPush(const ApiRequest& request, const DevStore::TokenOwner& caller);
     ApiResponse syncPull(const ApiRequest&);
     ApiResponse students(const ApiRequest&);
     ApiResponse counselingCases(const ApiRequest&);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 // Version 2: changes to records the server does not have yet wait here until the record arrives.
 constexpr const char* kDeferredTable =
@@ -26,6 +26,15 @@ constexpr const char* kDeferredTable =
     " payload TEXT NOT NULL, received_at TEXT NOT NULL)";
 constexpr const char* kDeferredIndex =
     "CREATE INDEX IF NOT EXISTS deferred_by_record ON deferred_items (collection, rec_key, seq)";
+
+// Version 3: every applied point item kept whole, one row each. `item_id` is the pending item's id (the
+// record's pending_id), `record_date` the day the record names when it names one (yyyy-MM-dd), else NULL;
+// `applied_ms` when the server applied it (milliseconds since the epoch); `body` the record as compact JSON.
+constexpr const char* kPointRecordsTable =
+    "CREATE TABLE IF NOT EXISTS point_records (seq INTEGER PRIMARY KEY, item_id TEXT NOT NULL UNIQUE,"
+    " student_key TEXT NOT NULL, record_date TEXT, applied_ms INTEGER NOT NULL, body TEXT NOT NULL)";
+constexpr const char* kPointRecordsByDate =
+    "CREATE INDEX IF NOT EXISTS point_records_by_date ON point_records (record_date, applied_ms)";
 
 const char* const kSchema[] = {
     "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
@@ -44,6 +53,8 @@ const char* const kSchema[] = {
     " applied_at TEXT NOT NULL)",
     kDeferredTable,
     kDeferredIndex,
+    kPointRecordsTable,
+    kPointRecordsByDate,
 };
 
 QString text(const std::string& s)
@@ -76,6 +87,41 @@ qint64 wholeOf(const Json& v)
     return 0;
 }
 
+// A text field of an object, or nothing when it is absent or not text.
+const std::string* textField(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+}
+
+// The day a date text names (its first ten characters as yyyy-MM-dd), or NULL when it names none.
+QVariant dayOf(const std::string* date)
+{
+    if (date && date->size() >= 10) {
+        const QString day = QString::fromStdString(date->substr(0, 10));
+        if (QDate::fromString(day, Qt::ISODate).isValid() && day.at(4) == QLatin1Char('-'))
+            return day;
+    }
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+// The bodies a query selected (compact JSON each), joined into JSON list text without re-encoding them.
+std::optional<QByteArray> bodiesAsList(QSqlQuery& q)
+{
+    QByteArray out("[");
+    bool first = true;
+    while (q.next()) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += q.value(0).toString().toUtf8();
+    }
+    if (q.lastError().isValid())
+        return std::nullopt;
+    out += ']';
+    return out;
+}
+
 bool report(const QSqlQuery& q, QString* error)
 {
     if (error)
@@ -91,6 +137,7 @@ DevStore::~DevStore()
 {
     m_findStatement.reset();
     m_replaceStatement.reset();
+    m_pointRecordStatement.reset();
     if (m_db.isValid()) {
         m_db.close();
         m_db = QSqlDatabase();
@@ -151,17 +198,46 @@ bool DevStore::open(const QString& path, QString* error)
     q.prepare(QStringLiteral("SELECT value FROM meta WHERE key = ?"));
     q.addBindValue(QStringLiteral("schema_version"));
     const int version = q.exec() && q.next() ? q.value(0).toInt() : 0;
-    if (version == 1) {
-        for (const char* sql : {kDeferredTable, kDeferredIndex,
-                                "UPDATE meta SET value = '2' WHERE key = 'schema_version'"})
-            if (!exec(QString::fromLatin1(sql), error))
-                return false;
-        return true;
-    }
+    q.finish();
+    if (version >= 1 && version < kSchemaVersion)
+        return upgrade(version, error);
     if (version != kSchemaVersion) {
         *error =
             QStringLiteral("%1 is not a database of this server version; start with --reset to recreate it")
                 .arg(path);
+        return false;
+    }
+    return true;
+}
+
+// Brings a file of an earlier version up to date in one transaction; its data stay as they are.
+bool DevStore::upgrade(int version, QString* error)
+{
+    std::vector<const char*> steps;
+    if (version < 2) // changes kept until their record arrives
+        steps.insert(steps.end(), {kDeferredTable, kDeferredIndex});
+    if (version < 3) // point records
+        steps.insert(steps.end(), {kPointRecordsTable, kPointRecordsByDate});
+    if (!m_db.transaction()) {
+        *error = m_db.lastError().text();
+        return false;
+    }
+    for (const char* sql : steps)
+        if (!exec(QString::fromLatin1(sql), error)) {
+            m_db.rollback();
+            return false;
+        }
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE meta SET value = ? WHERE key = 'schema_version'"));
+    q.addBindValue(QString::number(kSchemaVersion));
+    if (!q.exec()) {
+        report(q, error);
+        m_db.rollback();
+        return false;
+    }
+    if (!m_db.commit()) {
+        *error = m_db.lastError().text();
+        m_db.rollback();
         return false;
     }
     return true;
@@ -342,13 +418,16 @@ std::optional<DevStore::TokenOwner> DevStore::tokenOwner(const QString& token)
         return std::nullopt;
     QSqlQuery q(m_db);
     q.prepare(
-        QStringLiteral("SELECT t.user_id, t.school_id, u.is_counselor FROM tokens t"
+        QStringLiteral("SELECT t.user_id, t.school_id, u.is_counselor, u.username, u.record FROM tokens t"
                        " JOIN users u ON u.id = t.user_id WHERE t.token_hash = ? AND t.expires_at > ?"));
     q.addBindValue(QString::fromLatin1(sha256Hex(token)));
     q.addBindValue(nowSecs());
     if (!q.exec() || !q.next())
         return std::nullopt;
-    return TokenOwner{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt() != 0};
+    const Json record = devjson::parse(q.value(4).toByteArray());
+    const std::string* name = record.is_object() ? textField(record, "name") : nullptr;
+    return TokenOwner{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt() != 0,
+                      name && !name->empty() ? *name : q.value(3).toString().toStdString()};
 }
 
 // Reads ---------------------------------------------------------------------------------------------
@@ -368,18 +447,7 @@ std::optional<QByteArray> DevStore::collectionJson(const std::string& collection
     q.addBindValue(offset);
     if (!q.exec())
         return std::nullopt;
-    QByteArray out("[");
-    bool first = true;
-    while (q.next()) {
-        if (!first)
-            out += ',';
-        first = false;
-        out += q.value(0).toString().toUtf8();
-    }
-    if (q.lastError().isValid())
-        return std::nullopt;
-    out += ']';
-    return out;
+    return bodiesAsList(q);
 }
 
 std::optional<int> DevStore::collectionCount(const std::string& collection)
@@ -404,9 +472,21 @@ std::optional<QByteArray> DevStore::settingJson(const std::string& name)
     return q.value(0).toString().toUtf8();
 }
 
+std::optional<QByteArray> DevStore::pointRecordsJson(const QDate& from)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT body FROM point_records WHERE record_date IS NULL OR record_date >= ?"
+                             " ORDER BY record_date IS NULL, record_date DESC, applied_ms DESC, seq DESC"));
+    q.addBindValue(from.toString(Qt::ISODate));
+    if (!q.exec())
+        return std::nullopt;
+    return bodiesAsList(q);
+}
+
 // Record changes ------------------------------------------------------------------------------------
 
-// The two statements a push runs for nearly every item stay prepared: a long queue runs them tens of
+// The statements a push runs for nearly every item stay prepared: a long queue runs them tens of
 // thousands of times within the desk's time limit.
 QSqlQuery& DevStore::statement(std::unique_ptr<QSqlQuery>& slot, const char* sql)
 {
@@ -591,8 +671,80 @@ bool DevStore::releaseDeferred(const std::string& collection, const std::string&
     return true;
 }
 
-bool DevStore::applyPoint(const Json& point, std::string* outcome)
+std::pair<std::string, std::string> DevStore::studentNameAndClass(const Json& studentId,
+                                                                  const std::string& key)
 {
+    std::string name =
+        "Siswa #" + (studentId.is_string() ? studentId.get<std::string>() : devjson::dump(studentId));
+    std::string className = "-";
+    if (const auto student = findRecord("students", key)) {
+        if (const std::string* full = textField(student->record, "full_name"))
+            name = *full;
+        else if (const std::string* plain = textField(student->record, "name"))
+            name = *plain;
+        if (const std::string* c = textField(student->record, "class_name"))
+            className = *c;
+    }
+    return {name, className};
+}
+
+// The point as a record of its own: the student, type and weight it was counted with, who pushed it and
+// when. An item without an id gets one from the server, so that it too can be told apart.
+bool DevStore::keepPointRecord(const push::Item& item, const Pusher& by, const std::string& studentKey,
+                               const Json& type, qint64 points)
+{
+    const Json& p = item.payload;
+    QVariant seq(QMetaType::fromType<qint64>());
+    std::string pendingId;
+    if (item.id) {
+        pendingId = *item.id;
+    } else {
+        QSqlQuery next(m_db);
+        if (!next.exec(QStringLiteral("SELECT COALESCE(MAX(seq), 0) + 1 FROM point_records")) || !next.next())
+            return false;
+        seq = next.value(0).toLongLong();
+        pendingId = "srv_" + std::to_string(seq.toLongLong()) + "_point";
+    }
+    const std::string* name = textField(p, "student_name");
+    const std::string* className = textField(p, "student_class");
+    std::pair<std::string, std::string> known;
+    if (!name || !className)
+        known = studentNameAndClass(p.at("student_id"), studentKey);
+    const std::string* notes = textField(p, "notes");
+    const std::string* date = textField(p, "date");
+
+    Json record{{"pending_id", pendingId},
+                {"student_id", p.at("student_id")},
+                {"student_name", name ? *name : known.first},
+                {"student_class", className ? *className : known.second},
+                {"type", type.is_string() ? type : Json("violation")},
+                {"points", points},
+                {"notes", notes ? *notes : std::string()}};
+    if (date)
+        record["date"] = *date;
+    record["counselor"] = by.counselor;
+    record["recorded_at"] = by.recordedAt;
+    if (const std::string* corrects = textField(p, "corrects"))
+        record["corrects"] = *corrects;
+
+    QSqlQuery& q =
+        statement(m_pointRecordStatement,
+                  "INSERT INTO point_records (seq, item_id, student_key, record_date, applied_ms, body)"
+                  " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT(item_id) DO NOTHING");
+    q.bindValue(0, seq);
+    q.bindValue(1, text(pendingId));
+    q.bindValue(2, text(studentKey));
+    q.bindValue(3, dayOf(date));
+    q.bindValue(4, by.appliedMs);
+    q.bindValue(5, text(devjson::dump(record)));
+    const bool ok = q.exec();
+    q.finish();
+    return ok;
+}
+
+bool DevStore::applyPoint(const push::Item& item, const Pusher& by, std::string* outcome)
+{
+    const Json& point = item.payload;
     const Json& studentId = point.at("student_id");
     // The desk's own rule: 10 points when none are given; a type that is not text counts as a
     // violation, any text other than "violation" as a reward.
@@ -602,6 +754,8 @@ bool DevStore::applyPoint(const Json& point, std::string* outcome)
     const bool violation = !type.is_string() || type == "violation";
     const std::string key = devjson::idKey(studentId);
     *outcome = "applied";
+    if (!keepPointRecord(item, by, key, type, points))
+        return false;
     if (const auto row = findRecord("at_risk", key)) {
         Json record = row->record;
         const qint64 total = wholeOf(record.value("total_points", Json(0)));
@@ -613,17 +767,7 @@ bool DevStore::applyPoint(const Json& point, std::string* outcome)
         record["total_points"] = sum;
         return replaceRecord("at_risk", row->seq, record);
     }
-    std::string name =
-        "Siswa #" + (studentId.is_string() ? studentId.get<std::string>() : devjson::dump(studentId));
-    std::string className = "-";
-    if (const auto student = findRecord("students", key)) {
-        if (student->record.value("full_name", Json()).is_string())
-            name = student->record["full_name"].get<std::string>();
-        else if (student->record.value("name", Json()).is_string())
-            name = student->record["name"].get<std::string>();
-        if (student->record.value("class_name", Json()).is_string())
-            className = student->record["class_name"].get<std::string>();
-    }
+    const auto [name, className] = studentNameAndClass(studentId, key);
     const Json row{{"student_id", studentId},
                    {"name", name},
                    {"class_name", className},
@@ -631,13 +775,13 @@ bool DevStore::applyPoint(const Json& point, std::string* outcome)
     return insertRecord("at_risk", key, row, false);
 }
 
-bool DevStore::applyItem(const push::Item& item, std::string* outcome, int* released)
+bool DevStore::applyItem(const push::Item& item, const Pusher& by, std::string* outcome, int* released)
 {
     const Json& p = item.payload;
     const std::string& type = item.entityType;
     *outcome = "applied";
     if (type == "point")
-        return applyPoint(p, outcome);
+        return applyPoint(item, by, outcome);
 
     if (const char* collection = creationCollection(type)) {
         // A creation that arrives again (its first answer was lost, or it came without an item id) must
@@ -664,7 +808,8 @@ bool DevStore::applyItem(const push::Item& item, std::string* outcome, int* rele
     return replaceRecord(target->collection, row->seq, changedRecord(type, p, row->record));
 }
 
-bool DevStore::applyPush(const push::Batch& batch, PushSummary* summary, QString* error)
+bool DevStore::applyPush(const push::Batch& batch, const std::string& counselor, PushSummary* summary,
+                         QString* error)
 {
     if (!m_db.transaction()) {
         *error = m_db.lastError().text();
@@ -676,7 +821,11 @@ bool DevStore::applyPush(const push::Batch& batch, PushSummary* summary, QString
     QSqlQuery remember(m_db);
     remember.prepare(QStringLiteral(
         "INSERT INTO applied_items (item_id, entity_type, outcome, applied_at) VALUES (?, ?, ?, ?)"));
-    const QString now = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    const QDateTime clock = QDateTime::currentDateTime();
+    const QString now = clock.toString(Qt::ISODateWithMs);
+    const Pusher by{counselor,
+                    clock.toOffsetFromUtc(clock.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString(),
+                    clock.toMSecsSinceEpoch()};
 
     for (const auto& item : batch.items) {
         const Json idValue = item.id ? Json(*item.id) : Json();
@@ -697,7 +846,7 @@ bool DevStore::applyPush(const push::Batch& batch, PushSummary* summary, QString
             }
         }
         std::string outcome;
-        if (!applyItem(item, &outcome, &s.released)) {
+        if (!applyItem(item, by, &outcome, &s.released)) {
             *error =
                 m_db.lastError().text().isEmpty() ? QStringLiteral("storage error") : m_db.lastError().text();
             m_db.rollback();

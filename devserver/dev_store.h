@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The reference backend's storage: one SQLite file through Qt SQL.
@@ -20,8 +21,9 @@
 // Records are kept as compact JSON text, one row each, in the table `records` under their collection
 // name; `seq` gives the order the collection is answered in (new desk records go to the front, as the
 // desk shows them) and `rec_key` is the JSON text of the record's id (the student id for at-risk rows),
-// so the number 5 and the text "5" stay different records. Every statement is prepared with bound
-// values; no input ever becomes part of SQL text.
+// so the number 5 and the text "5" stay different records. Every applied point item is also kept whole,
+// as a point record of its own in `point_records`, besides the at-risk total it moves. Every statement is
+// prepared with bound values; no input ever becomes part of SQL text.
 class DevStore {
 public:
     struct Account {
@@ -35,6 +37,7 @@ public:
         int userId = 0;
         int schoolId = 0;
         bool counselor = false;
+        std::string name; // the account's name (its user name when the record has none)
     };
 
     struct IssuedToken {
@@ -91,9 +94,14 @@ public:
     // A stored setting ("school", "school_kop", "letter_templates") as JSON text, "{}" when it is not
     // stored; nothing when the query failed.
     std::optional<QByteArray> settingJson(const std::string& name);
+    // The point records dated on or after `from` and those without a date, as JSON list text: newest
+    // first (by date, then by when they were applied), undated ones last. Nothing when the query failed.
+    std::optional<QByteArray> pointRecordsJson(const QDate& from);
 
     // Applies the items of a checked push in one transaction; false (and nothing changed) on a storage error.
-    bool applyPush(const push::Batch& batch, PushSummary* summary, QString* error);
+    // `counselor` is the name of the pushing account, kept in the point records the push makes.
+    bool applyPush(const push::Batch& batch, const std::string& counselor, PushSummary* summary,
+                   QString* error);
 
 private:
     bool m_largeSchool = false;
@@ -102,7 +110,15 @@ private:
         Json record;
     };
 
+    // Who made a push and when; the point records it makes carry both.
+    struct Pusher {
+        std::string counselor;
+        std::string recordedAt; // local time with its offset
+        qint64 appliedMs = 0;
+    };
+
     bool createSchemaAndSeed(QString* error);
+    bool upgrade(int version, QString* error);
     bool exec(const QString& sql, QString* error);
 
     std::optional<Row> findRecord(const std::string& collection, const std::string& key);
@@ -113,8 +129,12 @@ private:
     bool releaseDeferred(const std::string& collection, const std::string& key, int* released);
 
     // Applies one item; "applied", "exists" or "deferred" in *outcome.
-    bool applyItem(const push::Item& item, std::string* outcome, int* released);
-    bool applyPoint(const Json& point, std::string* outcome);
+    bool applyItem(const push::Item& item, const Pusher& by, std::string* outcome, int* released);
+    // The name and class an at-risk row or point record shows for a student the item names only by id.
+    std::pair<std::string, std::string> studentNameAndClass(const Json& studentId, const std::string& key);
+    bool applyPoint(const push::Item& item, const Pusher& by, std::string* outcome);
+    bool keepPointRecord(const push::Item& item, const Pusher& by, const std::string& studentKey,
+                         const Json& type, qint64 points);
 
     QSqlQuery& statement(std::unique_ptr<QSqlQuery>& slot, const char* sql);
 
@@ -122,4 +142,5 @@ private:
     QSqlDatabase m_db;
     std::unique_ptr<QSqlQuery> m_findStatement;
     std::unique_ptr<QSqlQuery> m_replaceStatement;
+    std::unique_ptr<QSqlQuery> m_pointRecordStatement;
 };

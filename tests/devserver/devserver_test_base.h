@@ -219,6 +219,16 @@ protected:
         return json::qs(r.json["data"].value("token", std::string()));
     }
 
+    // The name of an account, as its log-in answers it.
+    QString userName(const QString& user, const QString& password)
+    {
+        const Reply r = call("POST", "/counseling/desktop/login",
+                             bytesOf(Json{{"username", json::ss(user)}, {"password", json::ss(password)}}));
+        if (r.status != 200 || !r.json.is_object() || !r.json.contains("data"))
+            return {};
+        return json::qs(r.json["data"]["user"].value("name", std::string()));
+    }
+
     // The `data` object of a full pull with the counselor's token.
     Json pull()
     {

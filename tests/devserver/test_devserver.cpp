@@ -1,6 +1,9 @@
 // End-to-end tests of tarvo_devserver: logins, access rights, push and pull, fallback lists, formulation.
 
 #include "devserver_test_base.h"
+#include "school_year.h"
+
+#include <map>
 
 class TestDevserver : public DevserverTestBase {
     Q_OBJECT
@@ -671,6 +674,293 @@ private slots:
                  200);
         QCOMPARE((*findBy(pull()["at_risk"], "student_id", Json(student)))["total_points"],
                  Json(std::numeric_limits<qint64>::min()));
+    }
+
+    // Point records ------------------------------------------------------------------------------------
+
+    // The first day whose points a pull still serves, for days on both sides of 1 July.
+    void pointRecordsBound_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("from");
+        QTest::newRow("first day of a school year") << QDate(2026, 7, 1) << QDate(2025, 7, 1);
+        QTest::newRow("last day of a school year") << QDate(2026, 6, 30) << QDate(2024, 7, 1);
+        QTest::newRow("December") << QDate(2026, 12, 17) << QDate(2025, 7, 1);
+        QTest::newRow("New Year's Day") << QDate(2027, 1, 1) << QDate(2025, 7, 1);
+        QTest::newRow("leap day") << QDate(2028, 2, 29) << QDate(2026, 7, 1);
+    }
+    void pointRecordsBound()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QDate, from);
+        QCOMPARE(school_year::pointRecordsFrom(today), from);
+    }
+
+    // Each row: a point item's payload and the record the pull must show for it (besides pending_id,
+    // counselor and recorded_at, which every record carries).
+    void pointRecordFields_data()
+    {
+        QTest::addColumn<Json>("payload");
+        QTest::addColumn<Json>("expected");
+        const std::string today = json::ss(QDate::currentDate().toString(Qt::ISODate));
+        const Json full{{"student_id", 1718000000901},
+                        {"student_name", "Ani Lestari"},
+                        {"student_class", "8B"},
+                        {"type", "violation"},
+                        {"points", 15},
+                        {"notes", "Terlambat"},
+                        {"date", today}};
+        QTest::newRow("violation") << full << full;
+        Json reward = full;
+        reward["type"] = "reward";
+        reward["points"] = 5;
+        reward["notes"] = "Juara kelas";
+        QTest::newRow("reward") << reward << reward;
+        Json correction = full;
+        correction["points"] = -15;
+        correction["notes"] = "Koreksi: salah siswa";
+        correction["corrects"] = "off_1718000000900_point";
+        QTest::newRow("correction") << correction << correction;
+        Json oddCorrects = full;
+        oddCorrects["corrects"] = 1718000000900;
+        QTest::newRow("corrects that is not text") << oddCorrects << full;
+
+        // A point without weight or type counts as a violation of 10 points, and is recorded so.
+        const Json bare{{"student_id", "S-ledger-1"}};
+        QTest::newRow("bare point") << bare
+                                    << Json{{"student_id", "S-ledger-1"},
+                                            {"student_name", "Siswa #S-ledger-1"},
+                                            {"student_class", "-"},
+                                            {"type", "violation"},
+                                            {"points", 10},
+                                            {"notes", ""}};
+        // Without a name and class in the item, the student's own are shown.
+        const Json student = pull()["students"][5];
+        QTest::newRow("known student, no name in the item")
+            << Json{{"student_id", student["id"]}, {"type", "reward"}, {"points", 2}, {"date", today}}
+            << Json{{"student_id", student["id"]},
+                    {"student_name", student["full_name"]},
+                    {"student_class", student["class_name"]},
+                    {"type", "reward"},
+                    {"points", 2},
+                    {"notes", ""},
+                    {"date", today}};
+    }
+    void pointRecordFields()
+    {
+        QFETCH(Json, payload);
+        QFETCH(Json, expected);
+        const std::string id = "off_ledger_" + std::string(QTest::currentDataTag()) + "_point";
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const Reply r =
+            pushItems(Json::array({Json{{"id", id}, {"entity_type", "point"}, {"payload", payload}}}));
+        QVERIFY2(r.status == 200, r.body.constData());
+        const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+
+        const Json records = pull()["point_records"];
+        const Json* record = findBy(records, "pending_id", Json(id));
+        QVERIFY2(record, id.c_str());
+        Json rest = *record;
+        QCOMPARE(rest["counselor"], Json(json::ss(userName("guru.bk", "bk12345"))));
+        const QDateTime recordedAt =
+            QDateTime::fromString(json::qs(rest["recorded_at"].get<std::string>()), Qt::ISODateWithMs);
+        QVERIFY2(recordedAt.isValid() && recordedAt >= before && recordedAt <= after,
+                 rest["recorded_at"].dump().c_str());
+        for (const char* key : {"pending_id", "counselor", "recorded_at"})
+            rest.erase(key);
+        // Same fields, same values; key order aside.
+        QCOMPARE(rest.size(), expected.size());
+        for (const auto& [key, value] : expected.items())
+            QVERIFY2(rest.contains(key) && rest[key] == value, (key + ": " + rest.dump()).c_str());
+    }
+
+    // A replayed item (its answer was lost, or a sync follows the immediate push) makes no second record
+    // and moves no total twice; items without an id are each a point of their own.
+    void pointRecordsAreKeptOnce()
+    {
+        const Json row = pull()["at_risk"][3];
+        const auto point = [&](const char* id, int points) {
+            Json item{{"entity_type", "point"},
+                      {"payload",
+                       Json{{"student_id", row["student_id"]}, {"type", "violation"}, {"points", points}}}};
+            if (id)
+                item["id"] = id;
+            return item;
+        };
+        const Json first = point("off_ledger_once_1_point", 4);
+        QCOMPARE(pushItems(Json::array({first})).status, 200);
+        QCOMPARE(pushItems(Json::array({first, point("off_ledger_once_2_point", 3), first})).status, 200);
+        QCOMPARE(pushItems(Json::array({first})).json["skipped"], Json(1));
+        QCOMPARE(pushItems(Json::array({point(nullptr, 2), point(nullptr, 2)})).status, 200);
+
+        Json data = pull();
+        QVERIFY(data["point_records"].is_array());
+        std::map<std::string, int> seen;
+        int withoutId = 0;
+        for (const auto& r : data["point_records"]) {
+            ++seen[r["pending_id"].get<std::string>()];
+            if (r["student_id"] == row["student_id"] &&
+                r["pending_id"].get<std::string>().rfind("off_", 0) != 0)
+                ++withoutId;
+        }
+        QCOMPARE(seen["off_ledger_once_1_point"], 1);
+        QCOMPARE(seen["off_ledger_once_2_point"], 1);
+        QCOMPARE(withoutId, 2);
+        for (const auto& [pendingId, count] : seen)
+            QVERIFY2(count == 1, pendingId.c_str());
+        QCOMPARE((*findBy(data["at_risk"], "student_id", row["student_id"]))["total_points"].get<int>(),
+                 row["total_points"].get<int>() + 4 + 3 + 2 + 2);
+    }
+
+    // A correction is a point of the opposite sign that names the record it reverses: the total goes back
+    // and both records stay, the correction first.
+    void correctionMovesTheTotalBack_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("points");
+        QTest::newRow("violation") << "violation" << 25;
+        QTest::newRow("reward") << "reward" << 7;
+    }
+    void correctionMovesTheTotalBack()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, points);
+        const Json row = pull()["at_risk"][4];
+        const std::string today = json::ss(QDate::currentDate().toString(Qt::ISODate));
+        const std::string tag = QTest::currentDataTag();
+        const std::string originalId = "off_ledger_" + tag + "_original_point";
+        const std::string correctionId = "off_ledger_" + tag + "_correction_point";
+        const auto point = [&](const std::string& id, int weight, const std::string& notes) {
+            return Json{{"id", id},
+                        {"entity_type", "point"},
+                        {"payload", Json{{"student_id", row["student_id"]},
+                                         {"student_name", row["name"]},
+                                         {"student_class", row["class_name"]},
+                                         {"type", json::ss(type)},
+                                         {"points", weight},
+                                         {"notes", notes},
+                                         {"date", today}}}};
+        };
+        const auto total = [&] {
+            return (*findBy(pull()["at_risk"], "student_id", row["student_id"]))["total_points"].get<int>();
+        };
+        const int start = row["total_points"].get<int>();
+        QCOMPARE(pushItems(Json::array({point(originalId, points, "Catatan")})).status, 200);
+        const int moved = total();
+        QVERIFY(moved != start);
+
+        Json correction = point(correctionId, -points, "Koreksi: salah input");
+        correction["payload"]["corrects"] = originalId;
+        QCOMPARE(pushItems(Json::array({correction})).status, 200);
+        QCOMPARE(total(), start);
+
+        const Json records = pull()["point_records"];
+        const auto at = [&](const std::string& id) {
+            for (size_t i = 0; i < records.size(); ++i)
+                if (records[i]["pending_id"] == Json(id))
+                    return int(i);
+            return -1;
+        };
+        QVERIFY(at(originalId) >= 0 && at(correctionId) >= 0);
+        QVERIFY(at(correctionId) < at(originalId));
+        QCOMPARE(records[at(correctionId)]["corrects"], Json(originalId));
+        QCOMPARE(records[at(correctionId)]["points"], Json(-points));
+        QCOMPARE(records[at(correctionId)]["type"], Json(json::ss(type)));
+        QVERIFY(!records[at(originalId)].contains("corrects"));
+    }
+
+    // The pull serves the current school year and the one before; records without a (readable) date stay.
+    void pointRecordsBoundInThePull_data()
+    {
+        QTest::addColumn<Json>("date"); // null: no date in the item
+        QTest::addColumn<bool>("served");
+        const QDate from = school_year::pointRecordsFrom(QDate::currentDate());
+        const auto day = [](const QDate& d) { return Json(json::ss(d.toString(Qt::ISODate))); };
+        QTest::newRow("first day served") << day(from) << true;
+        QTest::newRow("day before it") << day(from.addDays(-1)) << false;
+        QTest::newRow("a year before it") << day(from.addYears(-1)) << false;
+        QTest::newRow("today") << day(QDate::currentDate()) << true;
+        QTest::newRow("day before, with a time")
+            << Json(json::ss(from.addDays(-1).toString(Qt::ISODate)) + "T23:59:59") << false;
+        QTest::newRow("no date") << Json() << true;
+        QTest::newRow("empty date") << Json("") << true;
+        QTest::newRow("unreadable date") << Json("kemarin") << true;
+    }
+    void pointRecordsBoundInThePull()
+    {
+        QFETCH(Json, date);
+        QFETCH(bool, served);
+        const std::string id = "off_ledger_bound_" + std::string(QTest::currentDataTag()) + "_point";
+        Json payload{{"student_id", "S-ledger-2"}, {"type", "violation"}, {"points", 1}};
+        if (!date.is_null())
+            payload["date"] = date;
+        QCOMPARE(
+            pushItems(Json::array({Json{{"id", id}, {"entity_type", "point"}, {"payload", payload}}})).status,
+            200);
+        const Json records = pull()["point_records"];
+        const Json* record = findBy(records, "pending_id", Json(id));
+        QCOMPARE(record != nullptr, served);
+        if (record)
+            QCOMPARE(record->contains("date"), !date.is_null());
+    }
+
+    // Newest first: by date, then by when the server applied them; records without a date last.
+    void pointRecordsNewestFirst()
+    {
+        const QDate today = QDate::currentDate();
+        struct Sent {
+            std::string id;
+            Json date;
+        };
+        const auto daysAgo = [&](int n) { return Json(json::ss(today.addDays(-n).toString(Qt::ISODate))); };
+        // Each push: the dates of its items (null: no date).
+        const std::vector<std::vector<Json>> pushes = {{daysAgo(3), Json(), daysAgo(0), daysAgo(3)},
+                                                       {daysAgo(3), Json(), daysAgo(10)}};
+        std::vector<Sent> sent; // in the order the server applies them
+        for (size_t p = 0; p < pushes.size(); ++p) {
+            Json items = Json::array();
+            for (size_t i = 0; i < pushes[p].size(); ++i) {
+                const std::string id =
+                    "off_ledger_order_" + std::to_string(p) + "_" + std::to_string(i) + "_point";
+                Json payload{{"student_id", "S-ledger-3"}, {"type", "violation"}, {"points", 1}};
+                if (!pushes[p][i].is_null())
+                    payload["date"] = pushes[p][i];
+                items.push_back(Json{{"id", id}, {"entity_type", "point"}, {"payload", payload}});
+                sent.push_back({id, pushes[p][i]});
+            }
+            QCOMPARE(pushItems(items).status, 200);
+        }
+        // Expected: a stable sort by date, newest first, of the records taken newest-applied first.
+        std::vector<Sent> expected(sent.rbegin(), sent.rend());
+        std::stable_sort(expected.begin(), expected.end(), [](const Sent& a, const Sent& b) {
+            if (a.date.is_null() || b.date.is_null())
+                return !a.date.is_null() && b.date.is_null();
+            return a.date.get<std::string>() > b.date.get<std::string>();
+        });
+        std::vector<std::string> expectedIds, servedIds;
+        for (const auto& s : expected)
+            expectedIds.push_back(s.id);
+        const Json records = pull()["point_records"];
+        for (const auto& r : records)
+            if (r["pending_id"].get<std::string>().rfind("off_ledger_order_", 0) == 0)
+                servedIds.push_back(r["pending_id"].get<std::string>());
+        QCOMPARE(servedIds, expectedIds);
+
+        // The whole list keeps the same order: dates never rise, undated records close it.
+        bool undatedSeen = false;
+        std::string previous;
+        for (const auto& r : records) {
+            const QDate d =
+                QDate::fromString(json::qs(r.value("date", std::string()).substr(0, 10)), Qt::ISODate);
+            if (!d.isValid()) {
+                undatedSeen = true;
+                continue;
+            }
+            const std::string iso = json::ss(d.toString(Qt::ISODate));
+            QVERIFY2(!undatedSeen, r.dump().c_str());
+            QVERIFY2(previous.empty() || iso <= previous, r.dump().c_str());
+            previous = iso;
+        }
     }
 
     // A counselor who worked offline for months uploads the whole queue in one push.

@@ -3,6 +3,8 @@
 
 #include "devserver_test_base.h"
 
+#include <QSqlError>
+
 class TestDevserverHardening : public DevserverTestBase {
     Q_OBJECT
 
@@ -160,6 +162,145 @@ private slots:
         QCOMPARE(caseOne({"--reset"})["status"], Json("open"));
     }
 
+    // A database file of an earlier version is brought up to date at start and keeps all it holds.
+    void olderDatabaseFilesAreUpgraded_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::newRow("version 1") << 1;
+        QTest::newRow("version 2") << 2;
+    }
+    void olderDatabaseFilesAreUpgraded()
+    {
+        QFETCH(int, version);
+        const QString db = m_dir.filePath(QStringLiteral("old-%1.sqlite").arg(version));
+        const Json oldCase{{"id", 41},         {"student_id", 5},     {"student_name", "Budi"},
+                           {"status", "open"}, {"sessions_count", 0}, {"sessions", Json::array()}};
+        const Json waitingCase{{"id", 42},         {"student_id", 6},     {"student_name", "Citra"},
+                               {"status", "open"}, {"sessions_count", 0}, {"sessions", Json::array()}};
+        const Json waitingSession{{"case_id", 42}, {"id", 4201}, {"session_notes", "Sesi lama"}};
+        const Json oldRow{{"student_id", 5}, {"name", "Budi"}, {"class_name", "7A"}, {"total_points", 30}};
+        const QString connection = QStringLiteral("old-file");
+        {
+            QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            sql.setDatabaseName(db);
+            QVERIFY(sql.open());
+            QSqlQuery q(sql);
+            // The tables of those versions, as they were.
+            QStringList schema = {
+                "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+                "CREATE TABLE users (id INTEGER PRIMARY KEY, slot TEXT NOT NULL UNIQUE,"
+                " username TEXT NOT NULL UNIQUE COLLATE NOCASE, email TEXT NOT NULL COLLATE NOCASE,"
+                " nip TEXT NOT NULL, school_id INTEGER NOT NULL, is_counselor INTEGER NOT NULL,"
+                " password_hash TEXT NOT NULL, record TEXT NOT NULL)",
+                "CREATE TABLE tokens (token_hash TEXT PRIMARY KEY,"
+                " user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE, school_id INTEGER NOT "
+                "NULL,"
+                " created_at INTEGER NOT NULL, expires_at INTEGER NOT NULL)",
+                "CREATE TABLE records (collection TEXT NOT NULL, seq INTEGER NOT NULL, rec_key TEXT,"
+                " body TEXT NOT NULL, PRIMARY KEY (collection, seq))",
+                "CREATE INDEX records_by_key ON records (collection, rec_key)",
+                "CREATE TABLE settings (name TEXT PRIMARY KEY, body TEXT NOT NULL)",
+                "CREATE TABLE applied_items (item_id TEXT PRIMARY KEY, entity_type TEXT NOT NULL,"
+                " outcome TEXT NOT NULL, applied_at TEXT NOT NULL)",
+            };
+            if (version >= 2)
+                schema += QStringList{
+                    "CREATE TABLE deferred_items (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+                    " collection TEXT NOT NULL, rec_key TEXT NOT NULL, item_id TEXT, entity_type TEXT NOT "
+                    "NULL,"
+                    " payload TEXT NOT NULL, received_at TEXT NOT NULL)",
+                    "CREATE INDEX deferred_by_record ON deferred_items (collection, rec_key, seq)"};
+            for (const QString& statement : schema)
+                QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
+
+            const auto insert = [&](const QString& sql, const QVariantList& values) {
+                q.prepare(sql);
+                for (const QVariant& v : values)
+                    q.addBindValue(v);
+                return q.exec();
+            };
+            QVERIFY(insert("INSERT INTO meta (key, value) VALUES ('schema_version', ?)",
+                           {QString::number(version)}));
+            QVERIFY(insert("INSERT INTO settings (name, body) VALUES ('school', ?)",
+                           {QString::fromUtf8(bytesOf(Json{{"id", 1}, {"name", "SMP Lama"}}))}));
+            QVERIFY(
+                insert("INSERT INTO records (collection, seq, rec_key, body) VALUES ('cases', 1, '41', ?)",
+                       {QString::fromUtf8(bytesOf(oldCase))}));
+            QVERIFY(
+                insert("INSERT INTO records (collection, seq, rec_key, body) VALUES ('at_risk', 1, '5', ?)",
+                       {QString::fromUtf8(bytesOf(oldRow))}));
+            QVERIFY(
+                insert("INSERT INTO applied_items VALUES ('off_old_1_point', 'point', 'applied', 'x')", {}));
+            if (version >= 2) {
+                QVERIFY(insert(
+                    "INSERT INTO applied_items VALUES ('off_old_2_session', 'session', 'deferred', 'x')",
+                    {}));
+                QVERIFY(
+                    insert("INSERT INTO deferred_items (collection, rec_key, item_id, entity_type, payload,"
+                           " received_at) VALUES ('cases', '42', 'off_old_2_session', 'session', ?, 'x')",
+                           {QString::fromUtf8(bytesOf(waitingSession))}));
+            }
+        }
+        QSqlDatabase::removeDatabase(connection);
+
+        ServerProcess server;
+        QVERIFY(server.start(db));
+        QString token = login("guru.bk", "bk12345", server.base());
+        QVERIFY(!token.isEmpty());
+        const auto pullFrom = [&] {
+            const Reply r = call("GET", "/counseling/desktop/sync-pull", {}, bearer(token), server.base());
+            return r.status == 200 ? r.json.value("data", Json()) : Json();
+        };
+        Json data = pullFrom();
+        QCOMPARE(data["cases"], Json::array({oldCase}));
+        QCOMPARE(data["at_risk"], Json::array({oldRow}));
+        QCOMPARE(data["point_records"], Json::array());
+
+        // What was applied before stays applied: sent again it is skipped and makes no record.
+        const auto point = [](const char* id) {
+            return Json{{"id", id},
+                        {"entity_type", "point"},
+                        {"payload", Json{{"student_id", 5}, {"type", "violation"}, {"points", 10}}}};
+        };
+        Json items = Json::array({point("off_old_1_point"), point("off_new_1_point")});
+        if (version < 2)
+            items.push_back(
+                Json{{"id", "off_new_2_session"}, {"entity_type", "session"}, {"payload", waitingSession}});
+        Reply r = call("POST", "/counseling/desktop/sync-push", bytesOf(Json{{"items", items}}),
+                       bearer(token), server.base());
+        QVERIFY2(r.status == 200, r.body.constData());
+        QCOMPARE(r.json["skipped"], Json(1));
+        // The change kept for a case still to come is released when the case arrives.
+        r = call("POST", "/counseling/desktop/sync-push",
+                 bytesOf(Json{{"items", Json::array({Json{{"id", "off_new_3_case"},
+                                                          {"entity_type", "case"},
+                                                          {"payload", waitingCase}}})}}),
+                 bearer(token), server.base());
+        QCOMPARE(r.json["released"], Json(1));
+
+        data = pullFrom();
+        QCOMPARE((*findBy(data["at_risk"], "student_id", Json(5)))["total_points"], Json(40));
+        QCOMPARE(data["point_records"].size(), size_t(1));
+        QCOMPARE(data["point_records"][0]["pending_id"], Json("off_new_1_point"));
+        QCOMPARE((*findBy(data["cases"], "id", Json(42)))["sessions"].size(), size_t(1));
+        QVERIFY(findBy(data["cases"], "id", Json(41)));
+
+        // The file now says it is up to date, and a restart serves it as it was left.
+        server.stop();
+        {
+            QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            sql.setDatabaseName(db);
+            QVERIFY(sql.open());
+            QSqlQuery q(QStringLiteral("SELECT value FROM meta WHERE key = 'schema_version'"), sql);
+            QVERIFY(q.next());
+            QVERIFY(q.value(0).toInt() > version);
+        }
+        QSqlDatabase::removeDatabase(connection);
+        QVERIFY(server.start(db));
+        token = login("guru.bk", "bk12345", server.base());
+        QCOMPARE(pullFrom(), data);
+    }
+
     // A read that fails on the server is answered 500: an empty list would make the desk drop its copy.
     void failedReadsAreNotEmptyLists()
     {
@@ -191,6 +332,7 @@ private slots:
             const std::vector<std::pair<QString, QStringList>> broken = {
                 {QStringLiteral("records"), lists + QStringList{pullPath}},
                 {QStringLiteral("settings"), QStringList{pullPath}},
+                {QStringLiteral("point_records"), QStringList{pullPath}},
             };
             for (const auto& [table, failing] : broken) {
                 QVERIFY(q.exec(QStringLiteral("ALTER TABLE %1 RENAME TO gone").arg(table)));
