@@ -646,7 +646,7 @@ private slots:
         QTest::newRow("absent") << "" << QStringList{"Terlambat"};
         QTest::newRow("not a list") << R"("banyak")" << QStringList{"Terlambat"};
         QTest::newRow("server copy of the local record and another")
-            << R"([{"pending_id":"off_5_point","notes":"lain"},{"pending_id":"LOCAL","notes":"Terlambat (server)"}])"
+            << R"x([{"pending_id":"off_5_point","notes":"lain"},{"pending_id":"LOCAL","notes":"Terlambat (server)"}])x"
             << QStringList{"Terlambat (server)", "lain"};
     }
     void pullMergesPointRecords()

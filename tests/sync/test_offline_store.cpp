@@ -14,6 +14,17 @@ Json j(const char* text)
 {
     return json::parse(text);
 }
+
+// The same keys with the same values, in any order.
+bool sameFields(const Json& a, const Json& b)
+{
+    if (!a.is_object() || !b.is_object() || a.size() != b.size())
+        return false;
+    for (auto it = b.begin(); it != b.end(); ++it)
+        if (!a.contains(it.key()) || a[it.key()] != it.value())
+            return false;
+    return true;
+}
 } // namespace
 
 class TestOfflineStore : public QObject {
@@ -324,13 +335,13 @@ private slots:
         want["pending_id"] = *id;
         want["recorded_at"] = item["created_at"];
         QCOMPARE(disk["point_records"].size(), size_t(1));
-        QCOMPARE(disk["point_records"][0], want);
+        QVERIFY2(sameFields(disk["point_records"][0], want), json::dump(disk["point_records"][0]).c_str());
         QCOMPARE(store->pointRecords(), disk["point_records"]);
 
         // A second point is a second record; the first stays as it was.
         await(store->addLocalPoint(p, counselor.toStdString()));
         QCOMPARE(store->pointRecords().size(), size_t(2));
-        QCOMPARE(store->pointRecords()[0], want);
+        QVERIFY(sameFields(store->pointRecords()[0], want));
     }
 
     // A database that never kept a point record is written exactly as before, pulls included.
@@ -389,7 +400,8 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             await(store->savePulledData(p));
             QStringList got;
-            for (const Json& r : onDisk()["point_records"])
+            const Json disk = onDisk();
+            for (const Json& r : disk["point_records"])
                 got << QString::fromStdString(r["notes"].get<std::string>());
             got.sort();
             QStringList want = notes;

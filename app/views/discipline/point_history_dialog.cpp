@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -54,32 +55,34 @@ public:
         initStyleOption(&opt, index);
         const QString notes = opt.text;
         opt.text.clear();
-        QStyle* style = opt.widget ? opt.widget->style() : nullptr;
-        if (style)
+        if (QStyle* style = opt.widget ? opt.widget->style() : nullptr)
             style->drawControl(QStyle::CE_ItemViewItem, &opt, p, opt.widget);
         const QRect area = opt.rect.adjusted(6, 0, -6, 0);
-        const bool selected = opt.state & QStyle::State_Selected;
         QFont mark = opt.font;
-        mark.setPointSizeF(std::max(7.0, mark.pointSizeF() - 1));
+        if (mark.pixelSize() > 0)
+            mark.setPixelSize(std::max(9, mark.pixelSize() - 1));
+        else
+            mark.setPointSizeF(std::max(7.0, mark.pointSizeF() - 1));
         mark.setBold(true);
         mark.setStrikeOut(false);
         const QFontMetrics markMetrics(mark);
-        const QString markText = correctedOn;
-        const int markWidth = std::min(markMetrics.horizontalAdvance(markText), area.width());
+        // The mark keeps its room; the notes give way (a little slack against rounding in the measures).
+        const int markWidth = std::min(markMetrics.horizontalAdvance(correctedOn) + 4, area.width());
         QFont struck = opt.font;
         struck.setStrikeOut(true);
         const QFontMetrics struckMetrics(struck);
-        const int notesWidth = std::max(0, area.width() - markWidth - 8);
+        const int gap = 10;
+        const int notesWidth = std::max(0, area.width() - markWidth - gap);
         const QString shown = struckMetrics.elidedText(notes, Qt::ElideRight, notesWidth);
+        const int notesUsed = std::min(struckMetrics.horizontalAdvance(shown), notesWidth);
         p->save();
         p->setFont(struck);
-        p->setPen(selected ? opt.palette.color(QPalette::HighlightedText) : QColor(0x94, 0xA3, 0xB8));
+        p->setPen(QColor(0x94, 0xA3, 0xB8));
         p->drawText(QRect(area.left(), area.top(), notesWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
         p->setFont(mark);
-        p->setPen(selected ? opt.palette.color(QPalette::HighlightedText) : Theme::red);
-        const int markLeft = area.left() + std::min(struckMetrics.horizontalAdvance(shown) + 8, notesWidth + 8);
-        p->drawText(QRect(markLeft, area.top(), markWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    markMetrics.elidedText(markText, Qt::ElideRight, markWidth));
+        p->setPen(Theme::red);
+        p->drawText(QRect(area.left() + notesUsed + gap, area.top(), markWidth, area.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter, markMetrics.elidedText(correctedOn, Qt::ElideRight, markWidth));
         p->restore();
     }
 };
@@ -104,7 +107,7 @@ PointHistoryDialog::PointHistoryDialog(ApiService& api, QString name, QString cl
                                  " QHeaderView::section { background: #F8FAFC; color: %4; border: none;"
                                  " border-bottom: 1px solid %3; padding: 6px; font-size: 12px; font-weight: 700; }")
                       .arg(Theme::text.name(), Theme::purple.name(), Theme::lightGrey.name(), Theme::grey.name()));
-    setMinimumSize(860, 440);
+    setMinimumSize(980, 440);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 18);
@@ -143,7 +146,7 @@ PointHistoryDialog::PointHistoryDialog(ApiService& api, QString name, QString cl
     _table->setColumnWidth(DateColumn, 130);
     _table->setColumnWidth(KindColumn, 100);
     _table->setColumnWidth(PointsColumn, 60);
-    _table->setColumnWidth(CounselorColumn, 160);
+    _table->setColumnWidth(CounselorColumn, 200);
     _table->setColumnWidth(TotalColumn, 60);
     _stack->addWidget(_table);
     _empty = new QLabel(QStringLiteral("Belum ada riwayat poin untuk siswa ini."), this);
@@ -180,7 +183,6 @@ PointHistoryDialog::PointHistoryDialog(ApiService& api, QString name, QString cl
     _reasonRow->hide();
     layout->addWidget(_reasonRow);
     connect(_saveCorrection, &QPushButton::clicked, this, [this] { saveCorrection(); });
-    connect(_reason, &QLineEdit::returnPressed, this, [this] { saveCorrection(); });
     connect(_cancelCorrection, &QPushButton::clicked, this, &PointHistoryDialog::cancelCorrection);
 
     _notice = new QLabel(this);
@@ -193,18 +195,19 @@ PointHistoryDialog::PointHistoryDialog(ApiService& api, QString name, QString cl
     auto* buttons = new QHBoxLayout();
     _correct = new QPushButton(Icons::icon(QStringLiteral("undo"), Theme::red, 16), QStringLiteral("Koreksi"), this);
     _correct->setObjectName(QStringLiteral("pointCorrect"));
-    _correct->setStyleSheet(DialogStyle::outlinedButton(Theme::red));
+    _correct->setStyleSheet(DialogStyle::outlinedButton(Theme::red) +
+                            QStringLiteral("QPushButton:disabled { color: #94A3B8; border-color: #CBD5E1; }"));
     _correct->setAutoDefault(false);
     _correct->setToolTip(QStringLiteral("Batalkan poin terpilih dengan poin koreksi"));
     connect(_correct, &QPushButton::clicked, this, &PointHistoryDialog::startCorrection);
-    auto* close = new QPushButton(QStringLiteral("Tutup"), this);
-    close->setObjectName(QStringLiteral("pointHistoryClose"));
-    close->setStyleSheet(DialogStyle::filledButton(Theme::purple));
-    close->setDefault(true);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    _close = new QPushButton(QStringLiteral("Tutup"), this);
+    _close->setObjectName(QStringLiteral("pointHistoryClose"));
+    _close->setStyleSheet(DialogStyle::filledButton(Theme::purple));
+    _close->setDefault(true);
+    connect(_close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(_correct);
     buttons->addStretch(1);
-    buttons->addWidget(close);
+    buttons->addWidget(_close);
     layout->addLayout(buttons);
 
     connect(&_api, &ApiService::changed, this, &PointHistoryDialog::reload);
@@ -216,6 +219,9 @@ void PointHistoryDialog::reload()
     const QString selected = selectedEntry() ? selectedEntry()->pendingId : QString();
     _allRecords = _api.store().pointRecords();
     _entries = PointLedger::history(_allRecords, _studentId, _name, _className);
+    // The rows are rebuilt without passing through "nothing selected", which would end a correction
+    // being written.
+    const QSignalBlocker quiet(_table);
     _table->setRowCount(0);
     _table->setRowCount(int(_entries.size()));
     int reselect = -1;
@@ -250,6 +256,7 @@ void PointHistoryDialog::reload()
             reselect = row;
     }
     _stack->setCurrentIndex(_entries.empty() ? 1 : 0);
+    _correct->setVisible(!_entries.empty());
     if (reselect >= 0)
         _table->selectRow(reselect);
     updateCorrectButton();
@@ -281,6 +288,8 @@ void PointHistoryDialog::startCorrection()
     _reasonRow->show();
     _reason->clear();
     _reason->setFocus();
+    // Enter in the reason saves the correction.
+    _saveCorrection->setDefault(true);
 }
 
 void PointHistoryDialog::cancelCorrection()
@@ -288,6 +297,7 @@ void PointHistoryDialog::cancelCorrection()
     _reasonRow->hide();
     _reason->clear();
     _notice->hide();
+    _close->setDefault(true);
 }
 
 void PointHistoryDialog::showNotice(const QString& text, bool failure)
@@ -326,6 +336,7 @@ QCoro::Task<void> PointHistoryDialog::saveCorrection()
     }
     _reasonRow->hide();
     _reason->clear();
+    _close->setDefault(true);
     reload();
     showNotice(QStringLiteral("Koreksi poin berhasil dicatat."), false);
 }

@@ -57,6 +57,7 @@ private:
     QLineEdit* _reason = nullptr;
     QPushButton* _saveCorrection = nullptr;
     QPushButton* _cancelCorrection = nullptr;
+    QPushButton* _close = nullptr;
     QLabel* _notice = nullptr;
     bool _saving = false;
 };

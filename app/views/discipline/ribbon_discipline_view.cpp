@@ -465,6 +465,11 @@ void RibbonDisciplineView::radarButtonClicked(int row, int button)
     }
 }
 
+PointHistoryDialog* RibbonDisciplineView::pointHistoryDialog() const
+{
+    return _history;
+}
+
 void RibbonDisciplineView::openPointHistory(int row)
 {
     const auto* r = _radarModel->row(row);

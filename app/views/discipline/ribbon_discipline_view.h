@@ -39,7 +39,7 @@ public:
     // The record-point dialog while it is open.
     RecordPointDialog* recordPointDialog() const;
     // The point history of a radar card's student while it is open.
-    PointHistoryDialog* pointHistoryDialog() const { return _history; }
+    PointHistoryDialog* pointHistoryDialog() const;
     // Opens the point history of the student on a radar card.
     void openPointHistory(int row);
     QListView* radarList() const { return _radarList; }

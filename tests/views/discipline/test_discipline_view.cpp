@@ -758,6 +758,7 @@ private slots:
         auto* empty = find<QLabel>(history(), "pointHistoryEmpty");
         QCOMPARE(empty->isVisible(), rows == 0);
         QCOMPARE(history()->table()->isVisible(), rows > 0);
+        QCOMPARE(history()->correctButton()->isVisible(), rows > 0);
         if (rows == 0)
             shotWithDialog(history(), "discipline_point_history_empty");
         QPointer<PointHistoryDialog> open = history();
