@@ -751,6 +751,8 @@ private slots:
         for (int i = 0; i < downs; ++i)
             QTest::keyClick(view()->radarList(), Qt::Key_Down);
         QVERIFY(!history());
+        if (downs == 1)
+            shot(host.get(), "discipline_radar_current_card");
         QTest::keyClick(view()->radarList(), Qt::Key_Return);
         QTRY_VERIFY(history() && history()->isVisible());
         QCOMPARE(history()->windowTitle(), title);
