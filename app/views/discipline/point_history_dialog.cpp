@@ -120,6 +120,7 @@ PointHistoryDialog::PointHistoryDialog(ApiService& api, QString name, QString cl
     auto* title = new QLabel(titleText, this);
     title->setObjectName(QStringLiteral("pointHistoryTitle"));
     title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
     title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700;"));
     titleRow->addWidget(icon);
     titleRow->addWidget(title, 1);
@@ -228,8 +229,9 @@ void PointHistoryDialog::reload()
     for (int row = 0; row < int(_entries.size()); ++row) {
         const Entry& e = _entries[size_t(row)];
         const bool corrected = !e.correctedBy.isEmpty();
+        // Notes of several lines show on one; the tooltip gives them as written.
         const QString cells[ColumnCount] = {shownDate(e.date),  PointLedger::kindText(e.kind), signedPoints(e.effect),
-                                            e.notes,            e.counselor.isEmpty() ? QStringLiteral("-") : e.counselor,
+                                            e.notes.simplified(),            e.counselor.isEmpty() ? QStringLiteral("-") : e.counselor,
                                             QString::number(e.total)};
         for (int column = 0; column < ColumnCount; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);

@@ -94,7 +94,7 @@ class TestDisciplineView : public ServiceTestBase {
     static constexpr const char* kBudiRecords = R"([
         {"pending_id":"off_400_point","student_id":2,"student_name":"Budi Santoso","student_class":"8B","type":"violation","points":-10,"notes":"Koreksi: salah siswa","date":"2026-12-06","counselor":"Pak Dedi","recorded_at":"2026-12-06T08:00:00","corrects":"off_300_point"},
         {"pending_id":"off_300_point","student_id":2,"student_name":"Budi Santoso","student_class":"8B","type":"violation","points":10,"notes":"Bolos jam pelajaran ketiga","date":"2026-12-05","counselor":"Pak Dedi","recorded_at":"2026-12-05T08:00:00"},
-        {"pending_id":"off_200_point","student_id":2,"student_name":"Budi Santoso","student_class":"8B","type":"reward","points":5,"notes":"Juara lomba cerdas cermat","date":"2026-12-03","counselor":"Bu Rina","recorded_at":"2026-12-03T08:00:00"},
+        {"pending_id":"off_200_point","student_id":2,"student_name":"Budi Santoso","student_class":"8B","type":"reward","points":5,"notes":"Juara lomba\ncerdas cermat","date":"2026-12-03","counselor":"Bu Rina","recorded_at":"2026-12-03T08:00:00"},
         {"pending_id":"off_100_point","student_id":2,"student_name":"Budi Santoso","student_class":"8B","type":"violation","points":15,"notes":"Merokok di kantin","date":"2026-12-01","counselor":"Bu Rina","recorded_at":"2026-12-01T08:00:00"},
         {"pending_id":"off_50_point","student_id":1,"student_name":"Ani Lestari","student_class":"7A","type":"violation","points":5,"notes":"Terlambat","date":"2026-12-01","counselor":"Bu Rina","recorded_at":"2026-12-01T07:00:00"}
     ])";
@@ -675,6 +675,9 @@ private slots:
         QCOMPARE(historyColumn(PointHistoryDialog::CounselorColumn),
                  (QStringList{"Pak Dedi", "Pak Dedi", "Bu Rina", "Bu Rina"}));
         QCOMPARE(historyColumn(PointHistoryDialog::DateColumn).last(), QString("1 Desember 2026"));
+        // Notes of two lines show on one row; the tooltip keeps them as written.
+        QCOMPARE(history()->table()->item(2, PointHistoryDialog::NotesColumn)->text(), QString("Juara lomba cerdas cermat"));
+        QCOMPARE(history()->table()->item(2, PointHistoryDialog::NotesColumn)->toolTip(), QString("Juara lomba\ncerdas cermat"));
         // The corrected record is struck through and says when it was corrected.
         QTableWidget* table = history()->table();
         for (int row = 0; row < table->rowCount(); ++row)
