@@ -577,6 +577,101 @@ private slots:
         QCOMPARE(body["items"][0]["payload"]["type"], Json("violation"));
     }
 
+    // The kept record names the logged-in counselor; a correction is a point of the opposite sign for the
+    // same student that names the record it reverses. Only the correction's payload gains `corrects`.
+    void correctingAPointReversesIt_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<qint64>("points");
+        QTest::newRow("violation") << "violation" << qint64(15);
+        QTest::newRow("reward") << "reward" << qint64(20);
+    }
+    void correctingAPointReversesIt()
+    {
+        QFETCH(QString, type);
+        QFETCH(qint64, points);
+        loggedIn();
+        server->on("/counseling/desktop/sync-push", FakeHttpServer::json(200, R"({"status":"success"})"));
+        QVERIFY(await(api->recordPoint("Terlambat", points, "7A", Json("s-3"), "Ani", type)));
+        waitForPending(0);
+        const Json original = store->pointRecords()[0];
+        QCOMPARE(original["counselor"], Json("Pak Budi"));
+        QCOMPARE(original["student_id"], Json("s-3"));
+        const qint64 before = store->atRisk()[0]["total_points"].get<qint64>();
+
+        QVERIFY(await(api->correctPoint(original, "  salah siswa ")));
+        waitForPending(0);
+        const Json records = store->pointRecords();
+        QCOMPARE(records.size(), size_t(2));
+        const Json& c = records[1];
+        QCOMPARE(c["corrects"], original["pending_id"]);
+        QCOMPARE(c["points"], Json(-points));
+        QCOMPARE(c["type"], Json(type.toStdString()));
+        QCOMPARE(c["notes"], Json("Koreksi: salah siswa"));
+        QCOMPARE(c["date"], Json(Clock::todayIso().toStdString()));
+        QCOMPARE(c["counselor"], Json("Pak Budi"));
+        for (const char* key : {"student_id", "student_name", "student_class"})
+            QCOMPARE(c[key], original[key]);
+        // The running total is back where it was before the point.
+        const qint64 after = store->atRisk()[0]["total_points"].get<qint64>();
+        QCOMPARE(after, type == "violation" ? before - points : before + points);
+
+        const auto pushes = server->requestsTo("/counseling/desktop/sync-push");
+        QCOMPARE(pushes.size(), 2);
+        const Json first = json::parse(pushes[0].body.toStdString())["items"][0]["payload"];
+        const Json second = json::parse(pushes[1].body.toStdString())["items"][0]["payload"];
+        QCOMPARE(keysOf(first), (std::vector<std::string>{"student_id", "student_name", "student_class", "type",
+                                                          "points", "notes", "date"}));
+        QCOMPARE(second["corrects"], original["pending_id"]);
+        QCOMPARE(second["points"], Json(-points));
+
+        // Refused without a trace: a second correction, a correction of the correction, an empty reason.
+        const Json correction = records[1];
+        const QByteArray file = readBytes(dir() + "/local_database.json");
+        QVERIFY(!await(api->correctPoint(original, "lagi")));
+        QVERIFY(!await(api->correctPoint(correction, "lagi")));
+        const Json otherRecord = {{"pending_id", "off_1_point"}, {"student_id", 4}, {"type", "violation"}, {"points", 5}};
+        QVERIFY(!await(api->correctPoint(otherRecord, "   ")));
+        QTest::qWait(20);
+        QCOMPARE(readBytes(dir() + "/local_database.json"), file);
+        QCOMPARE(server->requestsTo("/counseling/desktop/sync-push").size(), 2);
+    }
+
+    // The pull brings the backend's point records under data.point_records; they merge with the local
+    // ones, and a list that is not one leaves them alone without spoiling the rest of the pull.
+    void pullMergesPointRecords_data()
+    {
+        QTest::addColumn<QString>("records"); // JSON text put under data.point_records ("" for none); LOCAL is the local id
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("absent") << "" << QStringList{"Terlambat"};
+        QTest::newRow("not a list") << R"("banyak")" << QStringList{"Terlambat"};
+        QTest::newRow("server copy of the local record and another")
+            << R"x([{"pending_id":"off_5_point","notes":"lain"},{"pending_id":"LOCAL","notes":"Terlambat (server)"}])x"
+            << QStringList{"Terlambat (server)", "lain"};
+    }
+    void pullMergesPointRecords()
+    {
+        QFETCH(QString, records);
+        QFETCH(QStringList, notes);
+        loggedIn();
+        QVERIFY(await(api->recordPoint("Terlambat", 5, "7A", 3, "Ani", "violation")));
+        const QString local = QString::fromStdString(store->pointRecords()[0]["pending_id"].get<std::string>());
+        QString data = R"({"students":[{"id":3,"full_name":"Ani"}])";
+        if (!records.isEmpty())
+            data += R"(,"point_records":)" + QString(records).replace("LOCAL", local);
+        data += "}";
+        server->on("/counseling/desktop/sync-push", FakeHttpServer::json(200, R"({"status":"success"})"));
+        server->on("/counseling/desktop/sync-pull", FakeHttpServer::json(200, (R"({"data":)" + data + "}").toUtf8()));
+        const SyncResult r = await(api->syncData());
+        QVERIFY(r.success);
+        QCOMPARE(store->students().size(), size_t(1));
+        QStringList got;
+        for (const Json& rec : store->pointRecords())
+            got << QString::fromStdString(rec["notes"].get<std::string>());
+        got.sort();
+        QCOMPARE(got, notes);
+    }
+
     void referralPushCarriesHandledByOnlyOnTheWire()
     {
         loggedIn();

@@ -14,6 +14,17 @@ Json j(const char* text)
 {
     return json::parse(text);
 }
+
+// The same keys with the same values, in any order.
+bool sameFields(const Json& a, const Json& b)
+{
+    if (!a.is_object() || !b.is_object() || a.size() != b.size())
+        return false;
+    for (auto it = b.begin(); it != b.end(); ++it)
+        if (!a.contains(it.key()) || a[it.key()] != it.value())
+            return false;
+    return true;
+}
 } // namespace
 
 class TestOfflineStore : public QObject {
@@ -301,6 +312,186 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QCOMPARE(onDisk()["cases"][0]["title"], Json("Ditulis saat ditutup"));
+    }
+
+    // The whole point record is kept beside the running total; the queued payload stays the point as given.
+    void pointRecordIsKeptWhole_data()
+    {
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<QString>("counselor");
+        QTest::addColumn<QString>("expected"); // without pending_id and recorded_at, which come from the item
+        QTest::newRow("violation, numeric id")
+            << R"({"student_id":1,"student_name":"Ani Lestari","student_class":"7A","type":"violation","points":15,"notes":"Terlambat","date":"2025-03-07"})"
+            << "Bu Rina"
+            << R"({"student_id":1,"student_name":"Ani Lestari","student_class":"7A","type":"violation","points":15,"notes":"Terlambat","date":"2025-03-07","counselor":"Bu Rina"})";
+        QTest::newRow("reward, text id")
+            << R"({"student_id":"s-9","student_name":"Budi","student_class":"8B","type":"reward","points":20,"notes":"Juara","date":"2025-03-06"})"
+            << "Pak Dedi"
+            << R"({"student_id":"s-9","student_name":"Budi","student_class":"8B","type":"reward","points":20,"notes":"Juara","date":"2025-03-06","counselor":"Pak Dedi"})";
+        QTest::newRow("no student id, no date, weight read as the total reads it")
+            << R"({"student_name":"Citra","student_class":"9C","type":"violation","points":"7.5","notes":"x"})"
+            << ""
+            << R"({"student_name":"Citra","student_class":"9C","type":"violation","points":8,"notes":"x","date":"","counselor":""})";
+    }
+    void pointRecordIsKeptWhole()
+    {
+        QFETCH(QString, point);
+        QFETCH(QString, counselor);
+        QFETCH(QString, expected);
+        await(store->init());
+        const Json p = json::parse(point.toStdString());
+        const auto id = await(store->addLocalPoint(p, counselor.toStdString()));
+        QVERIFY(id.has_value());
+        const Json disk = onDisk();
+        const Json& item = disk["pending_sync_queue"][0];
+        QCOMPARE(item["payload"], p);
+        Json want = json::parse(expected.toStdString());
+        want["pending_id"] = *id;
+        want["recorded_at"] = item["created_at"];
+        QCOMPARE(disk["point_records"].size(), size_t(1));
+        QVERIFY2(sameFields(disk["point_records"][0], want), json::dump(disk["point_records"][0]).c_str());
+        QCOMPARE(store->pointRecords(), disk["point_records"]);
+
+        // A second point is a second record; the first stays as it was.
+        await(store->addLocalPoint(p, counselor.toStdString()));
+        QCOMPARE(store->pointRecords().size(), size_t(2));
+        QVERIFY(sameFields(store->pointRecords()[0], want));
+    }
+
+    // A database that never kept a point record is written exactly as before, pulls included.
+    void freshDatabaseFileHasNoPointRecords()
+    {
+        await(store->init());
+        PulledData plain;
+        plain.students = j(R"([{"id":1}])");
+        await(store->savePulledData(plain));
+        const QByteArray without = readBytes(dbPath());
+        QCOMPARE(keysOf(onDisk()), kFreshOrder);
+
+        tmp = std::make_unique<QTemporaryDir>();
+        store = std::make_unique<OfflineStore>(dir());
+        await(store->init());
+        PulledData withEmpty = plain;
+        withEmpty.pointRecords = Json::array();
+        await(store->savePulledData(withEmpty));
+        QCOMPARE(readBytes(dbPath()), without);
+        QCOMPARE(store->pointRecords(), Json::array());
+    }
+
+    // Pulled records and local ones are merged by pending_id: the pulled copy wins, local-only ones stay,
+    // nothing shows twice; a pull without a usable list keeps the local records.
+    void pulledPointRecordsMergeByPendingId_data()
+    {
+        QTest::addColumn<QString>("pulled"); // JSON text, or empty for none; "L0"/"L1" stand for the local ids
+        QTest::addColumn<QStringList>("notes"); // the notes of the records kept, in any order
+        QTest::newRow("absent keeps local") << "" << QStringList{"lokal A", "lokal B"};
+        QTest::newRow("not a list keeps local") << R"({"pending_id":"L0"})" << QStringList{"lokal A", "lokal B"};
+        QTest::newRow("empty list keeps local") << "[]" << QStringList{"lokal A", "lokal B"};
+        QTest::newRow("server copy wins, local-only stays")
+            << R"([{"pending_id":"L0","notes":"server A"}])" << QStringList{"server A", "lokal B"};
+        QTest::newRow("other ids are added")
+            << R"([{"pending_id":"off_1_point","notes":"lain"},{"pending_id":"L1","notes":"server B"}])"
+            << QStringList{"lain", "server B", "lokal A"};
+        QTest::newRow("a pulled id twice shows once")
+            << R"([{"pending_id":"L0","notes":"server A"},{"pending_id":"L0","notes":"ulang"}])"
+            << QStringList{"server A", "lokal B"};
+        QTest::newRow("elements that are not objects are skipped")
+            << R"([1,"x",{"pending_id":"L1","notes":"server B"}])" << QStringList{"server B", "lokal A"};
+    }
+    void pulledPointRecordsMergeByPendingId()
+    {
+        QFETCH(QString, pulled);
+        QFETCH(QStringList, notes);
+        await(store->init());
+        const auto a = await(store->addLocalPoint(j(R"({"student_id":1,"points":5,"notes":"lokal A"})")));
+        const auto b = await(store->addLocalPoint(j(R"({"student_id":1,"points":5,"notes":"lokal B"})")));
+        QString text = pulled;
+        text.replace("L0", QString::fromStdString(*a)).replace("L1", QString::fromStdString(*b));
+        PulledData p;
+        if (!text.isEmpty())
+            p.pointRecords = json::parse(text.toStdString());
+        // Twice: a second identical pull changes nothing.
+        for (int round = 0; round < 2; ++round) {
+            await(store->savePulledData(p));
+            QStringList got;
+            const Json disk = onDisk();
+            for (const Json& r : disk["point_records"])
+                got << QString::fromStdString(r["notes"].get<std::string>());
+            got.sort();
+            QStringList want = notes;
+            want.sort();
+            QCOMPARE(got, want);
+        }
+    }
+
+    void wipeEmptiesPointRecords()
+    {
+        await(store->init());
+        await(store->addLocalPoint(j(R"({"student_id":1,"points":5})"), "Bu Rina"));
+        QCOMPARE(store->pointRecords().size(), size_t(1));
+        await(store->clearAllLocalData(true));
+        QCOMPARE(store->pointRecords(), Json::array());
+        QVERIFY(!onDisk().contains("point_records"));
+        // The copy kept before the wipe still holds the record.
+        const auto copies = store->backups().list();
+        QCOMPARE(copies.size(), size_t(1));
+        QCOMPARE(readJson(copies.front().path)["point_records"].size(), size_t(1));
+    }
+
+    // A record is corrected at most once, and a correction is not corrected; a refused correction changes
+    // nothing at all.
+    void correctionsAreRefusedWhenNotAllowed_data()
+    {
+        QTest::addColumn<QString>("firstCorrects");  // what an earlier accepted correction reverses ("" none)
+        QTest::addColumn<QString>("corrects");       // what the correction under test reverses
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("first correction") << "" << "A" << true;
+        QTest::newRow("corrected twice") << "A" << "A" << false;
+        QTest::newRow("correcting a correction") << "A" << "C" << false;
+        QTest::newRow("another record after one was corrected") << "A" << "B" << true;
+        QTest::newRow("unknown record") << "" << "off_1_point" << false;
+        QTest::newRow("pulled record") << "" << "P" << true;
+        QTest::newRow("pulled record corrected by a pulled correction") << "" << "Q" << false;
+    }
+    void correctionsAreRefusedWhenNotAllowed()
+    {
+        QFETCH(QString, firstCorrects);
+        QFETCH(QString, corrects);
+        QFETCH(bool, accepted);
+        await(store->init());
+        PulledData pulled;
+        pulled.atRisk = j(R"([{"student_id":1,"total_points":30}])");
+        pulled.pointRecords = j(R"([{"pending_id":"P","student_id":1,"type":"violation","points":4},
+                                    {"pending_id":"Q","student_id":1,"type":"violation","points":6},
+                                    {"pending_id":"R","student_id":1,"type":"violation","points":-6,"corrects":"Q"}])");
+        await(store->savePulledData(pulled));
+        std::map<QString, std::string> ids{{"P", "P"}, {"Q", "Q"}, {"R", "R"}};
+        ids["A"] = *await(store->addLocalPoint(j(R"({"student_id":1,"type":"violation","points":10})")));
+        ids["B"] = *await(store->addLocalPoint(j(R"({"student_id":1,"type":"reward","points":3})")));
+        if (!firstCorrects.isEmpty()) {
+            Json c = {{"student_id", 1}, {"type", "violation"}, {"points", -10}, {"corrects", ids[firstCorrects]}};
+            const auto first = await(store->addLocalPoint(c));
+            QVERIFY(first.has_value());
+            ids["C"] = *first;
+        }
+        const QByteArray before = readBytes(dbPath());
+        const size_t records = store->pointRecords().size();
+        const std::string target = ids.count(corrects) ? ids[corrects] : corrects.toStdString();
+        Json c = {{"student_id", 1}, {"type", "violation"}, {"points", -1}, {"corrects", target}};
+        const auto id = await(store->addLocalPoint(c, "Bu Rina"));
+        QCOMPARE(id.has_value(), accepted);
+        if (!accepted) {
+            QCOMPARE(readBytes(dbPath()), before);
+            QCOMPARE(store->pointRecords().size(), records);
+            return;
+        }
+        const Json kept = store->pointRecords().back();
+        QCOMPARE(kept["corrects"], Json(target));
+        QCOMPARE(kept["pending_id"], Json(*id));
+        QCOMPARE(store->pendingQueue().back()["payload"], c);
+        // A correction is an ordinary point of its sign on the running total.
+        QCOMPARE(store->atRisk()[0]["total_points"],
+                 Json(30 + 10 - 3 + (firstCorrects.isEmpty() ? 0 : -10) - 1));
     }
 
     void itemIdsStayUniqueWithinOneMillisecond()

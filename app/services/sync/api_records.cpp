@@ -2,6 +2,7 @@
 
 #include "api_service_detail.h"
 #include "offline_store.h"
+#include "utils/checked_math.h"
 #include "utils/clock.h"
 
 #include <QPointer>
@@ -125,9 +126,42 @@ QCoro::Task<bool> ApiService::recordPoint(QString notes, qint64 points, QString 
     p["notes"] = json::ss(notes);
     p["date"] = json::ss(Clock::todayIso());
     const Json record = p;
-    const auto itemId = co_await _store.addLocalPoint(std::move(p));
+    const auto itemId = co_await _store.addLocalPoint(std::move(p), json::ss(_counselorName));
     if (!self)
         co_return true;
+    co_return co_await finishWrite("point", record, itemId);
+}
+
+QCoro::Task<bool> ApiService::correctPoint(Json original, QString reason)
+{
+    QPointer<ApiService> self(this);
+    reason = reason.trimmed();
+    const auto pendingId = original.is_object() ? original.find("pending_id") : original.end();
+    if (reason.isEmpty() || !original.is_object() || pendingId == original.end() || !pendingId->is_string())
+        co_return false;
+    auto text = [&](const char* key) {
+        auto it = original.find(key);
+        return it != original.end() && it->is_string() ? *it : Json("");
+    };
+    qint64 points = 0;
+    if (auto it = original.find("points"); it != original.end())
+        points = json::roundedNumber(*it).value_or(0);
+    // An ordinary point of the opposite sign: a backend that knows nothing of corrections still ends at
+    // the right total.
+    Json p = Json::object();
+    if (auto id = original.find("student_id"); id != original.end())
+        p["student_id"] = *id;
+    p["student_name"] = text("student_name");
+    p["student_class"] = text("student_class");
+    p["type"] = original.contains("type") && original["type"].is_string() ? original["type"] : Json("violation");
+    p["points"] = saturatingSub(qint64(0), points);
+    p["notes"] = json::ss(QStringLiteral("Koreksi: ") + reason);
+    p["date"] = json::ss(Clock::todayIso());
+    p["corrects"] = *pendingId;
+    const Json record = p;
+    const auto itemId = co_await _store.addLocalPoint(std::move(p), json::ss(_counselorName));
+    if (!self || !itemId)
+        co_return false;
     co_return co_await finishWrite("point", record, itemId);
 }
 

@@ -115,6 +115,10 @@ public:
     // The same with the student id as stored on the student's or at-risk row (a text id stays text).
     QCoro::Task<bool> recordPoint(QString notes, qint64 points, QString studentClass, Json studentId,
                                   QString studentName, QString type);
+    // Reverses a kept point record with a point of the opposite sign for the same student, noted
+    // "Koreksi: <reason>". False (nothing recorded) for an empty reason, or when the record is a
+    // correction itself or has been corrected already.
+    QCoro::Task<bool> correctPoint(Json original, QString reason);
     QCoro::Task<bool> updateCaseStatus(Json caseId, QString status);
     QCoro::Task<bool> updateParentCallStatus(Json callId);
     QCoro::Task<bool> updateAppointmentStatus(Json appointmentId, QString status, QString reply);

@@ -105,6 +105,13 @@ QCoro::Task<SyncResult> ApiService::syncData()
             p.schedules = list("schedules");
             p.schoolKop = object("school_kop");
             p.letterTemplates = object("letter_templates");
+            // Point records come as an addition: an older backend sends none, and a list that is not one
+            // leaves the local records as they are without spoiling the rest of the pull.
+            if (const Json* records = present(data, "point_records"); records && records->is_array()) {
+                Json kept = Json::array();
+                json::forEachObject(*records, [&](const Json& r) { kept.push_back(r); });
+                p.pointRecords = std::move(kept);
+            }
             if (usable) {
                 const size_t total = p.cases->size() + p.atRisk->size() + p.referrals->size() +
                                      p.parentCalls->size() + p.homeVisits->size() + p.appointments->size() +

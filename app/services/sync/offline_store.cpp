@@ -36,6 +36,27 @@ constexpr const char* kListKeys[] = {"cases",    "at_risk",  "referrals", "paren
 // Ids of the cases deleted at this desk; only present once a case has been deleted.
 constexpr const char* kDeletedCaseIds = "deleted_case_ids";
 
+// Every point record; only present once the first one has been kept, so a fresh file stays as it was.
+constexpr const char* kPointRecords = "point_records";
+
+// The `pending_id` of a point record, when it is a non-empty text.
+std::optional<std::string> pendingIdOf(const Json& record)
+{
+    const auto it = record.is_object() ? record.find("pending_id") : record.end();
+    if (!record.is_object() || it == record.end() || !it->is_string() || it->get_ref<const std::string&>().empty())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
+// Whether a point record (or point item) reverses another record.
+const Json* correctedIdOf(const Json& record)
+{
+    const auto it = record.is_object() ? record.find("corrects") : record.end();
+    if (!record.is_object() || it == record.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
 std::string idText(const Json& id)
 {
     if (auto t = json::textOf(id))
@@ -647,9 +668,34 @@ QCoro::Task<int> OfflineStore::deleteLocalCase(Json caseId)
     co_return removed;
 }
 
-QCoro::Task<std::optional<std::string>> OfflineStore::addLocalPoint(Json point)
+bool OfflineStore::correctionAllowed(const Json& corrected) const
+{
+    if (!corrected.is_string())
+        return false;
+    auto records = _db.find(kPointRecords);
+    if (records == _db.end() || !records->is_array())
+        return false;
+    bool known = false;
+    for (const Json& record : *records) {
+        if (!record.is_object())
+            continue;
+        if (const Json* c = correctedIdOf(record); c && *c == corrected)
+            return false; // corrected already
+        if (pendingIdOf(record) == corrected.get<std::string>()) {
+            if (correctedIdOf(record))
+                return false; // a correction is not corrected in turn
+            known = true;
+        }
+    }
+    return known;
+}
+
+QCoro::Task<std::optional<std::string>> OfflineStore::addLocalPoint(Json point, std::string counselor)
 {
     const Json record = point.is_object() ? point : Json::object();
+    const Json* corrects = correctedIdOf(record);
+    if (corrects && !correctionAllowed(*corrects))
+        co_return std::nullopt;
     const Json studentId = record.contains("student_id") ? record["student_id"] : Json(nullptr);
     qint64 points = 10;
     if (auto p = record.find("points"); p != record.end() && !p->is_null())
@@ -682,7 +728,29 @@ QCoro::Task<std::optional<std::string>> OfflineStore::addLocalPoint(Json point)
         row["total_points"] = violation ? points : 0;
         atRisk.push_back(std::move(row));
     }
-    std::string id = appendPending("point", std::move(point));
+
+    Json item = makePendingItem("point", std::move(point));
+    std::string id = item["id"].get<std::string>();
+    auto text = [&](const char* key) {
+        auto it = record.find(key);
+        return it != record.end() && it->is_string() ? *it : Json("");
+    };
+    Json kept = Json::object();
+    kept["pending_id"] = id;
+    if (record.contains("student_id"))
+        kept["student_id"] = studentId;
+    kept["student_name"] = text("student_name");
+    kept["student_class"] = text("student_class");
+    kept["type"] = type;
+    kept["points"] = points;
+    kept["notes"] = text("notes");
+    kept["date"] = text("date");
+    kept["counselor"] = std::move(counselor);
+    kept["recorded_at"] = item["created_at"];
+    if (corrects)
+        kept["corrects"] = *corrects;
+    listForWrite(kPointRecords).push_back(std::move(kept));
+    listForWrite("pending_sync_queue").push_back(std::move(item));
     co_await _persistDb();
     co_return id;
 }
@@ -811,6 +879,38 @@ QCoro::Task<void> OfflineStore::savePulledData(PulledData pulled)
         for (auto it = pulled.letterTemplates->begin(); it != pulled.letterTemplates->end(); ++it)
             templates[it.key()] = std::move(it.value());
     }
+    if (pulled.pointRecords && pulled.pointRecords->is_array())
+        mergePointRecords(*pulled.pointRecords);
     slot("last_synced_at") = json::ss(Clock::localIsoMicros());
     co_await _persistDb();
+}
+
+void OfflineStore::mergePointRecords(Json& pulled)
+{
+    // The backend's copy of a record wins; a record it does not know yet (not uploaded, or older than
+    // what it sends) stays as kept here. No pending id appears twice.
+    Json merged = Json::array();
+    std::unordered_set<std::string> seen;
+    for (auto& record : pulled) {
+        if (!record.is_object())
+            continue;
+        if (const auto id = pendingIdOf(record)) {
+            if (!seen.insert(*id).second)
+                continue;
+        }
+        merged.push_back(std::move(record));
+    }
+    auto local = _db.find(kPointRecords);
+    if (local != _db.end() && local->is_array())
+        for (const Json& record : *local) {
+            if (!record.is_object())
+                continue;
+            const auto id = pendingIdOf(record);
+            if (id && seen.count(*id) > 0)
+                continue;
+            merged.push_back(record);
+        }
+    if (merged.empty() && local == _db.end())
+        return;
+    slot(kPointRecords) = std::move(merged);
 }

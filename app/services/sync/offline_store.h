@@ -27,6 +27,8 @@ struct PulledData {
     std::optional<Json> students;
     std::optional<Json> schoolKop;
     std::optional<Json> letterTemplates;
+    // Point records the backend knows; merged with the local ones by `pending_id`.
+    std::optional<Json> pointRecords;
 };
 
 // The local database: one JSON document held in memory and written back whole after every change,
@@ -74,6 +76,8 @@ public:
     Json classes() const { return collection("classes"); }
     Json schedules() const { return collection("schedules"); }
     Json pendingQueue() const { return collection("pending_sync_queue"); }
+    // Every point ever recorded, whole (kept under `point_records`, only present once one was kept).
+    Json pointRecords() const { return collection("point_records"); }
     int pendingCount() const;
     // Number of student records, without copying them.
     int studentCount() const;
@@ -121,7 +125,11 @@ public:
     QCoro::Task<std::optional<std::string>> updateLocalCaseStatus(Json caseId, std::string status);
     // Removes every case with this id and remembers the id; gives the number of cases removed.
     QCoro::Task<int> deleteLocalCase(Json caseId);
-    QCoro::Task<std::optional<std::string>> addLocalPoint(Json point);
+    // Moves the student's running total, keeps the whole point record (with `counselor` as the one who
+    // recorded it) and queues the point. A point with `corrects` reverses the record with that pending
+    // id: it is refused (nullopt, nothing changed) when that record is unknown, is itself a correction or
+    // has been corrected already.
+    QCoro::Task<std::optional<std::string>> addLocalPoint(Json point, std::string counselor = {});
     QCoro::Task<std::optional<std::string>> updateLocalReferralStatus(Json referralId);
     QCoro::Task<std::optional<std::string>> updateLocalAppointmentStatus(Json appointmentId, std::string status,
                                                                          std::string reply);
@@ -156,6 +164,10 @@ private:
     // Appends an item to the queue in memory and gives its id.
     std::string appendPending(const std::string& entityType, Json payload);
     template <typename Pred> static int findIndex(const Json& list, Pred&& pred);
+    // Whether a point may reverse the record with this pending id: a known record, not a correction
+    // itself, not corrected yet.
+    bool correctionAllowed(const Json& corrected) const;
+    void mergePointRecords(Json& pulled);
     QCoro::Task<std::optional<std::string>> insertFirstAndQueue(const char* key, const char* entityType, Json record);
     QCoro::Task<std::optional<std::string>> setFieldsAndQueue(const char* key, Json id,
                                                               Json fields, const char* entityType, Json payload);

@@ -229,6 +229,12 @@ void RadarCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     const QRect card = cardRect(option.rect);
     const bool hoverRow = index.row() == _hoverRow;
     paintCardFrame(*p, card, hoverRow);
+    if (option.state & QStyle::State_HasFocus) {
+        // The current card while the radar has the keyboard: Enter opens its point history.
+        p->setPen(QPen(Theme::purple, 2));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 10, 10);
+    }
 
     const QColor level = DisciplineLook::color(DisciplineRules::warningTone(r->level));
 

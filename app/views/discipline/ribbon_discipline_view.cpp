@@ -3,6 +3,7 @@
 #include "services/sync/api_service.h"
 #include "services/sync/offline_store.h"
 #include "discipline_lists.h"
+#include "point_history_dialog.h"
 #include "record_point_dialog.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
@@ -10,6 +11,7 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -214,6 +216,10 @@ QWidget* RibbonDisciplineView::buildRadarPage()
     _radarList->setModel(_radarModel);
     _radarList->setItemDelegate(_radarDelegate);
     _radarList->setMouseTracking(true);
+    // Reached with Tab (a click on a card does not take the focus from the search field); Enter opens
+    // the point history of the current card.
+    _radarList->setFocusPolicy(Qt::TabFocus);
+    _radarList->installEventFilter(this);
     _radarList->viewport()->installEventFilter(this);
     _radarStack->addWidget(_radarList);
 
@@ -459,8 +465,39 @@ void RibbonDisciplineView::radarButtonClicked(int row, int button)
     }
 }
 
+PointHistoryDialog* RibbonDisciplineView::pointHistoryDialog() const
+{
+    return _history;
+}
+
+void RibbonDisciplineView::openPointHistory(int row)
+{
+    const auto* r = _radarModel->row(row);
+    if (!r)
+        return;
+    if (_history)
+        _history->reject();
+    auto* dialog = new PointHistoryDialog(_api, r->name, r->className, r->storedStudentId, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    _history = dialog;
+    dialog->open();
+}
+
 bool RibbonDisciplineView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == _radarList && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            QModelIndex current = _radarList->currentIndex();
+            if (!current.isValid() && _radarModel->rowCount() > 0)
+                current = _radarModel->index(0);
+            if (current.isValid())
+                openPointHistory(current.row());
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched != _radarList->viewport())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -477,6 +514,11 @@ bool RibbonDisciplineView::eventFilter(QObject* watched, QEvent* event)
             }
         } else if (mouse->button() == Qt::LeftButton && button >= 0) {
             radarButtonClicked(index.row(), button);
+            return true;
+        } else if (mouse->button() == Qt::LeftButton && index.isValid()
+                   && RadarCardDelegate::cardRect(_radarList->visualRect(index)).contains(pos)) {
+            _radarList->setCurrentIndex(index);
+            openPointHistory(index.row());
             return true;
         }
         break;

@@ -13,6 +13,7 @@ class ApiService;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
+class PointHistoryDialog;
 class QListView;
 class QStackedWidget;
 class RadarCardDelegate;
@@ -37,6 +38,10 @@ public:
 
     // The record-point dialog while it is open.
     RecordPointDialog* recordPointDialog() const;
+    // The point history of a radar card's student while it is open.
+    PointHistoryDialog* pointHistoryDialog() const;
+    // Opens the point history of the student on a radar card.
+    void openPointHistory(int row);
     QListView* radarList() const { return _radarList; }
     // Where a card's button is, in the radar list's viewport (tests click it).
     QRect radarButtonRect(int row, int button) const;
@@ -85,4 +90,5 @@ private:
     RuleListModel* _ruleModel = nullptr;
 
     QPointer<RecordPointDialog> _dialog;
+    QPointer<PointHistoryDialog> _history;
 };

@@ -4,9 +4,11 @@
 #include "service_test_base.h"
 #include "tarvo_counselor_app.h"
 #include "views/discipline/discipline_lists.h"
+#include "views/discipline/point_history_dialog.h"
 #include "views/discipline/record_point_dialog.h"
 #include "views/discipline/ribbon_discipline_view.h"
 #include "views/home/ribbon_home_view.h"
+#include "widgets/icons.h"
 #include "widgets/office_ribbon_bar.h"
 #include "widgets/student_selector_field.h"
 
@@ -17,7 +19,9 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPainter>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -56,12 +60,14 @@ class TestDisciplineView : public ServiceTestBase {
     std::unique_ptr<QWidget> host;
     MainCounselorWindow* window = nullptr;
 
-    // The workspace at 1280x720 on a local database holding `students` and `atRisk`.
-    void start(const char* students, const char* atRisk)
+    // The workspace at 1280x720 on a local database holding `students`, `atRisk` and point records.
+    void start(const char* students, const char* atRisk, const char* pointRecords = nullptr)
     {
         PulledData p;
         p.students = j(students);
         p.atRisk = j(atRisk);
+        if (pointRecords)
+            p.pointRecords = j(pointRecords);
         await(store->savePulledData(p));
         makeService();
         host = std::make_unique<QWidget>();
@@ -73,7 +79,7 @@ class TestDisciplineView : public ServiceTestBase {
         host->show();
         QVERIFY(QTest::qWaitForWindowExposed(host.get()));
     }
-    void startWithSchool()
+    void startWithSchool(const char* pointRecords = nullptr)
     {
         start(R"([{"id":1,"full_name":"Ani Lestari","nis":"2025001","class_name":"7A","gender":"P"},
                   {"id":2,"full_name":"Budi Santoso","nis":"2025002","class_name":"8B"},
@@ -81,7 +87,54 @@ class TestDisciplineView : public ServiceTestBase {
               R"([{"student_id":1,"name":"Ani Lestari","class_name":"7A","total_points":29},
                   {"student_id":2,"name":"Budi Santoso","class_name":"8B","total_points":55},
                   {"student_id":3,"name":"Citra Maharani","class_name":"9C","total_points":80},
-                  {"student_id":9,"name":"Dimas Pratama Nugraha Wicaksono Putra","class_name":"8A","total_points":-10}])");
+                  {"student_id":9,"name":"Dimas Pratama Nugraha Wicaksono Putra","class_name":"8A","total_points":-10}])",
+              pointRecords);
+    }
+    // Budi's records (a violation since corrected, its correction, a reward) and one of Ani's.
+    static constexpr const char* kBudiRecords = R"([
+        {"pending_id":"off_400_point","student_id":2,"student_name":"Budi Santoso","student_class":"8B","type":"violation","points":-10,"notes":"Koreksi: salah siswa","date":"2026-12-06","counselor":"Pak Dedi","recorded_at":"2026-12-06T08:00:00","corrects":"off_300_point"},
+        {"pending_id":"off_300_point","student_id":2,"student_name":"Budi Santoso","student_class":"8B","type":"violation","points":10,"notes":"Bolos jam pelajaran ketiga","date":"2026-12-05","counselor":"Pak Dedi","recorded_at":"2026-12-05T08:00:00"},
+        {"pending_id":"off_200_point","student_id":2,"student_name":"Budi Santoso","student_class":"8B","type":"reward","points":5,"notes":"Juara lomba\ncerdas cermat","date":"2026-12-03","counselor":"Bu Rina","recorded_at":"2026-12-03T08:00:00"},
+        {"pending_id":"off_100_point","student_id":2,"student_name":"Budi Santoso","student_class":"8B","type":"violation","points":15,"notes":"Merokok di kantin","date":"2026-12-01","counselor":"Bu Rina","recorded_at":"2026-12-01T08:00:00"},
+        {"pending_id":"off_50_point","student_id":1,"student_name":"Ani Lestari","student_class":"7A","type":"violation","points":5,"notes":"Terlambat","date":"2026-12-01","counselor":"Bu Rina","recorded_at":"2026-12-01T07:00:00"}
+    ])";
+    PointHistoryDialog* history() const { return view()->pointHistoryDialog(); }
+    QStringList historyColumn(int column) const
+    {
+        QStringList out;
+        QTableWidget* t = history()->table();
+        for (int row = 0; row < t->rowCount(); ++row)
+            out << t->item(row, column)->text();
+        return out;
+    }
+    void clickHistoryRow(int row)
+    {
+        QTableWidget* t = history()->table();
+        const QRect r = t->visualItemRect(t->item(row, PointHistoryDialog::DateColumn));
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    // A point on a radar card away from its painted buttons.
+    QPoint cardBody(int row) const
+    {
+        const QRect item = view()->radarList()->visualRect(view()->radarList()->model()->index(row, 0));
+        const QRect card = RadarCardDelegate::cardRect(item);
+        return QPoint(card.left() + card.width() / 3, card.top() + 8);
+    }
+    // The dialog drawn over the whole window where it opens, to look at both together.
+    void shotWithDialog(QWidget* dialog, const QString& name)
+    {
+        QCoreApplication::processEvents();
+        QPixmap picture = host->grab();
+        QPainter p(&picture);
+        p.fillRect(picture.rect(), QColor(15, 23, 42, 90));
+        const QPixmap d = dialog->grab();
+        p.drawPixmap((picture.width() - d.width()) / 2, std::max(0, (picture.height() - d.height()) / 2), d);
+        p.end();
+        QString folder = qEnvironmentVariable("SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            folder = QStringLiteral("screenshots");
+        QDir().mkpath(folder);
+        picture.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
     RibbonDisciplineView* view() const { return qobject_cast<RibbonDisciplineView*>(window->viewAt(3)); }
@@ -601,6 +654,123 @@ private slots:
         QCOMPARE(bar->value(), scrolled);
     }
 
+    // A click on a card's body opens that student's point history; a record is corrected from there with
+    // a reason, and the history and the radar show the correction at once.
+    void correctingAPointFromACardsHistory()
+    {
+        startWithSchool(kBudiRecords);
+        click(find<QToolButton>(window, "ribbonTab3"));
+        const QPoint body = cardBody(1); // Budi Santoso, 55
+        for (int b = 0; b < RadarCardDelegate::ButtonCount; ++b)
+            QVERIFY(!view()->radarButtonRect(1, b).contains(body));
+        QTest::mouseClick(view()->radarList()->viewport(), Qt::LeftButton, {}, body);
+        QTRY_VERIFY(history() && history()->isVisible());
+        QVERIFY(!view()->recordPointDialog());
+        QCOMPARE(history()->windowTitle(), QString("Riwayat Poin — Budi Santoso (8B)"));
+        QCOMPARE(find<QLabel>(history(), "pointHistoryTitle")->text(), history()->windowTitle());
+        QCOMPARE(historyColumn(PointHistoryDialog::KindColumn),
+                 (QStringList{"Koreksi", "Pelanggaran", "Reward", "Pelanggaran"}));
+        QCOMPARE(historyColumn(PointHistoryDialog::PointsColumn), (QStringList{"-10", "+10", "-5", "+15"}));
+        QCOMPARE(historyColumn(PointHistoryDialog::TotalColumn), (QStringList{"10", "20", "10", "15"}));
+        QCOMPARE(historyColumn(PointHistoryDialog::CounselorColumn),
+                 (QStringList{"Pak Dedi", "Pak Dedi", "Bu Rina", "Bu Rina"}));
+        QCOMPARE(historyColumn(PointHistoryDialog::DateColumn).last(), QString("1 Desember 2026"));
+        // Notes of two lines show on one row; the tooltip keeps them as written.
+        QCOMPARE(history()->table()->item(2, PointHistoryDialog::NotesColumn)->text(), QString("Juara lomba cerdas cermat"));
+        QCOMPARE(history()->table()->item(2, PointHistoryDialog::NotesColumn)->toolTip(), QString("Juara lomba\ncerdas cermat"));
+        // The corrected record is struck through and says when it was corrected.
+        QTableWidget* table = history()->table();
+        for (int row = 0; row < table->rowCount(); ++row)
+            QCOMPARE(table->item(row, PointHistoryDialog::NotesColumn)->font().strikeOut(), row == 1);
+        QCOMPARE(table->item(1, PointHistoryDialog::NotesColumn)->data(Qt::UserRole + 1).toString(),
+                 QString("dikoreksi 6 Desember 2026"));
+
+        // Only a record that is neither corrected nor a correction can be corrected.
+        QVERIFY(!history()->correctButton()->isEnabled());
+        const bool correctable[] = {false, false, true, true};
+        for (int row = 0; row < 4; ++row) {
+            clickHistoryRow(row);
+            QCOMPARE(history()->correctButton()->isEnabled(), correctable[row]);
+        }
+
+        // Correcting the first violation: an empty reason is refused inside the dialog.
+        clickHistoryRow(3);
+        click(history()->correctButton());
+        QVERIFY(history()->reasonEdit()->isVisible());
+        QTRY_VERIFY(history()->reasonEdit()->hasFocus());
+        click(history()->saveCorrectionButton());
+        QVERIFY(history()->notice()->isVisible());
+        QCOMPARE(history()->notice()->text(), QString("Harap isi alasan koreksi!"));
+        QVERIFY(history()->notice()->styleSheet().contains(Theme::red.name()));
+        QCOMPARE(api->pendingCount(), 0);
+        shotWithDialog(history(), "discipline_point_history_refused");
+
+        QTest::keyClicks(history()->reasonEdit(), "salah siswa");
+        QTest::keyClick(history()->reasonEdit(), Qt::Key_Return);
+        QTRY_COMPARE(table->rowCount(), 5);
+        QCOMPARE(api->pendingCount(), 1);
+        const Json payload = store->pendingQueue()[0]["payload"];
+        QCOMPARE(payload["corrects"], Json("off_100_point"));
+        QCOMPARE(payload["points"], Json(-15));
+        QCOMPARE(payload["notes"], Json("Koreksi: salah siswa"));
+        QCOMPARE(historyColumn(PointHistoryDialog::KindColumn).first(), QString("Koreksi"));
+        QCOMPARE(historyColumn(PointHistoryDialog::TotalColumn).first(), QString("-5"));
+        QVERIFY(table->item(4, PointHistoryDialog::NotesColumn)->font().strikeOut());
+        QVERIFY(!history()->correctButton()->isEnabled());
+        QVERIFY(!history()->reasonEdit()->isVisible());
+        QCOMPARE(radarTotal("Budi Santoso"), qint64(55 - 15));
+        shotWithDialog(history(), "discipline_point_history");
+
+        QPointer<PointHistoryDialog> open = history();
+        click(find<QPushButton>(history(), "pointHistoryClose"));
+        QTRY_VERIFY(!open);
+    }
+
+    // The radar is reached with Tab from the search field; the arrow keys move the current card and Enter
+    // opens its history.
+    void enterOpensTheCurrentCardsHistory_data()
+    {
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("first card") << 0 << "Riwayat Poin — Ani Lestari (7A)" << 1;
+        QTest::newRow("second card") << 1 << "Riwayat Poin — Budi Santoso (8B)" << 4;
+        QTest::newRow("third card, no records") << 2 << "Riwayat Poin — Citra Maharani (9C)" << 0;
+    }
+    void enterOpensTheCurrentCardsHistory()
+    {
+        QFETCH(int, downs);
+        QFETCH(QString, title);
+        QFETCH(int, rows);
+        startWithSchool(kBudiRecords);
+        host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        click(find<QToolButton>(window, "ribbonTab3"));
+        auto* search = find<QLineEdit>(view(), "radarSearch");
+        click(search);
+        QTRY_VERIFY(search->hasFocus());
+        QTest::keyClick(search, Qt::Key_Tab);
+        QTRY_VERIFY(view()->radarList()->hasFocus());
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(view()->radarList(), Qt::Key_Down);
+        QVERIFY(!history());
+        if (downs == 1)
+            shot(host.get(), "discipline_radar_current_card");
+        QTest::keyClick(view()->radarList(), Qt::Key_Return);
+        QTRY_VERIFY(history() && history()->isVisible());
+        QCOMPARE(history()->windowTitle(), title);
+        QCOMPARE(history()->table()->rowCount(), rows);
+        auto* empty = find<QLabel>(history(), "pointHistoryEmpty");
+        QCOMPARE(empty->isVisible(), rows == 0);
+        QCOMPARE(history()->table()->isVisible(), rows > 0);
+        QCOMPARE(history()->correctButton()->isVisible(), rows > 0);
+        if (rows == 0)
+            shotWithDialog(history(), "discipline_point_history_empty");
+        QPointer<PointHistoryDialog> open = history();
+        QTest::keyClick(history(), Qt::Key_Escape);
+        QTRY_VERIFY(!open);
+    }
+
     void cardActionsReachTheOtherTabs()
     {
         startWithSchool();
@@ -623,6 +793,7 @@ private slots:
         QCOMPARE(cases.newCases[0].studentName, QString("Ani Lestari"));
         QCOMPARE(cases.newCases[0].studentClass, QString("7A"));
         QVERIFY(!view()->recordPointDialog());
+        QVERIFY(!view()->pointHistoryDialog());
         window->setInterventionsView(nullptr);
         window->setCasesView(nullptr);
     }
