@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <map>
+
 namespace {
 qint64 totalOf(const Json& atRisk, const Json& studentId)
 {
@@ -222,6 +224,64 @@ private slots:
         QCOMPARE((*findId(api.casesList(), caseId))["status"], Json("in_progress"));
         QCOMPARE(totalOf(api.atRiskList(), sid), before + 7 + 5);
         await(store._persistDb()); // the store must not go while its last write is under way
+    }
+
+    // Two desks of one school: what desk A records and corrects reaches desk B whole, with the same total, and
+    // a second round of syncs doubles nothing.
+    void pointHistoryReachesAnotherDesk()
+    {
+        OfflineStore storeA(tmp.path() + "/ledger-a");
+        OfflineStore storeB(tmp.path() + "/ledger-b");
+        ApiService a(storeA);
+        ApiService b(storeB);
+        for (ApiService* api : {&a, &b}) {
+            await(api->whenRestored());
+            const Json login = await(api->login(server.apiUrl(), "guru.bk", "bk12345"));
+            QVERIFY2(login["success"].get<bool>(), login["message"].get<std::string>().c_str());
+        }
+        const Json student = a.studentsList()[11];
+        const Json sid = student["id"];
+        const QString name = json::qs(student["full_name"].get<std::string>());
+        const QString cls = json::qs(student.value("class_name", std::string("-")));
+        const qint64 before = totalOf(a.atRiskList(), sid);
+        QVERIFY(await(a.recordPoint("Terlambat masuk kelas", 5, cls, sid, name, "violation")));
+        QVERIFY(await(a.recordPoint("Tidak memakai atribut", 10, cls, sid, name, "violation")));
+        QVERIFY(await(a.recordPoint("Juara lomba pidato", 20, cls, sid, name, "reward")));
+        Json wrong;
+        for (const auto& r : storeA.pointRecords())
+            if (r.value("notes", std::string()) == "Tidak memakai atribut")
+                wrong = r;
+        QVERIFY(wrong.is_object());
+        QVERIFY(await(a.correctPoint(wrong, "Salah siswa")));
+        const qint64 expected = before + 5 + 10 - 20 - 10;
+
+        auto recordsOf = [&](const OfflineStore& store) {
+            std::map<std::string, Json> byId;
+            for (const auto& r : store.pointRecords())
+                if (r.value("student_id", Json()) == sid)
+                    byId[r.value("pending_id", std::string())] = r;
+            return byId;
+        };
+        for (int round = 0; round < 2; ++round) {
+            for (ApiService* api : {&a, &b}) {
+                const SyncResult r = await(api->syncData());
+                QVERIFY2(r.success, qPrintable(r.message));
+            }
+            QCOMPARE(totalOf(a.atRiskList(), sid), expected);
+            QCOMPARE(totalOf(b.atRiskList(), sid), expected);
+            const auto mine = recordsOf(storeA);
+            const auto theirs = recordsOf(storeB);
+            QCOMPARE(int(theirs.size()), 4);
+            QCOMPARE(int(storeB.pointRecords().size()), int(storeA.pointRecords().size()));
+            for (const auto& [id, record] : mine) {
+                QVERIFY2(theirs.count(id), id.c_str());
+                const Json& other = theirs.at(id);
+                for (const char* key : {"type", "points", "notes", "date", "student_name", "student_class"})
+                    QCOMPARE(other.value(key, Json()), record.value(key, Json()));
+                QCOMPARE(other.value("corrects", Json()), record.value("corrects", Json()));
+                QVERIFY(!other.value("counselor", std::string()).empty());
+            }
+        }
     }
 
     void fallbackPullAgainstAnOlderBackend()
