@@ -1,12 +1,13 @@
-// The discipline tab with the large data set (500 at-risk rows, 2,000 students): a keystroke in the radar
-// search, switching the stage threshold, the redraw after a change notification, and opening the
-// record-point dialog. Each figure includes painting the view. Release build (make bench), offscreen.
+// The discipline tab with the large data set (500 at-risk rows, 2,000 students, 20,000 point records): a
+// keystroke in the radar search, switching the stage threshold, the redraw after a change notification,
+// opening the record-point dialog and a student's point history. Each figure includes painting the view. Release build (make bench), offscreen.
 #include "bench_util.h"
 #include "large_dataset.h"
 #include "screens/main_counselor_window.h"
 #include "services/sync/api_service.h"
 #include "tarvo_counselor_app.h"
 #include "platform/token_protector.h"
+#include "views/discipline/point_history_dialog.h"
 #include "views/discipline/record_point_dialog.h"
 #include "views/discipline/ribbon_discipline_view.h"
 
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(tmp.path() + "/config"));
     TokenProtector::setKeyringEnabled(false);
     const QString dir = tmp.path() + "/TarvoCounselor";
-    if (!LargeDataset::writeDatabase(dir, false))
+    if (!LargeDataset::writeDatabase(dir, false, 20000))
         return 1;
     TarvoCounselorApp::applyTheme();
 
@@ -171,6 +172,18 @@ int main(int argc, char** argv)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         });
     report("open the record-point dialog (2,000 students)", opening);
+
+    const Figures history = measure(
+        30,
+        [&](int i) {
+            view->openPointHistory((i * 37) % int(view->state().radarRows().size()));
+            (void)view->pointHistoryDialog()->grab();
+        },
+        [&] {
+            view->pointHistoryDialog()->reject();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+    report("open a student's point history (20,000 records)", history);
 
     // Where the opening goes: reading the students, building the dialog, showing and painting it.
     const Figures reading = measure(30, [&](int) { (void)store.students(); });

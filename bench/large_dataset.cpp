@@ -1,9 +1,11 @@
 #include "large_dataset.h"
 
+#include <QDate>
 #include <QFile>
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -196,11 +198,55 @@ Json database(unsigned seed)
     return db;
 }
 
-bool writeDatabase(const QString& dir, bool withSession)
+Json pointRecords(const Json& atRisk, int count, unsigned seed)
+{
+    Gen g(seed);
+    const QDate today = QDate::currentDate();
+    std::vector<std::pair<std::string, Json>> dated;
+    dated.reserve(size_t(count));
+    std::vector<size_t> correctable;
+    for (int i = 0; i < count; ++i) {
+        const Json& row = atRisk[size_t(g.range(0, int(atRisk.size()) - 1))];
+        const std::string day = today.addDays(-g.range(0, 730)).toString(Qt::ISODate).toStdString();
+        const bool reward = g.range(0, 9) == 0;
+        Json r = {{"pending_id", "off_" + std::to_string(1700000000000LL + i) + "_point"},
+                  {"student_id", row["student_id"]},
+                  {"student_name", row["name"]},
+                  {"student_class", row["class_name"]},
+                  {"type", reward ? "reward" : "violation"},
+                  {"points", reward ? 20 : g.range(1, 4) * 5},
+                  {"notes", g.sentence(g.range(3, 9))},
+                  {"date", day},
+                  {"counselor", "Bu Rina"},
+                  {"recorded_at", day + "T08:00:00.000000"}};
+        dated.emplace_back(day, std::move(r));
+    }
+    std::stable_sort(dated.begin(), dated.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    Json records = Json::array();
+    for (auto& [day, r] : dated) {
+        // One record in fifty is corrected the same day.
+        const bool correct = records.size() % 50 == 7;
+        records.push_back(r);
+        if (correct) {
+            Json c = r;
+            c["pending_id"] = r["pending_id"].get<std::string>() + "c";
+            c["points"] = -r["points"].get<int>();
+            c["notes"] = "Koreksi: salah siswa";
+            c["corrects"] = r["pending_id"];
+            records.push_back(std::move(c));
+        }
+    }
+    return records;
+}
+
+bool writeDatabase(const QString& dir, bool withSession, int withPointRecords)
 {
     OfflineStore writer(dir);
     QCoro::waitFor(writer.clearAllLocalData(true));
-    const std::string text = json::dump(database());
+    Json db = database();
+    if (withPointRecords > 0)
+        db["point_records"] = pointRecords(db["at_risk"], withPointRecords);
+    const std::string text = json::dump(db);
     QFile f(dir + QStringLiteral("/local_database.json"));
     if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) != qint64(text.size()))
         return false;

@@ -13,8 +13,13 @@ PulledData pull(unsigned seed = 7);
 // A whole local database holding that pull (plus a few queued changes).
 Json database(unsigned seed = 7);
 
+// count point records of the at-risk students (violations, rewards and some corrections), dated over the two
+// years up to today, oldest first as a desk keeps them.
+Json pointRecords(const Json& atRisk, int count, unsigned seed = 7);
+
 // Writes that database as the local database file of the storage folder dir, and with withSession a saved
-// session as well, so the program opens its workspace on it. False when the file could not be written.
-bool writeDatabase(const QString& dir, bool withSession);
+// session as well, so the program opens its workspace on it; withPointRecords adds that many point records.
+// False when the file could not be written.
+bool writeDatabase(const QString& dir, bool withSession, int withPointRecords = 0);
 
 } // namespace LargeDataset

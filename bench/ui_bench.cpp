@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(tmp.path() + "/config"));
     TokenProtector::setKeyringEnabled(false);
     const QString dir = tmp.path() + "/TarvoCounselor";
-    if (!LargeDataset::writeDatabase(dir, true))
+    if (!LargeDataset::writeDatabase(dir, true, 20000))
         return 1;
     TarvoCounselorApp::applyTheme();
 
