@@ -1,9 +1,12 @@
 #include "ribbon_reports_view.h"
 
+#include "letter_register_panel.h"
 #include "platform/file_opener.h"
 #include "reports_sheet.h"
 #include "services/documents/export_service.h"
 #include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
+#include "utils/clock.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/print_dialog_runner.h"
@@ -19,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -169,7 +173,20 @@ RibbonReportsView::RibbonReportsView(ApiService& api, QWidget* parent)
     dh->addStretch(1);
     scroll->setWidget(desk);
     rv->addWidget(scroll, 1);
-    row->addWidget(right, 1);
+    _pages = new QStackedWidget(this);
+    _pages->setObjectName(QStringLiteral("reportsPages"));
+    _pages->addWidget(right);
+    _register = new LetterRegisterPanel(_api, _pages);
+    _pages->addWidget(_register);
+    row->addWidget(_pages, 1);
+    connect(_register, &LetterRegisterPanel::noticeRequested, this,
+            [this](const QString& text, bool success, const QString& folder) {
+                if (success && !folder.isEmpty())
+                    notifyWithFolder(text, folder);
+                else
+                    notify(text, success ? NoticeBar::Kind::Success : NoticeBar::Kind::Failure,
+                           success ? 3000 : 4000);
+            });
 
     _overflowCheck = new QTimer(this);
     _overflowCheck->setSingleShot(true);
@@ -294,9 +311,14 @@ QWidget* RibbonReportsView::buildLeftPanel()
     connect(print, &QPushButton::clicked, this, &RibbonReportsView::triggerPrint);
     connect(pdf, &QPushButton::clicked, this, &RibbonReportsView::triggerExportPdf);
     connect(csv, &QPushButton::clicked, this, &RibbonReportsView::triggerExportExcelCsv);
+    _registerButton = panelButton(QStringLiteral("registerButton"), QStringLiteral("Register Surat"),
+                                  QStringLiteral("inventory_2"), Theme::teal, column);
+    _registerButton->setCheckable(true);
+    connect(_registerButton, &QPushButton::clicked, this, [this](bool on) { showRegister(on); });
     c->addWidget(print);
     c->addWidget(pdf);
     c->addWidget(csv);
+    c->addWidget(_registerButton);
     c->addSpacing(8);
 
     auto* idBox = new QFrame(column);
@@ -551,7 +573,21 @@ void RibbonReportsView::refresh()
 
 void RibbonReportsView::setTemplate(const QString& key)
 {
+    showRegister(false);
     _state.setTemplate(key);
+}
+
+void RibbonReportsView::showRegister(bool shown)
+{
+    if (shown)
+        _register->refresh();
+    _pages->setCurrentIndex(shown ? 1 : 0);
+    _registerButton->setChecked(shown);
+}
+
+bool RibbonReportsView::isRegisterShown() const
+{
+    return _pages->currentIndex() == 1;
 }
 
 TemplateFieldEdit* RibbonReportsView::activeField() const
@@ -660,19 +696,65 @@ void RibbonReportsView::triggerPrint()
     if (!isVisible())
         return;
     const QString job = RibbonReportsViewState::printJobName(_state.selectedTemplate(), student.name);
+    const MadeDocument made = describeCurrent(student);
     QPointer<RibbonReportsView> self(this);
-    confirmIfCut(document, student, QStringLiteral("Tetap Cetak"), [self, document, job] {
+    confirmIfCut(document, student, QStringLiteral("Tetap Cetak"), [self, document, job, made] {
         if (self)
-            self->print(document, job);
+            self->print(document, job, made);
     });
 }
 
-void RibbonReportsView::print(const doc::Document& document, const QString& jobName)
+void RibbonReportsView::print(const doc::Document& document, const QString& jobName, const MadeDocument& made)
 {
     QPointer<RibbonReportsView> self(this);
     const PrintDialogRunner::Result result = PrintDialogRunner::printDocumentNative(this, document, jobName);
-    if (self && !result.ok())
+    if (!self)
+        return;
+    if (!result.ok())
         notify(PrintDialogRunner::printFailedNotice(result.error), NoticeBar::Kind::Failure, 4000);
+    else if (result.printed)
+        enterInRegister(made, LetterRegister::Method::Printer, {});
+}
+
+RibbonReportsView::MadeDocument
+RibbonReportsView::describeCurrent(const RibbonReportsViewState::StudentData& student) const
+{
+    MadeDocument made;
+    const QString key = _state.selectedTemplate();
+    // The semester summary names no student; every other document is made for one.
+    made.forStudent = key != QLatin1String("rekap_semester");
+    if (!made.forStudent)
+        return made;
+    const CounselorPrintService::Fields page = _state.pageFields(student);
+    const Json atRisk = _api.atRiskList();
+    LetterRegister::NewDocument& e = made.entry;
+    e.type = key;
+    e.nomorSurat = page.value(QStringLiteral("nomor_surat"));
+    e.student = LetterRegister::findStudent(_api.store().students(), atRisk, student.name, student.className);
+    if (LetterRegister::isWarningLetter(key))
+        e.spStage = LetterRegister::warningStageOf(e.nomorSurat, page.value(QStringLiteral("judul_surat")),
+                                                   LetterRegister::totalPoints(atRisk, e.student));
+    return made;
+}
+
+QCoro::Task<void> RibbonReportsView::enterInRegister(MadeDocument made, LetterRegister::Method method,
+                                                     QString filePath)
+{
+    if (!made.forStudent)
+        co_return;
+    QPointer<RibbonReportsView> self(this);
+    OfflineStore& store = _api.store();
+    made.entry.method = method;
+    made.entry.filePath = filePath;
+    const LetterRegister::Entry entry = LetterRegister::makeEntry(
+        made.entry, LetterRegister::newId(store.letterRegister(), Clock::nowMillis()), Clock::now());
+    const bool saved = co_await store.addLetterRegisterEntry(entry.toJson());
+    if (!self)
+        co_return;
+    _register->refresh();
+    if (!saved)
+        notify(QStringLiteral("Gagal menyimpan register surat: ") + store.lastWriteResult().error,
+               NoticeBar::Kind::Failure, 4000);
 }
 
 void RibbonReportsView::triggerExportPdf()
@@ -682,19 +764,21 @@ void RibbonReportsView::triggerExportPdf()
     doc::Document document = _state._generatePdfForCurrentTemplate(student);
     if (!isVisible())
         return;
+    const MadeDocument made = describeCurrent(student);
     QPointer<RibbonReportsView> self(this);
-    confirmIfCut(document, student, QStringLiteral("Tetap Simpan PDF"), [self, document, baseName] {
+    confirmIfCut(document, student, QStringLiteral("Tetap Simpan PDF"), [self, document, baseName, made] {
         if (self)
-            self->savePdf(document, baseName);
+            self->savePdf(document, baseName, made);
     });
 }
 
-void RibbonReportsView::savePdf(const doc::Document& document, const QString& baseName)
+void RibbonReportsView::savePdf(const doc::Document& document, const QString& baseName, const MadeDocument& made)
 {
     const ExportService::Result result = ExportService::saveDocumentPdfNative(document, baseName);
-    if (result.ok())
+    if (result.ok()) {
         notifyWithFolder(ExportService::pdfSavedNotice(result.path), result.folder);
-    else
+        enterInRegister(made, LetterRegister::Method::Pdf, result.path);
+    } else
         notify(ExportService::pdfFailedNotice(result.error), NoticeBar::Kind::Failure, 4000);
 }
 
