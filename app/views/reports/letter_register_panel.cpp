@@ -184,17 +184,14 @@ LetterRegisterPanel::LetterRegisterPanel(ApiService& api, QWidget* parent) : QWi
     _table->setSelectionMode(QAbstractItemView::SingleSelection);
     _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _table->setWordWrap(false);
-    _table->setTextElideMode(Qt::ElideMiddle);
+    _table->setTextElideMode(Qt::ElideRight);
     _table->verticalHeader()->hide();
     _table->verticalHeader()->setDefaultSectionSize(30);
+    // The number, the student and the short columns take what they need; the type gets the rest.
     QHeaderView* header = _table->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(1, QHeaderView::Stretch);
-    header->setSectionResizeMode(2, QHeaderView::Stretch);
-    header->resizeSection(0, 200);
-    header->resizeSection(3, 110);
-    header->resizeSection(4, 70);
-    header->resizeSection(5, 110);
+    header->setMinimumSectionSize(60);
     _table->setStyleSheet(QStringLiteral("QTableWidget { background: white; border: 1px solid #E2E8F0;"
                                          " font-size: 12px; gridline-color: #F1F5F9; }"
                                          "QTableWidget::item:selected { background: #F3E8FF; color: #1E293B; }"

@@ -252,6 +252,28 @@ QWidget* RibbonReportsView::buildLeftPanel()
                        " border-bottom: 1px solid #E2E8F0; }")
             .arg(Theme::darkPurple.name()));
     v->addWidget(title);
+    // The switch between the document sheet and the register, always in sight above the scrolling column.
+    auto* switchRow = new QWidget(panel);
+    switchRow->setObjectName(QStringLiteral("registerSwitchRow"));
+    switchRow->setAttribute(Qt::WA_StyledBackground, true);
+    switchRow->setStyleSheet(QStringLiteral("#registerSwitchRow { border-bottom: 1px solid #E2E8F0; }"));
+    auto* sr = new QHBoxLayout(switchRow);
+    sr->setContentsMargins(14, 8, 14, 8);
+    _registerButton = new QPushButton(Icons::icon(QStringLiteral("inventory_2"), Theme::purple, 16),
+                                      QStringLiteral("Register Surat"), switchRow);
+    _registerButton->setObjectName(QStringLiteral("registerButton"));
+    _registerButton->setCheckable(true);
+    _registerButton->setCursor(Qt::PointingHandCursor);
+    _registerButton->setMinimumHeight(30);
+    _registerButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid #D8B4FE; border-radius: 5px;"
+                       " padding: 4px 10px; font-size: 12px; font-weight: 600; text-align: left; }"
+                       "QPushButton:hover { background: #FAF5FF; }"
+                       "QPushButton:checked { background: #F3E8FF; border-color: %1; }")
+            .arg(Theme::purple.name()));
+    connect(_registerButton, &QPushButton::clicked, this, [this](bool on) { showRegister(on); });
+    sr->addWidget(_registerButton);
+    v->addWidget(switchRow);
 
     auto* scroll = _leftScroll = new QScrollArea(panel);
     scroll->setObjectName(QStringLiteral("reportsLeftScroll"));
@@ -311,14 +333,9 @@ QWidget* RibbonReportsView::buildLeftPanel()
     connect(print, &QPushButton::clicked, this, &RibbonReportsView::triggerPrint);
     connect(pdf, &QPushButton::clicked, this, &RibbonReportsView::triggerExportPdf);
     connect(csv, &QPushButton::clicked, this, &RibbonReportsView::triggerExportExcelCsv);
-    _registerButton = panelButton(QStringLiteral("registerButton"), QStringLiteral("Register Surat"),
-                                  QStringLiteral("inventory_2"), Theme::teal, column);
-    _registerButton->setCheckable(true);
-    connect(_registerButton, &QPushButton::clicked, this, [this](bool on) { showRegister(on); });
     c->addWidget(print);
     c->addWidget(pdf);
     c->addWidget(csv);
-    c->addWidget(_registerButton);
     c->addSpacing(8);
 
     auto* idBox = new QFrame(column);
