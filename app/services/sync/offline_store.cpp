@@ -1,9 +1,9 @@
 #include "offline_store.h"
 
+#include "models/letter_register_entry.h"
 #include "utils/checked_math.h"
 #include "utils/clock.h"
 #include "utils/storage_paths.h"
-#include "views/reports/letter_register.h"
 #include "platform/token_protector.h"
 
 #include <QDir>

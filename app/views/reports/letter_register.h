@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/json_util.h"
+#include "models/letter_register_entry.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -11,60 +11,10 @@
 #include <optional>
 #include <vector>
 
-// The register of the letters and documents made at this desk: one entry per saved PDF or printed
-// document, with its status from draft to signed. Entries live in the local database only and are never
-// uploaded. Everything here works on plain values; the store and the reports view call it.
+// The rules of the register of letters and documents made at this desk (the entries themselves and their
+// status steps are in models/letter_register_entry.h): the student a document is for, warning letters,
+// new entries, the list and its CSV. Everything here works on plain values.
 namespace LetterRegister {
-
-// The collection in the local database; it is added with the first entry.
-inline constexpr const char* kCollection = "letter_register";
-
-inline const QString kDraft = QStringLiteral("Draf");
-inline const QString kPrinted = QStringLiteral("Dicetak");
-inline const QString kHandedOver = QStringLiteral("Diserahkan");
-inline const QString kSigned = QStringLiteral("Ditandatangani");
-
-// The statuses in the order an entry passes them.
-const QStringList& statusFlow();
-// The status after this one; nullopt after the last one and for a status outside the flow.
-std::optional<QString> nextStatus(const QString& status);
-
-enum class Method { Pdf, Printer };
-QString methodText(Method method); // "PDF", "Printer"
-// A PDF starts as a draft, a printed document as printed.
-QString initialStatus(Method method);
-
-// The longest note a step keeps.
-inline constexpr int kMaxNoteLength = 120;
-
-struct Step {
-    QString status;
-    QString date; // yyyy-MM-dd
-    QString note;
-    bool operator==(const Step&) const = default;
-};
-
-struct Entry {
-    QString id;
-    QString nomorSurat;
-    QString type;      // the document type key
-    QString typeLabel; // its title
-    Json studentId = nullptr;
-    QString studentName;
-    QString studentClass;
-    QString date; // when it was made: local yyyy-MM-ddTHH:mm:ss
-    QString method;
-    QString filePath;
-    QString status;
-    std::vector<Step> history;
-    QString signedCopyPath;
-    // The warning stage (1 to 3) of a warning letter; nothing for any other document.
-    std::optional<int> spStage;
-
-    Json toJson() const;
-    // Missing or mistyped keys read as empty (the student id as null, the stage as none).
-    static Entry fromJson(const Json& record);
-};
 
 // --- the student a document is made for ---
 struct StudentRef {
@@ -109,10 +59,6 @@ QString newId(const Json& stored, qint64 nowMillis);
 // The entry as made now: its first status with the day as the first step of its history.
 Entry makeEntry(const NewDocument& document, const QString& id, const QDateTime& made);
 
-// One step forward with its date and note (trimmed, at most kMaxNoteLength characters). Refused, with the
-// reason, after the last status, for an invalid date, a date after today or before the previous step.
-// The entry is unchanged then. Gives the reason, empty on success.
-QString advance(Entry& entry, const QDate& date, const QString& note, const QDate& today);
 
 // --- the list ---
 // Whether the student name or the letter number holds the query (trimmed, any letter case); a blank query
