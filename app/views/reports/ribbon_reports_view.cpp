@@ -747,7 +747,11 @@ RibbonReportsView::describeCurrent(const RibbonReportsViewState::StudentData& st
     LetterRegister::NewDocument& e = made.entry;
     e.type = key;
     e.nomorSurat = page.value(QStringLiteral("nomor_surat"));
-    e.student = LetterRegister::findStudent(_api.store().students(), atRisk, student.name, student.className);
+    // The stored students are read in place: the collection may hold thousands.
+    const Json& db = _api.store().db();
+    const auto students = db.find("students");
+    e.student = LetterRegister::findStudent(students != db.end() ? *students : Json::array(), atRisk, student.name,
+                                            student.className);
     if (LetterRegister::isWarningLetter(key))
         e.spStage = LetterRegister::warningStageOf(e.nomorSurat, page.value(QStringLiteral("judul_surat")),
                                                    LetterRegister::totalPoints(atRisk, e.student));

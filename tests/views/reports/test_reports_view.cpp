@@ -1126,6 +1126,21 @@ private slots:
         QCOMPARE(entry["file_path"], Json(print >= 0 ? "" : json::ss(summonsPdf("Raka Pratama"))));
     }
 
+    void aRegisterCsvThatCannotBeWrittenIsReported()
+    {
+        start();
+        click("exportPdfButton");
+        QDir(t("profile/Documents")).removeRecursively();
+        click("registerButton");
+        QTRY_COMPARE(registerTable()->rowCount(), 1);
+        click("registerCsvButton");
+        const QString prefix = "Gagal mengekspor berkas Excel/CSV: ";
+        QVERIFY2(notice()->text().startsWith(prefix) && notice()->text().size() > prefix.size(),
+                 qPrintable(notice()->text()));
+        QCOMPARE(notice()->kind(), NoticeBar::Kind::Failure);
+        QVERIFY(!QDir(t("profile/Documents")).exists());
+    }
+
     void theRegisterIsSearchedByNameAndNumber()
     {
         start();
