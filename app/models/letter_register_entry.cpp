@@ -54,7 +54,8 @@ Json Entry::toJson() const
     j["status"] = json::ss(status);
     Json steps = Json::array();
     for (const Step& s : history)
-        steps.push_back(Json{{"status", json::ss(s.status)}, {"date", json::ss(s.date)}, {"note", json::ss(s.note)}});
+        steps.push_back(
+            Json{{"status", json::ss(s.status)}, {"date", json::ss(s.date)}, {"note", json::ss(s.note)}});
     j["history"] = std::move(steps);
     j["signed_copy_path"] = json::ss(signedCopyPath);
     j["sp_stage"] = spStage ? Json(*spStage) : Json(nullptr);

@@ -26,7 +26,6 @@ bool startsLikeFormula(const QString& text)
            c == QLatin1Char('\t') || c == QLatin1Char('\r');
 }
 
-
 Result failure(const QString& error)
 {
     Result r;

@@ -719,7 +719,8 @@ QCoro::Task<bool> OfflineStore::addLetterRegisterEntry(Json entry)
     co_return self && _lastWrite.ok;
 }
 
-QCoro::Task<OfflineStore::StepOutcome> OfflineStore::advanceLetterStatus(Json entryId, QDate date, QString note)
+QCoro::Task<OfflineStore::StepOutcome> OfflineStore::advanceLetterStatus(Json entryId, QDate date,
+                                                                         QString note)
 {
     auto it = _db.find(LetterRegister::kCollection);
     const int idx = it != _db.end() && it->is_array() ? findIndex(*it, hasId(entryId)) : -1;

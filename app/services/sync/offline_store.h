@@ -97,7 +97,7 @@ public:
     // Each gives whether the database file holds the change (memory holds it either way).
     QCoro::Task<bool> addLetterRegisterEntry(Json entry);
     struct StepOutcome {
-        QString refused;   // why the step was not taken (nothing changed then); empty when it was
+        QString refused;    // why the step was not taken (nothing changed then); empty when it was
         bool saved = false; // the step is in the database file
     };
     // One status step forward with its date and note.

@@ -34,7 +34,8 @@ qint64 idMillis(const QString& id)
 // ---------------------------------------------------------------------------------------------------------
 // Students
 
-StudentRef findStudent(const Json& students, const Json& atRisk, const QString& name, const QString& className)
+StudentRef findStudent(const Json& students, const Json& atRisk, const QString& name,
+                       const QString& className)
 {
     StudentRef ref{nullptr, name, className};
     bool found = false;
@@ -215,16 +216,17 @@ QByteArray csv(const std::vector<Entry>& entries)
     QStringList lines;
     lines.reserve(qsizetype(entries.size()));
     for (const Entry& e : entries) {
-        lines << QStringList{csvTextField(e.nomorSurat),   csvTextField(e.typeLabel),
-                             csvTextField(e.studentName),  csvTextField(e.studentClass),
-                             csvDateField(e.date),         csvTextField(e.method),
-                             csvTextField(e.status),       csvTextField(e.filePath),
+        lines << QStringList{csvTextField(e.nomorSurat),    csvTextField(e.typeLabel),
+                             csvTextField(e.studentName),   csvTextField(e.studentClass),
+                             csvDateField(e.date),          csvTextField(e.method),
+                             csvTextField(e.status),        csvTextField(e.filePath),
                              csvTextField(e.signedCopyPath)}
                      .join(QLatin1Char(','));
     }
-    return ExportService::csvDocument(QStringLiteral("Nomor Surat,Jenis Dokumen,Nama Siswa,Kelas,Tanggal,Metode,"
-                                                     "Status,File PDF,Salinan Bertanda Tangan"),
-                                      lines);
+    return ExportService::csvDocument(
+        QStringLiteral("Nomor Surat,Jenis Dokumen,Nama Siswa,Kelas,Tanggal,Metode,"
+                       "Status,File PDF,Salinan Bertanda Tangan"),
+        lines);
 }
 
 } // namespace LetterRegister

@@ -24,7 +24,8 @@ struct StudentRef {
 };
 // The stored student of exactly this name and class (its `id`), else the at-risk row of that name and class
 // (its `student_id`); without either the id stays null.
-StudentRef findStudent(const Json& students, const Json& atRisk, const QString& name, const QString& className);
+StudentRef findStudent(const Json& students, const Json& atRisk, const QString& name,
+                       const QString& className);
 // Compared by id (as JSON values) when both have one, else by exact name and class.
 bool sameStudent(const Entry& entry, const StudentRef& student);
 // The student's running total on the at-risk list, 0 when the student has no row there.
@@ -58,7 +59,6 @@ struct NewDocument {
 QString newId(const Json& stored, qint64 nowMillis);
 // The entry as made now: its first status with the day as the first step of its history.
 Entry makeEntry(const NewDocument& document, const QString& id, const QDateTime& made);
-
 
 // --- the list ---
 // Whether the student name or the letter number holds the query (trimmed, any letter case); a blank query

@@ -39,8 +39,9 @@ QPushButton* actionButton(const QString& name, const QString& text, const QStrin
 
 QString studentText(const Entry& e)
 {
-    return e.studentClass.isEmpty() ? e.studentName : e.studentName + QStringLiteral(" (") + e.studentClass +
-                                                          QLatin1Char(')');
+    return e.studentClass.isEmpty()
+               ? e.studentName
+               : e.studentName + QStringLiteral(" (") + e.studentClass + QLatin1Char(')');
 }
 
 QString historyText(const Entry& e)
@@ -74,7 +75,8 @@ StatusStepDialog::StatusStepDialog(const Entry& entry, QWidget* parent) : QDialo
                                 LetterRegister::nextStatus(entry.status).value_or(entry.status),
                             this);
     step->setObjectName(QStringLiteral("stepStatuses"));
-    step->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700; color: %1;").arg(Theme::darkPurple.name()));
+    step->setStyleSheet(
+        QStringLiteral("font-size: 14px; font-weight: 700; color: %1;").arg(Theme::darkPurple.name()));
     v->addWidget(step);
     auto* who = new QLabel(entry.typeLabel + QStringLiteral(" — ") + studentText(entry), this);
     who->setWordWrap(true);
@@ -153,8 +155,8 @@ LetterRegisterPanel::LetterRegisterPanel(ApiService& api, QWidget* parent) : QWi
     auto* head = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Register Surat"), this);
     title->setObjectName(QStringLiteral("registerTitle"));
-    title->setStyleSheet(
-        QStringLiteral("#registerTitle { color: %1; font-size: 15px; font-weight: 700; }").arg(Theme::darkPurple.name()));
+    title->setStyleSheet(QStringLiteral("#registerTitle { color: %1; font-size: 15px; font-weight: 700; }")
+                             .arg(Theme::darkPurple.name()));
     head->addWidget(title);
     head->addSpacing(12);
     _search = new QLineEdit(this);
@@ -164,14 +166,15 @@ LetterRegisterPanel::LetterRegisterPanel(ApiService& api, QWidget* parent) : QWi
     _search->setMinimumHeight(30);
     _search->addAction(Icons::icon(QStringLiteral("search"), Theme::grey, 16), QLineEdit::LeadingPosition);
     head->addWidget(_search, 1);
-    auto* csv = new QPushButton(Icons::icon(QStringLiteral("table_view"), Qt::white, 16), QStringLiteral("Ekspor CSV"),
-                                this);
+    auto* csv = new QPushButton(Icons::icon(QStringLiteral("table_view"), Qt::white, 16),
+                                QStringLiteral("Ekspor CSV"), this);
     csv->setObjectName(QStringLiteral("registerCsvButton"));
     csv->setCursor(Qt::PointingHandCursor);
-    csv->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
-                                      " padding: 6px 12px; font-weight: 600; font-size: 12px; }"
-                                      "QPushButton:hover { background: %2; }")
-                           .arg(Theme::green.name(), Theme::green.darker(115).name()));
+    csv->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
+                       " padding: 6px 12px; font-weight: 600; font-size: 12px; }"
+                       "QPushButton:hover { background: %2; }")
+            .arg(Theme::green.name(), Theme::green.darker(115).name()));
     head->addWidget(csv);
     v->addLayout(head);
 
@@ -192,15 +195,17 @@ LetterRegisterPanel::LetterRegisterPanel(ApiService& api, QWidget* parent) : QWi
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     header->setMinimumSectionSize(60);
-    _table->setStyleSheet(QStringLiteral("QTableWidget { background: white; border: 1px solid #E2E8F0;"
-                                         " font-size: 12px; gridline-color: #F1F5F9; }"
-                                         "QTableWidget::item:selected { background: #F3E8FF; color: #1E293B; }"
-                                         "QHeaderView::section { background: #F8FAFC; color: #334155; border: none;"
-                                         " border-bottom: 1px solid #E2E8F0; padding: 5px; font-weight: 600; }"));
+    _table->setStyleSheet(
+        QStringLiteral("QTableWidget { background: white; border: 1px solid #E2E8F0;"
+                       " font-size: 12px; gridline-color: #F1F5F9; }"
+                       "QTableWidget::item:selected { background: #F3E8FF; color: #1E293B; }"
+                       "QHeaderView::section { background: #F8FAFC; color: #334155; border: none;"
+                       " border-bottom: 1px solid #E2E8F0; padding: 5px; font-weight: 600; }"));
     v->addWidget(_table, 1);
-    _empty = new QLabel(QStringLiteral("Belum ada surat di register. Setiap dokumen yang disimpan sebagai PDF atau "
-                                       "dicetak tercatat di sini."),
-                        this);
+    _empty = new QLabel(
+        QStringLiteral("Belum ada surat di register. Setiap dokumen yang disimpan sebagai PDF atau "
+                       "dicetak tercatat di sini."),
+        this);
     _empty->setObjectName(QStringLiteral("registerEmpty"));
     _empty->setWordWrap(true);
     _empty->setStyleSheet(QStringLiteral("color: #64748B; font-size: 12px; padding: 4px;"));
@@ -227,8 +232,9 @@ LetterRegisterPanel::LetterRegisterPanel(ApiService& api, QWidget* parent) : QWi
     _history->setWordWrap(true);
     _history->setMinimumHeight(60);
     _history->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    _history->setStyleSheet(QStringLiteral("#registerHistory { background: white; border: 1px solid #E2E8F0;"
-                                           " border-radius: 6px; padding: 6px 8px; color: #334155; font-size: 12px; }"));
+    _history->setStyleSheet(
+        QStringLiteral("#registerHistory { background: white; border: 1px solid #E2E8F0;"
+                       " border-radius: 6px; padding: 6px 8px; color: #334155; font-size: 12px; }"));
     v->addWidget(_history);
 
     connect(_search, &QLineEdit::textChanged, this, [this] { refresh(); });
@@ -267,8 +273,12 @@ void LetterRegisterPanel::refresh()
     int keepRow = -1;
     for (int r = 0; r < int(_shown.size()); ++r) {
         const Entry& e = _shown[size_t(r)];
-        const QStringList cells{e.nomorSurat.isEmpty() ? QStringLiteral("-") : e.nomorSurat, e.typeLabel,
-                                studentText(e), LetterRegister::shownDate(e.date), e.method, e.status};
+        const QStringList cells{e.nomorSurat.isEmpty() ? QStringLiteral("-") : e.nomorSurat,
+                                e.typeLabel,
+                                studentText(e),
+                                LetterRegister::shownDate(e.date),
+                                e.method,
+                                e.status};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setToolTip(cells[c]);
@@ -304,7 +314,8 @@ void LetterRegisterPanel::askNextStatus()
     auto* dialog = new StatusStepDialog(*e, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const Json id = json::ss(e->id);
-    connect(dialog, &QDialog::accepted, this, [this, dialog, id] { advance(id, dialog->date(), dialog->note()); });
+    connect(dialog, &QDialog::accepted, this,
+            [this, dialog, id] { advance(id, dialog->date(), dialog->note()); });
     dialog->open();
 }
 
@@ -330,8 +341,9 @@ void LetterRegisterPanel::askSignedCopy()
         return;
     const QString start = !e->filePath.isEmpty() ? QFileInfo(e->filePath).absolutePath()
                                                  : ExportService::getExportDirectory().path;
-    auto* dialog = new QFileDialog(this, QStringLiteral("Pilih Salinan Bertanda Tangan"), start,
-                                   QStringLiteral("Dokumen hasil pindai (*.pdf *.png *.jpg *.jpeg);;Semua file (*)"));
+    auto* dialog =
+        new QFileDialog(this, QStringLiteral("Pilih Salinan Bertanda Tangan"), start,
+                        QStringLiteral("Dokumen hasil pindai (*.pdf *.png *.jpg *.jpeg);;Semua file (*)"));
     dialog->setObjectName(QStringLiteral("signedCopyDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -351,7 +363,8 @@ QCoro::Task<void> LetterRegisterPanel::attach(Json id, QString path)
     if (saved)
         emit noticeRequested(QStringLiteral("Salinan bertanda tangan dilampirkan: ") + path, true, {});
     else
-        emit noticeRequested(QStringLiteral("Gagal menyimpan register surat: ") + _api.store().lastWriteResult().error,
+        emit noticeRequested(QStringLiteral("Gagal menyimpan register surat: ") +
+                                 _api.store().lastWriteResult().error,
                              false, {});
 }
 
@@ -373,8 +386,9 @@ void LetterRegisterPanel::exportCsv()
     const ExportService::Result result = ExportService::exportCsvFile(
         LetterRegister::csvFileName(Clock::now().date()), LetterRegister::csv(all), int(all.size()));
     if (result.ok())
-        emit noticeRequested(QStringLiteral("Ekspor Register Surat berhasil: ") + QString::number(result.count) +
-                                 QStringLiteral(" surat disimpan ke ") + result.path,
+        emit noticeRequested(QStringLiteral("Ekspor Register Surat berhasil: ") +
+                                 QString::number(result.count) + QStringLiteral(" surat disimpan ke ") +
+                                 result.path,
                              true, result.folder);
     else
         emit noticeRequested(ExportService::csvFailedNotice(result.error), false, {});

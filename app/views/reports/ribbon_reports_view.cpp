@@ -266,10 +266,11 @@ QWidget* RibbonReportsView::buildLeftPanel()
     _registerButton->setCursor(Qt::PointingHandCursor);
     _registerButton->setMinimumHeight(30);
     _registerButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid #D8B4FE; border-radius: 5px;"
-                       " padding: 4px 10px; font-size: 12px; font-weight: 600; text-align: left; }"
-                       "QPushButton:hover { background: #FAF5FF; }"
-                       "QPushButton:checked { background: #F3E8FF; border-color: %1; }")
+        QStringLiteral(
+            "QPushButton { background: white; color: %1; border: 1px solid #D8B4FE; border-radius: 5px;"
+            " padding: 4px 10px; font-size: 12px; font-weight: 600; text-align: left; }"
+            "QPushButton:hover { background: #FAF5FF; }"
+            "QPushButton:checked { background: #F3E8FF; border-color: %1; }")
             .arg(Theme::purple.name()));
     connect(_registerButton, &QPushButton::clicked, this, [this](bool on) { showRegister(on); });
     sr->addWidget(_registerButton);
@@ -750,8 +751,8 @@ RibbonReportsView::describeCurrent(const RibbonReportsViewState::StudentData& st
     // The stored students are read in place: the collection may hold thousands.
     const Json& db = _api.store().db();
     const auto students = db.find("students");
-    e.student = LetterRegister::findStudent(students != db.end() ? *students : Json::array(), atRisk, student.name,
-                                            student.className);
+    e.student = LetterRegister::findStudent(students != db.end() ? *students : Json::array(), atRisk,
+                                            student.name, student.className);
     if (LetterRegister::isWarningLetter(key))
         e.spStage = LetterRegister::warningStageOf(e.nomorSurat, page.value(QStringLiteral("judul_surat")),
                                                    LetterRegister::totalPoints(atRisk, e.student));
@@ -793,7 +794,8 @@ void RibbonReportsView::triggerExportPdf()
     });
 }
 
-void RibbonReportsView::savePdf(const doc::Document& document, const QString& baseName, const MadeDocument& made)
+void RibbonReportsView::savePdf(const doc::Document& document, const QString& baseName,
+                                const MadeDocument& made)
 {
     const ExportService::Result result = ExportService::saveDocumentPdfNative(document, baseName);
     if (result.ok()) {

@@ -22,9 +22,9 @@ Entry entryAt(const QString& status, const QString& lastDate)
 }
 
 // A stored entry as the register keeps it, for the list and matching rules.
-Json stored(const QString& id, const QString& name, const QString& cls, const QString& nomor, const QString& date,
-            const QString& type = QStringLiteral("berita_acara"), Json studentId = nullptr,
-            std::optional<int> stage = std::nullopt)
+Json stored(const QString& id, const QString& name, const QString& cls, const QString& nomor,
+            const QString& date, const QString& type = QStringLiteral("berita_acara"),
+            Json studentId = nullptr, std::optional<int> stage = std::nullopt)
 {
     Entry e;
     e.id = id;
@@ -58,13 +58,20 @@ private slots:
     {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("next"); // empty: no step
-        QTest::newRow("draft") << "Draf" << "Dicetak";
-        QTest::newRow("printed") << "Dicetak" << "Diserahkan";
-        QTest::newRow("handed over") << "Diserahkan" << "Ditandatangani";
-        QTest::newRow("signed is the last") << "Ditandatangani" << "";
-        QTest::newRow("unknown status") << "Selesai" << "";
-        QTest::newRow("letter case counts") << "draf" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("draft") << "Draf"
+                               << "Dicetak";
+        QTest::newRow("printed") << "Dicetak"
+                                 << "Diserahkan";
+        QTest::newRow("handed over") << "Diserahkan"
+                                     << "Ditandatangani";
+        QTest::newRow("signed is the last") << "Ditandatangani"
+                                            << "";
+        QTest::newRow("unknown status") << "Selesai"
+                                        << "";
+        QTest::newRow("letter case counts") << "draf"
+                                            << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void statusMovesOneStepForward()
     {
@@ -82,19 +89,37 @@ private slots:
         QTest::addColumn<QString>("refused");
         QTest::addColumn<QString>("keptNote");
         const QDate today(2025, 5, 7);
-        QTest::newRow("draft to printed") << "Draf" << "2025-05-01" << QDate(2025, 5, 3) << " dicetak TU "
-                                          << "" << "dicetak TU";
-        QTest::newRow("same day as the previous step") << "Dicetak" << "2025-05-07" << today << "" << "" << "";
-        QTest::newRow("handed over to signed") << "Diserahkan" << "2025-05-02" << today << "ok" << "" << "ok";
-        QTest::newRow("note cut to its limit") << "Draf" << "2025-05-01" << today << QString(200, 'x') << ""
-                                               << QString(kMaxNoteLength, 'x');
-        QTest::newRow("past the last status") << "Ditandatangani" << "2025-05-01" << today << "" 
-                                              << "Status sudah tahap terakhir" << "";
-        QTest::newRow("invalid date") << "Draf" << "2025-05-01" << QDate() << "" << "Tanggal tidak sah" << "";
-        QTest::newRow("after today") << "Draf" << "2025-05-01" << today.addDays(1) << ""
-                                     << "Tanggal tidak boleh melewati hari ini" << "";
-        QTest::newRow("before the previous step") << "Dicetak" << "2025-05-05" << QDate(2025, 5, 4) << ""
-                                                  << "Tanggal tidak boleh sebelum tahap sebelumnya" << "";
+        QTest::newRow("draft to printed") << "Draf"
+                                          << "2025-05-01" << QDate(2025, 5, 3) << " dicetak TU "
+                                          << ""
+                                          << "dicetak TU";
+        QTest::newRow("same day as the previous step") << "Dicetak"
+                                                       << "2025-05-07" << today << ""
+                                                       << ""
+                                                       << "";
+        QTest::newRow("handed over to signed") << "Diserahkan"
+                                               << "2025-05-02" << today << "ok"
+                                               << ""
+                                               << "ok";
+        QTest::newRow("note cut to its limit")
+            << "Draf"
+            << "2025-05-01" << today << QString(200, 'x') << "" << QString(kMaxNoteLength, 'x');
+        QTest::newRow("past the last status") << "Ditandatangani"
+                                              << "2025-05-01" << today << ""
+                                              << "Status sudah tahap terakhir"
+                                              << "";
+        QTest::newRow("invalid date") << "Draf"
+                                      << "2025-05-01" << QDate() << ""
+                                      << "Tanggal tidak sah"
+                                      << "";
+        QTest::newRow("after today") << "Draf"
+                                     << "2025-05-01" << today.addDays(1) << ""
+                                     << "Tanggal tidak boleh melewati hari ini"
+                                     << "";
+        QTest::newRow("before the previous step") << "Dicetak"
+                                                  << "2025-05-05" << QDate(2025, 5, 4) << ""
+                                                  << "Tanggal tidak boleh sebelum tahap sebelumnya"
+                                                  << "";
     }
     void advanceTakesOrRefusesAStep()
     {
@@ -126,18 +151,18 @@ private slots:
         QTest::addColumn<bool>("keepsNumber");
         QTest::addColumn<bool>("keepsFile");
         QTest::addColumn<bool>("keepsStage");
-        QTest::newRow("summons as pdf") << "surat_panggilan" << int(Method::Pdf) << "Draf" << "PDF" << true << true
-                                        << true;
-        QTest::newRow("summons printed") << "surat_panggilan" << int(Method::Printer) << "Dicetak" << "Printer"
-                                         << true << false << true;
-        QTest::newRow("interview record") << "berita_acara" << int(Method::Pdf) << "Draf" << "PDF" << true << true
-                                          << false;
-        QTest::newRow("contract printed") << "kontrak_perilaku" << int(Method::Printer) << "Dicetak" << "Printer"
-                                          << true << false << false;
-        QTest::newRow("pocket book has no number") << "buku_saku" << int(Method::Pdf) << "Draf" << "PDF" << false
-                                                   << true << false;
-        QTest::newRow("journal has no number") << "jurnal_abkin" << int(Method::Printer) << "Dicetak" << "Printer"
-                                               << false << false << false;
+        QTest::newRow("summons as pdf") << "surat_panggilan" << int(Method::Pdf) << "Draf"
+                                        << "PDF" << true << true << true;
+        QTest::newRow("summons printed") << "surat_panggilan" << int(Method::Printer) << "Dicetak"
+                                         << "Printer" << true << false << true;
+        QTest::newRow("interview record") << "berita_acara" << int(Method::Pdf) << "Draf"
+                                          << "PDF" << true << true << false;
+        QTest::newRow("contract printed") << "kontrak_perilaku" << int(Method::Printer) << "Dicetak"
+                                          << "Printer" << true << false << false;
+        QTest::newRow("pocket book has no number") << "buku_saku" << int(Method::Pdf) << "Draf"
+                                                   << "PDF" << false << true << false;
+        QTest::newRow("journal has no number") << "jurnal_abkin" << int(Method::Printer) << "Dicetak"
+                                               << "Printer" << false << false << false;
     }
     void aNewEntryStartsByHowItWasMade()
     {
@@ -179,13 +204,14 @@ private slots:
         QTest::addColumn<qint64>("now");
         QTest::addColumn<QString>("id");
         QTest::newRow("empty register") << Json::array() << qint64(1000) << "srt_1000";
-        QTest::newRow("older entries") << json::parse(R"([{"id":"srt_900"},{"id":"srt_950"}])") << qint64(1000)
-                                       << "srt_1000";
-        QTest::newRow("same millisecond") << json::parse(R"([{"id":"srt_1000"}])") << qint64(1000) << "srt_1001";
-        QTest::newRow("clock set back") << json::parse(R"([{"id":"srt_5000"},{"id":"srt_4000"}])") << qint64(1000)
-                                        << "srt_5001";
-        QTest::newRow("foreign ids ignored") << json::parse(R"([{"id":"x_9999"},{"id":5}])") << qint64(1000)
-                                             << "srt_1000";
+        QTest::newRow("older entries")
+            << json::parse(R"([{"id":"srt_900"},{"id":"srt_950"}])") << qint64(1000) << "srt_1000";
+        QTest::newRow("same millisecond")
+            << json::parse(R"([{"id":"srt_1000"}])") << qint64(1000) << "srt_1001";
+        QTest::newRow("clock set back")
+            << json::parse(R"([{"id":"srt_5000"},{"id":"srt_4000"}])") << qint64(1000) << "srt_5001";
+        QTest::newRow("foreign ids ignored")
+            << json::parse(R"([{"id":"x_9999"},{"id":5}])") << qint64(1000) << "srt_1000";
     }
     void newIdsNeverRepeat()
     {
@@ -199,7 +225,8 @@ private slots:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("blank shows all, newest first") << "  " << QStringList{"srt_4", "srt_3", "srt_2", "srt_1"};
+        QTest::newRow("blank shows all, newest first")
+            << "  " << QStringList{"srt_4", "srt_3", "srt_2", "srt_1"};
         QTest::newRow("name in any case") << "SINTA" << QStringList{"srt_3", "srt_1"};
         QTest::newRow("part of a name") << "prat" << QStringList{"srt_4", "srt_2"};
         QTest::newRow("letter number") << "BA-BK" << QStringList{"srt_2"};
@@ -213,8 +240,10 @@ private slots:
         QFETCH(QStringList, expected);
         Json all = Json::array();
         all.push_back(stored("srt_1", "Sinta Lestari", "9A", "", "2025-05-01T08:00:00"));
-        all.push_back(stored("srt_2", "Raka Pratama", "8B", "421.5 / 008 / BA-BK / 2025", "2025-05-03T10:00:00"));
-        all.push_back(stored("srt_3", "Sinta Lestari", "9A", "421.5 / 012 / SP-BK / 2025", "2025-05-03T11:00:00"));
+        all.push_back(
+            stored("srt_2", "Raka Pratama", "8B", "421.5 / 008 / BA-BK / 2025", "2025-05-03T10:00:00"));
+        all.push_back(
+            stored("srt_3", "Sinta Lestari", "9A", "421.5 / 012 / SP-BK / 2025", "2025-05-03T11:00:00"));
         // Made in the same second as none before it, but entered later: the id decides.
         all.push_back(stored("srt_4", "Raka Pratama", "8B", "", "2025-05-03T11:00:00"));
         all.push_back("not an entry");
@@ -227,11 +256,16 @@ private slots:
         QTest::addColumn<QString>("cls");
         QTest::addColumn<Json>("id");
         QTest::addColumn<qint64>("points");
-        QTest::newRow("stored student, text id") << "Raka Pratama" << "8B" << Json("S-7") << qint64(55);
-        QTest::newRow("same name, other class") << "Raka Pratama" << "9C" << Json(12) << qint64(31);
-        QTest::newRow("only on the at-risk list") << "Bima Sakti" << "7A" << Json(40) << qint64(80);
-        QTest::newRow("unknown") << "Nobody" << "7A" << Json(nullptr) << qint64(0);
-        QTest::newRow("name must match exactly") << "raka pratama" << "8B" << Json(nullptr) << qint64(0);
+        QTest::newRow("stored student, text id") << "Raka Pratama"
+                                                 << "8B" << Json("S-7") << qint64(55);
+        QTest::newRow("same name, other class") << "Raka Pratama"
+                                                << "9C" << Json(12) << qint64(31);
+        QTest::newRow("only on the at-risk list") << "Bima Sakti"
+                                                  << "7A" << Json(40) << qint64(80);
+        QTest::newRow("unknown") << "Nobody"
+                                 << "7A" << Json(nullptr) << qint64(0);
+        QTest::newRow("name must match exactly") << "raka pratama"
+                                                 << "8B" << Json(nullptr) << qint64(0);
     }
     void theStudentIsFoundByNameAndClass()
     {
@@ -258,13 +292,18 @@ private slots:
         QTest::addColumn<QString>("heading");
         QTest::addColumn<qint64>("points");
         QTest::addColumn<int>("stage"); // 0: none
-        QTest::newRow("named in the number") << "421.5 / SP-2 / 2025" << "SURAT" << qint64(80) << 2;
-        QTest::newRow("named in the heading") << "421.5 / 012 / SP-BK" << "Surat Peringatan (sp 3)" << qint64(0)
-                                              << 3;
-        QTest::newRow("written together") << "SP1/2025" << "" << qint64(60) << 1;
-        QTest::newRow("SP-BK names no stage: points") << "421.5 / 012 / SP-BK / 2025" << "(SP)" << qint64(50) << 2;
-        QTest::newRow("SP-12 is no stage") << "SP-12" << "" << qint64(30) << 1;
-        QTest::newRow("no stage and too few points") << "421.5 / 012 / SP-BK" << "" << qint64(29) << 0;
+        QTest::newRow("named in the number") << "421.5 / SP-2 / 2025"
+                                             << "SURAT" << qint64(80) << 2;
+        QTest::newRow("named in the heading") << "421.5 / 012 / SP-BK"
+                                              << "Surat Peringatan (sp 3)" << qint64(0) << 3;
+        QTest::newRow("written together") << "SP1/2025"
+                                          << "" << qint64(60) << 1;
+        QTest::newRow("SP-BK names no stage: points") << "421.5 / 012 / SP-BK / 2025"
+                                                      << "(SP)" << qint64(50) << 2;
+        QTest::newRow("SP-12 is no stage") << "SP-12"
+                                           << "" << qint64(30) << 1;
+        QTest::newRow("no stage and too few points") << "421.5 / 012 / SP-BK"
+                                                     << "" << qint64(29) << 0;
     }
     void warningStageOfALetter()
     {
@@ -283,33 +322,36 @@ private slots:
         const Json none = Json::array();
         auto sp = [](int stage, Json id = Json(7), const char* name = "Raka", const char* cls = "8B",
                      const char* type = "surat_panggilan") {
-            return stored("srt_" + QString::number(stage), name, cls, "", "2025-05-01T08:00:00", type, id, stage);
+            return stored("srt_" + QString::number(stage), name, cls, "", "2025-05-01T08:00:00", type, id,
+                          stage);
         };
         const std::optional<QString> nothing;
         QTest::newRow("29: nothing due") << qint64(29) << none << nothing;
-        QTest::newRow("30: SP-1 due") << qint64(30) << none << std::optional<QString>("SP-1 belum diterbitkan");
+        QTest::newRow("30: SP-1 due")
+            << qint64(30) << none << std::optional<QString>("SP-1 belum diterbitkan");
         QTest::newRow("49 with SP-1") << qint64(49) << Json::array({sp(1)}) << nothing;
-        QTest::newRow("50 with SP-1") << qint64(50) << Json::array({sp(1)})
-                                      << std::optional<QString>("SP-2 belum diterbitkan");
+        QTest::newRow("50 with SP-1")
+            << qint64(50) << Json::array({sp(1)}) << std::optional<QString>("SP-2 belum diterbitkan");
         QTest::newRow("74 with SP-1 and SP-2") << qint64(74) << Json::array({sp(1), sp(2)}) << nothing;
-        QTest::newRow("75 with SP-1 and SP-2") << qint64(75) << Json::array({sp(1), sp(2)})
-                                               << std::optional<QString>("SP-3 belum diterbitkan");
+        QTest::newRow("75 with SP-1 and SP-2")
+            << qint64(75) << Json::array({sp(1), sp(2)}) << std::optional<QString>("SP-3 belum diterbitkan");
         QTest::newRow("75 with all three") << qint64(75) << Json::array({sp(1), sp(2), sp(3)}) << nothing;
-        QTest::newRow("80 with only SP-3: the highest missing") << qint64(80) << Json::array({sp(3)})
-                                                                << std::optional<QString>("SP-2 belum diterbitkan");
-        QTest::newRow("80 without any: SP-3") << qint64(80) << none
-                                              << std::optional<QString>("SP-3 belum diterbitkan");
+        QTest::newRow("80 with only SP-3: the highest missing")
+            << qint64(80) << Json::array({sp(3)}) << std::optional<QString>("SP-2 belum diterbitkan");
+        QTest::newRow("80 without any: SP-3")
+            << qint64(80) << none << std::optional<QString>("SP-3 belum diterbitkan");
         QTest::newRow("other student's letter") << qint64(30) << Json::array({sp(1, Json(8))})
                                                 << std::optional<QString>("SP-1 belum diterbitkan");
-        QTest::newRow("id compared as JSON: \"7\" is not 7") << qint64(30) << Json::array({sp(1, Json("7"))})
-                                                             << std::optional<QString>("SP-1 belum diterbitkan");
-        QTest::newRow("entry without id: name and class") << qint64(30) << Json::array({sp(1, nullptr)}) << nothing;
-        QTest::newRow("entry without id, other class") << qint64(30)
-                                                       << Json::array({sp(1, nullptr, "Raka", "8C")})
-                                                       << std::optional<QString>("SP-1 belum diterbitkan");
-        QTest::newRow("same id, other name: id decides") << qint64(30)
-                                                         << Json::array({sp(1, Json(7), "Raka P.", "8C")})
-                                                         << nothing;
+        QTest::newRow("id compared as JSON: \"7\" is not 7")
+            << qint64(30) << Json::array({sp(1, Json("7"))})
+            << std::optional<QString>("SP-1 belum diterbitkan");
+        QTest::newRow("entry without id: name and class")
+            << qint64(30) << Json::array({sp(1, nullptr)}) << nothing;
+        QTest::newRow("entry without id, other class")
+            << qint64(30) << Json::array({sp(1, nullptr, "Raka", "8C")})
+            << std::optional<QString>("SP-1 belum diterbitkan");
+        QTest::newRow("same id, other name: id decides")
+            << qint64(30) << Json::array({sp(1, Json(7), "Raka P.", "8C")}) << nothing;
         QTest::newRow("another type is no warning letter")
             << qint64(30) << Json::array({sp(1, Json(7), "Raka", "8B", "kontrak_perilaku")})
             << std::optional<QString>("SP-1 belum diterbitkan");
@@ -344,10 +386,13 @@ private slots:
         b.signedCopyPath = "+scan.png";
         const QByteArray expected =
             "\xEF\xBB\xBF"
-            "Nomor Surat,Jenis Dokumen,Nama Siswa,Kelas,Tanggal,Metode,Status,File PDF,Salinan Bertanda Tangan\n"
-            "\"421.5 / 012 / SP-BK / 2025\",\"Surat Panggilan Orang Tua / Wali (SP)\",\"Raka \"\"Ucok\"\" Pratama\","
+            "Nomor Surat,Jenis Dokumen,Nama Siswa,Kelas,Tanggal,Metode,Status,File PDF,Salinan Bertanda "
+            "Tangan\n"
+            "\"421.5 / 012 / SP-BK / 2025\",\"Surat Panggilan Orang Tua / Wali (SP)\",\"Raka \"\"Ucok\"\" "
+            "Pratama\","
             "\"8B\",2025-05-07T09:00:00,\"PDF\",\"Draf\",\"/home/a,b.pdf\",\"\"\n"
-            "\"\",\"Buku Saku\",\"'=HYPERLINK(\"\"x\"\")\",\"-\",2025-05-06T08:00:00,\"Printer\",\"Dicetak\",\"\","
+            "\"\",\"Buku "
+            "Saku\",\"'=HYPERLINK(\"\"x\"\")\",\"-\",2025-05-06T08:00:00,\"Printer\",\"Dicetak\",\"\","
             "\"'+scan.png\"\n";
         QCOMPARE(csv({a, b}), expected);
         QCOMPARE(csvFileName(QDate(2025, 5, 7)), QStringLiteral("Register_Surat_BK_2025-05-07.csv"));
@@ -421,7 +466,8 @@ private slots:
         e.id = "srt_1";
         e.status = kDraft;
         QVERIFY(!await(store.addLetterRegisterEntry(e.toJson())));
-        const OfflineStore::StepOutcome step = await(store.advanceLetterStatus(Json("srt_1"), Clock::now().date(), ""));
+        const OfflineStore::StepOutcome step =
+            await(store.advanceLetterStatus(Json("srt_1"), Clock::now().date(), ""));
         QVERIFY(step.refused.isEmpty());
         QVERIFY(!step.saved);
         QCOMPARE(Entry::fromJson(store.letterRegister()[0]).status, kPrinted); // memory holds it

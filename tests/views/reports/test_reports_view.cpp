@@ -227,7 +227,10 @@ class TestReportsView : public QObject {
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClicks(box, text);
     }
-    QString summonsNumber() const { return LetterTemplates::_generateNomorSurat("surat_panggilan", store->schoolKop()); }
+    QString summonsNumber() const
+    {
+        return LetterTemplates::_generateNomorSurat("surat_panggilan", store->schoolKop());
+    }
     QString summonsPdf(const QString& student) const
     {
         return exportDir() + "/Surat Panggilan Orang Tua _ Wali (SP)_" + student + ".pdf";
@@ -738,7 +741,7 @@ private slots:
             click("caseNewButton");
             QDialog* dialog = nullptr;
             QTRY_VERIFY((dialog = window->findChild<QDialog*>("newCaseDialog")));
-            activate(dialog);
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
             combo = dialog->findChild<QComboBox*>("newCaseCategory");
             scroll = dialog->findChild<QScrollArea*>();
         } else {
@@ -1068,7 +1071,7 @@ private slots:
             QTest::mouseClick(advance, Qt::LeftButton);
             auto* next = view()->findChild<StatusStepDialog*>("statusStepDialog");
             QTRY_VERIFY(next && next->isVisible());
-        activate(next);
+            activate(next);
             QTest::keyClick(next->findChild<QLineEdit*>("stepNote"), Qt::Key_Return);
             QTRY_COMPARE(registerRow(0).last(), QString(expected));
         }
@@ -1155,7 +1158,8 @@ private slots:
         QTest::qWait(20);
         click("registerButton");
         QTRY_COMPARE(registerTable()->rowCount(), 2);
-        const QString interviewNumber = LetterTemplates::_generateNomorSurat("berita_acara", store->schoolKop());
+        const QString interviewNumber =
+            LetterTemplates::_generateNomorSurat("berita_acara", store->schoolKop());
         QCOMPARE(registerColumn(0), (QStringList{interviewNumber, summonsNumber()})); // newest first
 
         const std::pair<QString, QStringList> searches[] = {
