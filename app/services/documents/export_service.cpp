@@ -26,25 +26,6 @@ bool startsLikeFormula(const QString& text)
            c == QLatin1Char('\t') || c == QLatin1Char('\r');
 }
 
-// A quoted CSV field: inner quotes doubled, a formula-like start neutralised by an apostrophe.
-QString quoted(QString text)
-{
-    if (startsLikeFormula(text))
-        text.prepend(QLatin1Char('\''));
-    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-// The date is written as stored and unquoted; a stored value that would break the line into other fields
-// or be read as a formula is written as a quoted field instead.
-QString dateField(const QString& text)
-{
-    const bool plain = !startsLikeFormula(text) && !text.contains(QLatin1Char(',')) &&
-                       !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
-                       !text.contains(QLatin1Char('\r'));
-    return plain ? text : quoted(text);
-}
-
 Result failure(const QString& error)
 {
     Result r;
@@ -61,13 +42,45 @@ Result success(const QString& path, const QString& folder, int count = 0)
     return r;
 }
 
+} // namespace
+
+// A quoted CSV field: inner quotes doubled, a formula-like start neutralised by an apostrophe.
+QString csvTextField(const QString& value)
+{
+    QString text = value;
+    if (startsLikeFormula(text))
+        text.prepend(QLatin1Char('\''));
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The date is written as stored and unquoted; a stored value that would break the line into other fields
+// or be read as a formula is written as a quoted field instead.
+QString csvDateField(const QString& text)
+{
+    const bool plain = !startsLikeFormula(text) && !text.contains(QLatin1Char(',')) &&
+                       !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+                       !text.contains(QLatin1Char('\r'));
+    return plain ? text : csvTextField(text);
+}
+
+QByteArray csvDocument(const QString& header, const QStringList& lines)
+{
+    QString text = header + QLatin1Char('\n');
+    for (const QString& line : lines)
+        text += line + QLatin1Char('\n');
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+namespace {
+
 QString caseLine(const CounselingCaseModel& c)
 {
     const QString sep = QStringLiteral(",");
-    return QString::number(c.id) + sep + dateField(c.caseDate) + sep + quoted(c.studentName) + sep +
-           quoted(c.studentClass) + sep + quoted(c.category) + sep + quoted(c.caseTitle) + sep +
-           quoted(c.status) + sep + quoted(c.counselorName) + sep + QString::number(c.sessionsCount) +
-           QLatin1Char('\n');
+    return QString::number(c.id) + sep + csvDateField(c.caseDate) + sep + csvTextField(c.studentName) + sep +
+           csvTextField(c.studentClass) + sep + csvTextField(c.category) + sep + csvTextField(c.caseTitle) +
+           sep + csvTextField(c.status) + sep + csvTextField(c.counselorName) + sep +
+           QString::number(c.sessionsCount);
 }
 
 } // namespace
@@ -132,15 +145,16 @@ QString casesCsvFileName()
 
 QByteArray casesCsv(const std::vector<CounselingCaseModel>& cases)
 {
-    QString text =
-        QStringLiteral("ID Kasus,Tanggal,Nama Siswa,Kelas,Kategori,Judul Permasalahan,Status,Guru BK,"
-                       "Jumlah Sesi\n");
+    QStringList lines;
+    lines.reserve(qsizetype(cases.size()));
     for (const CounselingCaseModel& c : cases)
-        text += caseLine(c);
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        lines << caseLine(c);
+    return csvDocument(QStringLiteral("ID Kasus,Tanggal,Nama Siswa,Kelas,Kategori,Judul Permasalahan,Status,"
+                                      "Guru BK,Jumlah Sesi"),
+                       lines);
 }
 
-Result writeCasesCsv(QIODevice& device, const std::vector<CounselingCaseModel>& cases)
+Result writeCsv(QIODevice& device, const QByteArray& bytes, int count)
 {
     // The device's own reason when it has one ("No space left on device"), else ours.
     auto reason = [&device](const char* fallback) {
@@ -149,7 +163,6 @@ Result writeCasesCsv(QIODevice& device, const std::vector<CounselingCaseModel>& 
     };
     if (!device.isWritable())
         return failure(reason("berkas tidak terbuka untuk ditulis"));
-    const QByteArray bytes = casesCsv(cases);
     qint64 written = 0;
     while (written < bytes.size()) {
         const qint64 n = device.write(bytes.constData() + written, bytes.size() - written);
@@ -157,15 +170,20 @@ Result writeCasesCsv(QIODevice& device, const std::vector<CounselingCaseModel>& 
             return failure(reason("berkas tidak dapat ditulis"));
         written += n;
     }
-    return success({}, {}, int(cases.size()));
+    return success({}, {}, count);
 }
 
-Result exportCasesCsv(const std::vector<CounselingCaseModel>& cases)
+Result writeCasesCsv(QIODevice& device, const std::vector<CounselingCaseModel>& cases)
+{
+    return writeCsv(device, casesCsv(cases), int(cases.size()));
+}
+
+Result exportCsvFile(const QString& fileName, const QByteArray& bytes, int count)
 {
     const Result folder = getExportDirectory();
     if (!folder.ok())
         return folder;
-    const QString path = folder.path + QLatin1Char('/') + casesCsvFileName();
+    const QString path = folder.path + QLatin1Char('/') + fileName;
 
     // The whole file or nothing: written beside the target, then renamed over it.
     QSaveFile file(path);
@@ -173,7 +191,7 @@ Result exportCasesCsv(const std::vector<CounselingCaseModel>& cases)
     // Unbuffered, so that a short write (a full disk) is seen at the write and not hidden by the buffer.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failure(file.errorString());
-    Result result = writeCasesCsv(file, cases);
+    Result result = writeCsv(file, bytes, count);
     if (!result.ok()) {
         file.cancelWriting();
         return result;
@@ -184,6 +202,11 @@ Result exportCasesCsv(const std::vector<CounselingCaseModel>& cases)
     result.folder = folder.path;
     FileOpener::openFolder(folder.path);
     return result;
+}
+
+Result exportCasesCsv(const std::vector<CounselingCaseModel>& cases)
+{
+    return exportCsvFile(casesCsvFileName(), casesCsv(cases), int(cases.size()));
 }
 
 Result exportCasesCsv(const ApiService& service)

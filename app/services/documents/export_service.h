@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -34,6 +35,20 @@ QString sanitizeFileBaseName(const QString& baseName);
 // Writes the document as "<export folder>/<sanitised base name>.pdf", replacing a file of that name as
 // a whole, then opens the file and shows it in its folder. `path` is the written file.
 Result saveDocumentPdfNative(const doc::Document& document, const QString& baseName);
+
+// --- CSV for spreadsheet programs ---
+// A quoted text field: inner quotes doubled; a start a spreadsheet would read as a formula gets a leading
+// apostrophe (a lone "-" stays as it is).
+QString csvTextField(const QString& text);
+// A date as stored, unquoted; quoted as a text field when it would split the line or read as a formula.
+QString csvDateField(const QString& text);
+// Byte order mark, the header line, then the lines; every line ends with a line feed.
+QByteArray csvDocument(const QString& header, const QStringList& lines);
+// Writes the bytes to an open device, checking every write; `count` is handed back in the result.
+Result writeCsv(QIODevice& device, const QByteArray& bytes, int count);
+// Writes the bytes as <export folder>/<fileName> (a file of that name is replaced as a whole) and opens the
+// folder. `path` is the written file.
+Result exportCsvFile(const QString& fileName, const QByteArray& bytes, int count);
 
 // --- cases as CSV ---
 // "Rekap_Kasus_BK_<today as yyyy-MM-dd>.csv" (Clock).

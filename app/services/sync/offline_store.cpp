@@ -1,5 +1,6 @@
 #include "offline_store.h"
 
+#include "models/letter_register_entry.h"
 #include "utils/checked_math.h"
 #include "utils/clock.h"
 #include "utils/storage_paths.h"
@@ -776,6 +777,48 @@ QCoro::Task<std::optional<std::string>> OfflineStore::updateLocalParentCallStatu
     Json payload = {{"call_id", callId}, {"status", "Selesai"}};
     return setFieldsAndQueue("parent_calls", callId, Json{{"status", "Selesai"}}, "parent_call_status",
                                          std::move(payload));
+}
+
+QCoro::Task<bool> OfflineStore::addLetterRegisterEntry(Json entry)
+{
+    if (!entry.is_object())
+        co_return false;
+    QPointer<OfflineStore> self(this);
+    listForWrite(LetterRegister::kCollection).push_back(std::move(entry));
+    co_await _persistDb();
+    co_return self && _lastWrite.ok;
+}
+
+QCoro::Task<OfflineStore::StepOutcome> OfflineStore::advanceLetterStatus(Json entryId, QDate date,
+                                                                         QString note)
+{
+    auto it = _db.find(LetterRegister::kCollection);
+    const int idx = it != _db.end() && it->is_array() ? findIndex(*it, hasId(entryId)) : -1;
+    if (idx < 0)
+        co_return StepOutcome{QStringLiteral("Surat tidak ditemukan"), false};
+    LetterRegister::Entry entry = LetterRegister::Entry::fromJson((*it)[size_t(idx)]);
+    const QString refused = LetterRegister::advance(entry, date, note, Clock::now().date());
+    if (!refused.isEmpty())
+        co_return StepOutcome{refused, false};
+    Json& record = listForWrite(LetterRegister::kCollection)[size_t(idx)];
+    const Json updated = entry.toJson();
+    record["status"] = updated["status"];
+    record["history"] = updated["history"];
+    QPointer<OfflineStore> self(this);
+    co_await _persistDb();
+    co_return StepOutcome{QString(), self && _lastWrite.ok};
+}
+
+QCoro::Task<bool> OfflineStore::attachSignedCopy(Json entryId, QString path)
+{
+    auto it = _db.find(LetterRegister::kCollection);
+    const int idx = it != _db.end() && it->is_array() ? findIndex(*it, hasId(entryId)) : -1;
+    if (idx < 0 || path.trimmed().isEmpty())
+        co_return false;
+    QPointer<OfflineStore> self(this);
+    listForWrite(LetterRegister::kCollection)[size_t(idx)]["signed_copy_path"] = json::ss(path);
+    co_await _persistDb();
+    co_return self && _lastWrite.ok;
 }
 
 QCoro::Task<void> OfflineStore::clearPendingItems(std::vector<std::string> ids)

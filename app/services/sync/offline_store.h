@@ -4,6 +4,7 @@
 #include "utils/atomic_file.h"
 #include "utils/json_util.h"
 
+#include <QDate>
 #include <QObject>
 #include <QString>
 
@@ -93,6 +94,20 @@ public:
     std::optional<QString> getLetterTemplate(const QString& key) const;
     QCoro::Task<void> saveLetterTemplate(QString key, QString text);
     QCoro::Task<void> resetLetterTemplate(QString key);
+
+    // --- the register of letters made at this desk (local only, never queued for upload) ---
+    // The stored entries; empty before the first one.
+    Json letterRegister() const { return collection("letter_register"); }
+    // Each gives whether the database file holds the change (memory holds it either way).
+    QCoro::Task<bool> addLetterRegisterEntry(Json entry);
+    struct StepOutcome {
+        QString refused;    // why the step was not taken (nothing changed then); empty when it was
+        bool saved = false; // the step is in the database file
+    };
+    // One status step forward with its date and note.
+    QCoro::Task<StepOutcome> advanceLetterStatus(Json entryId, QDate date, QString note);
+    // The path of the scanned signed copy; false when no entry has this id or the write failed.
+    QCoro::Task<bool> attachSignedCopy(Json entryId, QString path);
 
     // Keeps a copy of the database file first (forced: a wipe always gets one).
     QCoro::Task<void> clearAllLocalData(bool keepSession);

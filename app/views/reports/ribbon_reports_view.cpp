@@ -1,9 +1,12 @@
 #include "ribbon_reports_view.h"
 
+#include "letter_register_panel.h"
 #include "platform/file_opener.h"
 #include "reports_sheet.h"
 #include "services/documents/export_service.h"
 #include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
+#include "utils/clock.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/print_dialog_runner.h"
@@ -19,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -169,7 +173,20 @@ RibbonReportsView::RibbonReportsView(ApiService& api, QWidget* parent)
     dh->addStretch(1);
     scroll->setWidget(desk);
     rv->addWidget(scroll, 1);
-    row->addWidget(right, 1);
+    _pages = new QStackedWidget(this);
+    _pages->setObjectName(QStringLiteral("reportsPages"));
+    _pages->addWidget(right);
+    _register = new LetterRegisterPanel(_api, _pages);
+    _pages->addWidget(_register);
+    row->addWidget(_pages, 1);
+    connect(_register, &LetterRegisterPanel::noticeRequested, this,
+            [this](const QString& text, bool success, const QString& folder) {
+                if (success && !folder.isEmpty())
+                    notifyWithFolder(text, folder);
+                else
+                    notify(text, success ? NoticeBar::Kind::Success : NoticeBar::Kind::Failure,
+                           success ? 3000 : 4000);
+            });
 
     _overflowCheck = new QTimer(this);
     _overflowCheck->setSingleShot(true);
@@ -235,6 +252,29 @@ QWidget* RibbonReportsView::buildLeftPanel()
                        " border-bottom: 1px solid #E2E8F0; }")
             .arg(Theme::darkPurple.name()));
     v->addWidget(title);
+    // The switch between the document sheet and the register, always in sight above the scrolling column.
+    auto* switchRow = new QWidget(panel);
+    switchRow->setObjectName(QStringLiteral("registerSwitchRow"));
+    switchRow->setAttribute(Qt::WA_StyledBackground, true);
+    switchRow->setStyleSheet(QStringLiteral("#registerSwitchRow { border-bottom: 1px solid #E2E8F0; }"));
+    auto* sr = new QHBoxLayout(switchRow);
+    sr->setContentsMargins(14, 8, 14, 8);
+    _registerButton = new QPushButton(Icons::icon(QStringLiteral("inventory_2"), Theme::purple, 16),
+                                      QStringLiteral("Register Surat"), switchRow);
+    _registerButton->setObjectName(QStringLiteral("registerButton"));
+    _registerButton->setCheckable(true);
+    _registerButton->setCursor(Qt::PointingHandCursor);
+    _registerButton->setMinimumHeight(30);
+    _registerButton->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: white; color: %1; border: 1px solid #D8B4FE; border-radius: 5px;"
+            " padding: 4px 10px; font-size: 12px; font-weight: 600; text-align: left; }"
+            "QPushButton:hover { background: #FAF5FF; }"
+            "QPushButton:checked { background: #F3E8FF; border-color: %1; }")
+            .arg(Theme::purple.name()));
+    connect(_registerButton, &QPushButton::clicked, this, [this](bool on) { showRegister(on); });
+    sr->addWidget(_registerButton);
+    v->addWidget(switchRow);
 
     auto* scroll = _leftScroll = new QScrollArea(panel);
     scroll->setObjectName(QStringLiteral("reportsLeftScroll"));
@@ -551,7 +591,21 @@ void RibbonReportsView::refresh()
 
 void RibbonReportsView::setTemplate(const QString& key)
 {
+    showRegister(false);
     _state.setTemplate(key);
+}
+
+void RibbonReportsView::showRegister(bool shown)
+{
+    if (shown)
+        _register->refresh();
+    _pages->setCurrentIndex(shown ? 1 : 0);
+    _registerButton->setChecked(shown);
+}
+
+bool RibbonReportsView::isRegisterShown() const
+{
+    return _pages->currentIndex() == 1;
 }
 
 TemplateFieldEdit* RibbonReportsView::activeField() const
@@ -660,19 +714,69 @@ void RibbonReportsView::triggerPrint()
     if (!isVisible())
         return;
     const QString job = RibbonReportsViewState::printJobName(_state.selectedTemplate(), student.name);
+    const MadeDocument made = describeCurrent(student);
     QPointer<RibbonReportsView> self(this);
-    confirmIfCut(document, student, QStringLiteral("Tetap Cetak"), [self, document, job] {
+    confirmIfCut(document, student, QStringLiteral("Tetap Cetak"), [self, document, job, made] {
         if (self)
-            self->print(document, job);
+            self->print(document, job, made);
     });
 }
 
-void RibbonReportsView::print(const doc::Document& document, const QString& jobName)
+void RibbonReportsView::print(const doc::Document& document, const QString& jobName, const MadeDocument& made)
 {
     QPointer<RibbonReportsView> self(this);
     const PrintDialogRunner::Result result = PrintDialogRunner::printDocumentNative(this, document, jobName);
-    if (self && !result.ok())
+    if (!self)
+        return;
+    if (!result.ok())
         notify(PrintDialogRunner::printFailedNotice(result.error), NoticeBar::Kind::Failure, 4000);
+    else if (result.printed)
+        enterInRegister(made, LetterRegister::Method::Printer, {});
+}
+
+RibbonReportsView::MadeDocument
+RibbonReportsView::describeCurrent(const RibbonReportsViewState::StudentData& student) const
+{
+    MadeDocument made;
+    const QString key = _state.selectedTemplate();
+    // The semester summary names no student; every other document is made for one.
+    made.forStudent = key != QLatin1String("rekap_semester");
+    if (!made.forStudent)
+        return made;
+    const CounselorPrintService::Fields page = _state.pageFields(student);
+    const Json atRisk = _api.atRiskList();
+    LetterRegister::NewDocument& e = made.entry;
+    e.type = key;
+    e.nomorSurat = page.value(QStringLiteral("nomor_surat"));
+    // The stored students are read in place: the collection may hold thousands.
+    const Json& db = _api.store().db();
+    const auto students = db.find("students");
+    e.student = LetterRegister::findStudent(students != db.end() ? *students : Json::array(), atRisk,
+                                            student.name, student.className);
+    if (LetterRegister::isWarningLetter(key))
+        e.spStage = LetterRegister::warningStageOf(e.nomorSurat, page.value(QStringLiteral("judul_surat")),
+                                                   LetterRegister::totalPoints(atRisk, e.student));
+    return made;
+}
+
+QCoro::Task<void> RibbonReportsView::enterInRegister(MadeDocument made, LetterRegister::Method method,
+                                                     QString filePath)
+{
+    if (!made.forStudent)
+        co_return;
+    QPointer<RibbonReportsView> self(this);
+    OfflineStore& store = _api.store();
+    made.entry.method = method;
+    made.entry.filePath = filePath;
+    const LetterRegister::Entry entry = LetterRegister::makeEntry(
+        made.entry, LetterRegister::newId(store.letterRegister(), Clock::nowMillis()), Clock::now());
+    const bool saved = co_await store.addLetterRegisterEntry(entry.toJson());
+    if (!self)
+        co_return;
+    _register->refresh();
+    if (!saved)
+        notify(QStringLiteral("Gagal menyimpan register surat: ") + store.lastWriteResult().error,
+               NoticeBar::Kind::Failure, 4000);
 }
 
 void RibbonReportsView::triggerExportPdf()
@@ -682,19 +786,22 @@ void RibbonReportsView::triggerExportPdf()
     doc::Document document = _state._generatePdfForCurrentTemplate(student);
     if (!isVisible())
         return;
+    const MadeDocument made = describeCurrent(student);
     QPointer<RibbonReportsView> self(this);
-    confirmIfCut(document, student, QStringLiteral("Tetap Simpan PDF"), [self, document, baseName] {
+    confirmIfCut(document, student, QStringLiteral("Tetap Simpan PDF"), [self, document, baseName, made] {
         if (self)
-            self->savePdf(document, baseName);
+            self->savePdf(document, baseName, made);
     });
 }
 
-void RibbonReportsView::savePdf(const doc::Document& document, const QString& baseName)
+void RibbonReportsView::savePdf(const doc::Document& document, const QString& baseName,
+                                const MadeDocument& made)
 {
     const ExportService::Result result = ExportService::saveDocumentPdfNative(document, baseName);
-    if (result.ok())
+    if (result.ok()) {
         notifyWithFolder(ExportService::pdfSavedNotice(result.path), result.folder);
-    else
+        enterInRegister(made, LetterRegister::Method::Pdf, result.path);
+    } else
         notify(ExportService::pdfFailedNotice(result.error), NoticeBar::Kind::Failure, 4000);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "letter_register.h"
 #include "ribbon_reports_view_state.h"
 #include "services/documents/document_renderer.h"
 #include "views/view_handles.h"
@@ -14,11 +15,13 @@
 
 class ApiService;
 class DocumentTile;
+class LetterRegisterPanel;
 class NoticeBar;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QStackedWidget;
 class QToolButton;
 class QTimer;
 class ReportsSheet;
@@ -34,6 +37,10 @@ public:
 
     RibbonReportsViewState& state() { return _state; }
     ReportsSheet* sheet() const { return _sheet; }
+    LetterRegisterPanel* letterRegister() const { return _register; }
+    // The register in place of the document sheet, or the sheet again.
+    void showRegister(bool shown);
+    bool isRegisterShown() const;
 
     // --- the window's handle ---
     void setTemplate(const QString& key) override;
@@ -74,8 +81,15 @@ private:
                       const QString& confirmText, std::function<void()> proceed);
     // Points the view and its scroll areas at the template field that has the focus, or at nothing.
     void followFocus(QWidget* now);
-    void savePdf(const doc::Document& document, const QString& baseName);
-    void print(const doc::Document& document, const QString& jobName);
+    // What the register keeps of the document being saved or printed, taken when the counselor asks.
+    struct MadeDocument {
+        bool forStudent = false;
+        LetterRegister::NewDocument entry;
+    };
+    MadeDocument describeCurrent(const RibbonReportsViewState::StudentData& student) const;
+    void savePdf(const doc::Document& document, const QString& baseName, const MadeDocument& made);
+    void print(const doc::Document& document, const QString& jobName, const MadeDocument& made);
+    QCoro::Task<void> enterInRegister(MadeDocument made, LetterRegister::Method method, QString filePath);
     NoticeBar* notices();
     void notify(const QString& text, NoticeBar::Kind kind, int durationMs);
     void notifyWithFolder(const QString& text, const QString& folder);
@@ -99,6 +113,9 @@ private:
     QToolButton* _alignJustify = nullptr;
     QWidget* _chips = nullptr;
     ReportsSheet* _sheet = nullptr;
+    QStackedWidget* _pages = nullptr;
+    LetterRegisterPanel* _register = nullptr;
+    QPushButton* _registerButton = nullptr;
     QScrollArea* _sheetScroll = nullptr;
     QScrollArea* _leftScroll = nullptr;
     QTimer* _overflowCheck = nullptr;

@@ -9,6 +9,8 @@
 #include "utils/clock.h"
 #include "platform/file_opener.h"
 #include "platform/token_protector.h"
+#include "views/reports/letter_register.h"
+#include "views/reports/letter_register_panel.h"
 #include "views/reports/reports_sheet.h"
 #include "views/reports/ribbon_reports_view.h"
 #include "widgets/confirm_dialog.h"
@@ -19,12 +21,16 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -181,6 +187,64 @@ class TestReportsView : public QObject {
         saveScreenshot(host.get(), name);
     }
     ConfirmDialog* overflowDialog() const { return view()->findChild<ConfirmDialog*>("overflowConfirmDialog"); }
+
+    // --- the letter register ---
+    // A dialog comes up active on a desktop; the offscreen platform leaves the window below active.
+    void activate(QWidget* w)
+    {
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
+    QTableWidget* registerTable() const { return find<QTableWidget>("registerTable"); }
+    QStringList registerRow(int row) const
+    {
+        QStringList cells;
+        for (int c = 0; c < registerTable()->columnCount(); ++c)
+            cells << registerTable()->item(row, c)->text();
+        return cells;
+    }
+    // One column of every row, top to bottom.
+    QStringList registerColumn(int column) const
+    {
+        QStringList cells;
+        for (int r = 0; r < registerTable()->rowCount(); ++r)
+            cells << registerTable()->item(r, column)->text();
+        return cells;
+    }
+    void clickRegisterRow(int row)
+    {
+        QTableWidget* table = registerTable();
+        const QRect cell = table->visualRect(table->model()->index(row, 2));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    // Replaces the search text as the counselor does: select it all, type over it.
+    void search(const QString& text)
+    {
+        auto* box = find<QLineEdit>("registerSearch");
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, text);
+    }
+    QString summonsNumber() const
+    {
+        return LetterTemplates::_generateNomorSurat("surat_panggilan", store->schoolKop());
+    }
+    QString summonsPdf(const QString& student) const
+    {
+        return exportDir() + "/Surat Panggilan Orang Tua _ Wali (SP)_" + student + ".pdf";
+    }
+    // A print job that the test's "dialog" sends to a PDF file, or cancels.
+    void printerChooses(bool print)
+    {
+        const QString out = t("printed.pdf");
+        PrintDialogRunner::setDialogStepForTests([out, print](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out);
+            return print;
+        });
+    }
 
 private slots:
     void initTestCase()
@@ -949,6 +1013,226 @@ private slots:
         const qint64 shown = clock.elapsed();
         QVERIFY2(shown < 2500, qPrintable(QString("%1 ms to show the tab and check the page").arg(shown)));
         qInfo("400 000-character name: %lld ms hidden, %lld ms to show and check", hidden, shown);
+    }
+
+    // --- the letter register ---
+
+    void aSavedPdfEntersTheRegisterAndStepsForward()
+    {
+        start();
+        click("exportPdfButton");
+        QVERIFY(!view()->isRegisterShown());
+        click("registerButton");
+        QVERIFY(view()->isRegisterShown());
+        QVERIFY(registerTable()->isVisible());
+        QCOMPARE(registerTable()->rowCount(), 1);
+        QCOMPARE(registerRow(0), (QStringList{summonsNumber(), LetterTemplates::titleOf("surat_panggilan"),
+                                              "Raka Pratama (8B)", "7 Mei 2025", "PDF", "Draf"}));
+        auto* advance = find<QPushButton>("advanceStatusButton");
+        QVERIFY(!advance->isEnabled()); // nothing selected yet
+
+        clickRegisterRow(0);
+        QVERIFY(advance->isEnabled());
+        QCOMPARE(labelText("registerHistory"), QString("Draf — 7 Mei 2025: Disimpan sebagai PDF"));
+        QTest::mouseClick(advance, Qt::LeftButton);
+        auto* dialog = view()->findChild<StatusStepDialog*>("statusStepDialog");
+        QVERIFY(dialog && dialog->isVisible());
+        activate(dialog);
+        QCOMPARE(dialog->findChild<QLabel*>("stepStatuses")->text(), QString("Draf  →  Dicetak"));
+        auto* date = dialog->findChild<QDateEdit*>("stepDate");
+        auto* note = dialog->findChild<QLineEdit*>("stepNote");
+        QTest::mouseClick(note, Qt::LeftButton);
+        QTest::keyClicks(note, "Dicetak di TU");
+        // A day before the entry was made is refused in the dialog, which stays open.
+        QTest::keyClick(note, Qt::Key_Backtab); // to the date, its last part (the year) selected
+        QVERIFY(date->hasFocus());
+        QCOMPARE(date->date(), QDate(2025, 5, 7)); // today
+        QTest::keyClick(date, Qt::Key_Down);
+        QCOMPARE(date->date(), QDate(2024, 5, 7));
+        QTest::mouseClick(dialog->findChild<QPushButton*>("stepSave"), Qt::LeftButton);
+        auto* error = dialog->findChild<QLabel*>("stepError");
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->text(), QString("Tanggal tidak boleh sebelum tahap sebelumnya"));
+        QCOMPARE(registerRow(0).last(), QString("Draf"));
+        QTest::keyClick(date, Qt::Key_Up);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("stepSave"), Qt::LeftButton);
+        QTRY_COMPARE(registerRow(0).last(), QString("Dicetak"));
+        QCOMPARE(labelText("registerHistory"),
+                 QString("Draf — 7 Mei 2025: Disimpan sebagai PDF\nDicetak — 7 Mei 2025: Dicetak di TU"));
+        // In the database file, and nothing waits for upload.
+        const Json db = json::parse(readBytes(dbFile()).toStdString());
+        QCOMPARE(db["letter_register"][0]["status"], Json("Dicetak"));
+        QCOMPARE(db["letter_register"][0]["history"].size(), size_t(2));
+        QCOMPARE(db["letter_register"][0]["student_id"], Json(1));
+        QCOMPARE(store->pendingCount(), 0);
+
+        // Three steps take it to the end; then there is no further step to ask for.
+        for (const char* expected : {"Diserahkan", "Ditandatangani"}) {
+            QTest::mouseClick(advance, Qt::LeftButton);
+            auto* next = view()->findChild<StatusStepDialog*>("statusStepDialog");
+            QTRY_VERIFY(next && next->isVisible());
+            activate(next);
+            QTest::keyClick(next->findChild<QLineEdit*>("stepNote"), Qt::Key_Return);
+            QTRY_COMPARE(registerRow(0).last(), QString(expected));
+        }
+        QVERIFY(!advance->isEnabled());
+
+        // A document type takes the sheet back.
+        click("docTile_berita_acara");
+        QVERIFY(!view()->isRegisterShown());
+        QVERIFY(!find<QPushButton>("registerButton")->isChecked());
+    }
+
+    void onlyWhatWasMadeEntersTheRegister_data()
+    {
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("print"); // -1: no printing; 0: the dialog is cancelled; 1: printed
+        QTest::addColumn<bool>("documentsFolder");
+        QTest::addColumn<QStringList>("methodAndStatus"); // empty: no entry
+        QTest::newRow("pdf saved") << "docTile_surat_panggilan" << "exportPdfButton" << -1 << true
+                                   << QStringList{"PDF", "Draf"};
+        QTest::newRow("printed") << "docTile_kontrak_perilaku" << "printButton" << 1 << true
+                                 << QStringList{"Printer", "Dicetak"};
+        QTest::newRow("print cancelled") << "docTile_surat_panggilan" << "printButton" << 0 << true << QStringList{};
+        QTest::newRow("pdf not saved") << "docTile_surat_panggilan" << "exportPdfButton" << -1 << false
+                                       << QStringList{};
+        QTest::newRow("semester summary names no student") << "docTile_rekap_semester" << "exportPdfButton" << -1
+                                                           << true << QStringList{};
+    }
+    void onlyWhatWasMadeEntersTheRegister()
+    {
+        QFETCH(QString, tile);
+        QFETCH(QString, button);
+        QFETCH(int, print);
+        QFETCH(bool, documentsFolder);
+        QFETCH(QStringList, methodAndStatus);
+        if (!documentsFolder)
+            QDir(t("profile/Documents")).removeRecursively();
+        start();
+        if (print >= 0)
+            printerChooses(print == 1);
+        click(tile);
+        click(button);
+        QTest::qWait(20);
+        click("registerButton");
+        if (methodAndStatus.isEmpty()) {
+            QCOMPARE(registerTable()->rowCount(), 0);
+            QVERIFY(find<QLabel>("registerEmpty")->isVisible());
+            QVERIFY(!store->db().contains("letter_register"));
+            return;
+        }
+        QTRY_COMPARE(registerTable()->rowCount(), 1);
+        QVERIFY(!find<QLabel>("registerEmpty")->isVisible());
+        QCOMPARE(registerRow(0).mid(4), methodAndStatus);
+        const Json entry = store->letterRegister()[0];
+        QCOMPARE(entry["file_path"], Json(print >= 0 ? "" : json::ss(summonsPdf("Raka Pratama"))));
+    }
+
+    void aRegisterCsvThatCannotBeWrittenIsReported()
+    {
+        start();
+        click("exportPdfButton");
+        QDir(t("profile/Documents")).removeRecursively();
+        click("registerButton");
+        QTRY_COMPARE(registerTable()->rowCount(), 1);
+        click("registerCsvButton");
+        const QString prefix = "Gagal mengekspor berkas Excel/CSV: ";
+        QVERIFY2(notice()->text().startsWith(prefix) && notice()->text().size() > prefix.size(),
+                 qPrintable(notice()->text()));
+        QCOMPARE(notice()->kind(), NoticeBar::Kind::Failure);
+        QVERIFY(!QDir(t("profile/Documents")).exists());
+    }
+
+    void theRegisterIsSearchedByNameAndNumber()
+    {
+        start();
+        click("exportPdfButton"); // the summons for Raka Pratama
+        Clock::fixAt(QDateTime(QDate(2025, 5, 7), QTime(9, 30)));
+        auto* students = find<QComboBox>("studentCombo");
+        students->setFocus();
+        QTest::keyClick(students, Qt::Key_Down);
+        QCOMPARE(students->currentText(), QString("Sinta Lestari (9A)"));
+        click("docTile_berita_acara");
+        click("exportPdfButton");
+        QTest::qWait(20);
+        click("registerButton");
+        QTRY_COMPARE(registerTable()->rowCount(), 2);
+        const QString interviewNumber =
+            LetterTemplates::_generateNomorSurat("berita_acara", store->schoolKop());
+        QCOMPARE(registerColumn(0), (QStringList{interviewNumber, summonsNumber()})); // newest first
+
+        const std::pair<QString, QStringList> searches[] = {
+            {"sinta", {"Sinta Lestari (9A)"}},
+            {"PRATAMA", {"Raka Pratama (8B)"}},
+            {"BA-BK", {"Sinta Lestari (9A)"}},
+            {"sp-bk", {"Raka Pratama (8B)"}},
+            {"9A", {}}, // the class is not searched
+            {"zzz", {}},
+            {"", {"Sinta Lestari (9A)", "Raka Pratama (8B)"}},
+        };
+        for (const auto& [query, expected] : searches) {
+            search(query);
+            QVERIFY2(registerColumn(2) == expected, qPrintable(query + ": " + registerColumn(2).join('|')));
+        }
+    }
+
+    void theRegisterAsCsvWithItsSignedCopy()
+    {
+        start();
+        click("exportPdfButton");
+        printerChooses(true);
+        Clock::fixAt(QDateTime(QDate(2025, 5, 7), QTime(10, 15)));
+        click("docTile_kontrak_perilaku");
+        click("printButton");
+        QTest::qWait(20);
+        click("registerButton");
+        QTRY_COMPARE(registerTable()->rowCount(), 2);
+
+        // The scanned copy of the summons (the older row) through the file dialog.
+        const QString scan = t("scans/raka-ttd.pdf");
+        QDir().mkpath(t("scans"));
+        QFile(scan).open(QIODevice::WriteOnly);
+        clickRegisterRow(1);
+        QVERIFY(!find<QPushButton>("openCopyButton")->isEnabled());
+        click("attachCopyButton");
+        auto* files = view()->findChild<QFileDialog*>("signedCopyDialog");
+        QTRY_VERIFY(files && files->isVisible());
+        activate(files);
+        auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(name);
+        QTest::keyClicks(name, scan);
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_VERIFY(labelText("registerHistory").endsWith("Salinan bertanda tangan: " + scan));
+        QCOMPARE(notice()->text(), "Salinan bertanda tangan dilampirkan: " + scan);
+        opened.clear();
+        click("openCopyButton");
+        click("openPdfButton");
+        QCOMPARE(opened, (QList<QPair<FileOpener::Action, QString>>{{FileOpener::Action::OpenFile, scan},
+                                                                     {FileOpener::Action::OpenFile,
+                                                                      summonsPdf("Raka Pratama")}}));
+        search("KP-BK");
+        QCOMPARE(registerColumn(1), QStringList{"Surat Pernyataan & Kontrak Perilaku Siswa"});
+        search("");
+        clickRegisterRow(1);
+        click("noticeClose");
+        shot("reports_letter_register");
+
+        click("registerCsvButton"); // every entry, whatever the search shows
+        const QString file = exportDir() + "/Register_Surat_BK_2025-05-07.csv";
+        const QString contract = LetterTemplates::_generateNomorSurat("kontrak_perilaku", store->schoolKop());
+        const QByteArray expected =
+            "\xEF\xBB\xBF"
+            "Nomor Surat,Jenis Dokumen,Nama Siswa,Kelas,Tanggal,Metode,Status,File PDF,Salinan Bertanda Tangan\n" +
+            ("\"" + contract + "\",\"Surat Pernyataan & Kontrak Perilaku Siswa\",\"Raka Pratama\",\"8B\","
+             "2025-05-07T10:15:00,\"Printer\",\"Dicetak\",\"\",\"\"\n")
+                .toUtf8() +
+            ("\"" + summonsNumber() + "\",\"Surat Panggilan Orang Tua / Wali (SP)\",\"Raka Pratama\",\"8B\","
+             "2025-05-07T09:00:00,\"PDF\",\"Draf\",\"" + summonsPdf("Raka Pratama") + "\",\"" + scan + "\"\n")
+                .toUtf8();
+        QCOMPARE(readBytes(file), expected);
+        QCOMPARE(notice()->text(), "Ekspor Register Surat berhasil: 2 surat disimpan ke " + file);
+        QVERIFY(opened.contains(qMakePair(FileOpener::Action::OpenFolder, exportDir())));
     }
 };
 
