@@ -65,7 +65,7 @@ fuzz: deps
 	cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DTARVO_FUZZ=ON \
 	  -DTARVO_BUILD_TESTS=OFF -DTARVO_BUILD_BENCH=OFF -DTARVO_BUILD_DEVSERVER=OFF \
 	  "-DCMAKE_CXX_FLAGS=-fsanitize=address,fuzzer-no-link -O1 -g"
-	cmake --build $(FUZZ) -j $(JOBS)
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_store fuzz_restore
 	mkdir -p $(FUZZ)/corpus/store
 	cp -n tests/fuzz/seeds/* $(FUZZ)/corpus/store/ 2>/dev/null || true
 	QT_QPA_PLATFORM=offscreen $(FUZZ)/tests/fuzz/fuzz_store -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
