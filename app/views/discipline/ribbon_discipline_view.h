@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QStackedWidget;
+class QToolButton;
 class RadarCardDelegate;
 class RadarListModel;
 class RecordPointDialog;
@@ -33,6 +34,7 @@ public:
     void openRecordPointDialog(bool reward, const StudentRef& student) override;
     void filterRuleCategory(const QString& category) override;
     void filterBySanctionStage(int points) override;
+    void showNearThreshold() override;
     void refreshData() override;
 
     // The record-point dialog while it is open.
@@ -71,6 +73,7 @@ private:
 
     QWidget* _chip = nullptr;
     QLabel* _chipText = nullptr;
+    QToolButton* _nearChip = nullptr;
     QLineEdit* _search = nullptr;
     QStackedWidget* _radarStack = nullptr;
     QListView* _radarList = nullptr;
