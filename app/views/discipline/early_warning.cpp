@@ -136,10 +136,12 @@ bool recordBelongsTo(const Json& record, const Json& atRiskRow)
     const auto rowName = json::firstTextOpt(atRiskRow, {"name"});
     if (!name || !rowName || name->empty() || *name != *rowName)
         return false;
-    return json::firstText(record, {"student_class"}, "-") == json::firstText(atRiskRow, {"class_name", "class"}, "-");
+    return json::firstText(record, {"student_class"}, "-") ==
+           json::firstText(atRiskRow, {"class_name", "class"}, "-");
 }
 
-std::vector<Surge> surges(const Json& atRisk, const Json& records, const Settings& settings, const QDate& today)
+std::vector<Surge> surges(const Json& atRisk, const Json& records, const Settings& settings,
+                          const QDate& today)
 {
     std::vector<Surge> out;
     if (!atRisk.is_array() || !records.is_array() || !today.isValid())
@@ -187,7 +189,7 @@ QString surgeLabel(int violations, int days)
 }
 
 std::vector<RibbonDisciplineViewState::RowWarning> radarWarnings(const Json& atRisk, const Json& records,
-                                                                const Settings& settings, const QDate& today)
+                                                                 const Settings& settings, const QDate& today)
 {
     std::vector<RibbonDisciplineViewState::RowWarning> out(atRisk.is_array() ? atRisk.size() : 0);
     for (const Approach& a : approaching(atRisk, settings.nearPoints))

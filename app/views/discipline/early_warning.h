@@ -35,9 +35,9 @@ Settings readSettings();
 // away. A total exactly on a level is at that stage already and can only approach the next one; from
 // the last level on nothing is approached.
 std::optional<int> approachedThreshold(qint64 total, int nearPoints);
-QString stageName(int threshold);        // "SP-2" for 50
-QString approachLabel(int threshold);    // "Menjelang SP-2 (50)"
-QString dashboardLine(qint64 students);  // "Menjelang SP: 3 siswa"
+QString stageName(int threshold);       // "SP-2" for 50
+QString approachLabel(int threshold);   // "Menjelang SP-2 (50)"
+QString dashboardLine(qint64 students); // "Menjelang SP: 3 siswa"
 
 // An at-risk row approaching a level; `position` is its place in the at-risk list.
 struct Approach {
@@ -63,11 +63,12 @@ struct Surge {
 };
 // Counted violations are records of type "violation" with positive points that correct nothing and that
 // no other record corrects, dated within the last `surgeDays` days up to and including `today`.
-std::vector<Surge> surges(const Json& atRisk, const Json& records, const Settings& settings, const QDate& today);
+std::vector<Surge> surges(const Json& atRisk, const Json& records, const Settings& settings,
+                          const QDate& today);
 QString surgeLabel(int violations, int days); // "Lonjakan: 3 pelanggaran / 30 hari"
 
 // Both warnings for every at-risk row, by position, as the radar takes them.
-std::vector<RibbonDisciplineViewState::RowWarning> radarWarnings(const Json& atRisk, const Json& records,
-                                                                const Settings& settings, const QDate& today);
+std::vector<RibbonDisciplineViewState::RowWarning>
+radarWarnings(const Json& atRisk, const Json& records, const Settings& settings, const QDate& today);
 
 } // namespace EarlyWarning

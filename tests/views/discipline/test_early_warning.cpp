@@ -16,12 +16,19 @@ Json j(const char* text)
 }
 
 // One point record; `extra` holds keys to add or to override (a null value removes the key).
-Json record(const char* pendingId, Json studentId, const char* name, const char* cls, const char* type, int points,
-            const char* date, const char* extra = "{}")
+Json record(const char* pendingId, Json studentId, const char* name, const char* cls, const char* type,
+            int points, const char* date, const char* extra = "{}")
 {
-    Json r = {{"pending_id", pendingId}, {"student_id", studentId}, {"student_name", name}, {"student_class", cls},
-              {"type", type},           {"points", points},        {"notes", "catatan"},   {"date", date},
-              {"counselor", "Bu Sari"}, {"recorded_at", std::string(date) + "T08:00:00"}};
+    Json r = {{"pending_id", pendingId},
+              {"student_id", studentId},
+              {"student_name", name},
+              {"student_class", cls},
+              {"type", type},
+              {"points", points},
+              {"notes", "catatan"},
+              {"date", date},
+              {"counselor", "Bu Sari"},
+              {"recorded_at", std::string(date) + "T08:00:00"}};
     const Json changes = j(extra);
     for (const auto& [key, value] : changes.items()) {
         if (value.is_null())
@@ -44,7 +51,9 @@ QString describe(const std::vector<Surge>& found)
 {
     QStringList out;
     for (const Surge& s : found)
-        out << QStringLiteral("%1:%2").arg(json::qs(kAtRisk[size_t(s.position)]["name"].get<std::string>())).arg(s.violations);
+        out << QStringLiteral("%1:%2")
+                   .arg(json::qs(kAtRisk[size_t(s.position)]["name"].get<std::string>()))
+                   .arg(s.violations);
     return out.join(' ');
 }
 
@@ -122,8 +131,12 @@ private slots:
         pulled.atRisk = j(R"([{"student_id":7,"name":"Gita","class_name":"8C","total_points":44}])");
         await(store.savePulledData(pulled));
         auto point = [&](const char* type, int points) {
-            QVERIFY(await(store.addLocalPoint(Json{{"student_id", 7}, {"student_name", "Gita"}, {"student_class", "8C"},
-                                                   {"type", type}, {"points", points}, {"notes", "x"}})));
+            QVERIFY(await(store.addLocalPoint(Json{{"student_id", 7},
+                                                   {"student_name", "Gita"},
+                                                   {"student_class", "8C"},
+                                                   {"type", type},
+                                                   {"points", points},
+                                                   {"notes", "x"}})));
         };
         const struct {
             const char* type;
@@ -149,37 +162,50 @@ private slots:
             return record(id, 1, "Ani", "7A", "violation", 5, date, extra);
         };
         QTest::newRow("three within the window")
-            << Json{ani("p1", "2026-03-31"), ani("p2", "2026-03-15"), ani("p3", "2026-03-02")} << 3 << 30 << "Ani:3";
-        QTest::newRow("first day of the window counts, the day before does not")
-            << Json{ani("p1", "2026-03-31"), ani("p2", "2026-03-15"), ani("p3", "2026-03-01")} << 3 << 30 << "";
-        QTest::newRow("a date after today does not count")
-            << Json{ani("p1", "2026-03-31"), ani("p2", "2026-03-15"), ani("p3", "2026-04-01")} << 3 << 30 << "";
-        QTest::newRow("four are reported as four")
-            << Json{ani("p1", "2026-03-31"), ani("p2", "2026-03-31"), ani("p3", "2026-03-10"), ani("p4", "2026-03-03")}
-            << 3 << 30 << "Ani:4";
-        QTest::newRow("a date with a time counts")
-            << Json{ani("p1", "2026-03-31T07:15:00"), ani("p2", "2026-03-15"), ani("p3", "2026-03-02")} << 3 << 30
+            << Json{ani("p1", "2026-03-31"), ani("p2", "2026-03-15"), ani("p3", "2026-03-02")} << 3 << 30
             << "Ani:3";
+        QTest::newRow("first day of the window counts, the day before does not")
+            << Json{ani("p1", "2026-03-31"), ani("p2", "2026-03-15"), ani("p3", "2026-03-01")} << 3 << 30
+            << "";
+        QTest::newRow("a date after today does not count")
+            << Json{ani("p1", "2026-03-31"), ani("p2", "2026-03-15"), ani("p3", "2026-04-01")} << 3 << 30
+            << "";
+        QTest::newRow("four are reported as four") << Json{ani("p1", "2026-03-31"), ani("p2", "2026-03-31"),
+                                                           ani("p3", "2026-03-10"), ani("p4", "2026-03-03")}
+                                                   << 3 << 30 << "Ani:4";
+        QTest::newRow("a date with a time counts")
+            << Json{ani("p1", "2026-03-31T07:15:00"), ani("p2", "2026-03-15"), ani("p3", "2026-03-02")} << 3
+            << 30 << "Ani:3";
         QTest::newRow("records without a usable date do not count")
-            << Json{ani("p1", "2026-03-31"), ani("p2", "2026-03-15"), ani("p3", ""), ani("p4", "kemarin"),
-                    ani("p5", "2026-02-30"), ani("p6", "2026-03-2"), ani("p7", "2026-03-20", R"({"date":null})"),
+            << Json{ani("p1", "2026-03-31"),
+                    ani("p2", "2026-03-15"),
+                    ani("p3", ""),
+                    ani("p4", "kemarin"),
+                    ani("p5", "2026-02-30"),
+                    ani("p6", "2026-03-2"),
+                    ani("p7", "2026-03-20", R"({"date":null})"),
                     ani("p8", "2026-03-20", R"({"date":20260320})")}
             << 3 << 30 << "";
         QTest::newRow("a corrected violation does not count, nor its correction")
             << Json{ani("p1", "2026-03-31"), ani("p2", "2026-03-15"), ani("p3", "2026-03-10"),
-                    record("p4", 1, "Ani", "7A", "violation", -5, "2026-03-31", R"({"corrects":"p2","notes":"Koreksi: salah"})")}
+                    record("p4", 1, "Ani", "7A", "violation", -5, "2026-03-31",
+                           R"({"corrects":"p2","notes":"Koreksi: salah"})")}
             << 3 << 30 << "";
         QTest::newRow("a correction of another student's record leaves these")
             << Json{ani("p1", "2026-03-31"), ani("p2", "2026-03-15"), ani("p3", "2026-03-10"),
                     record("p4", 4, "Dewi", "7B", "violation", -5, "2026-03-31", R"({"corrects":"p9"})")}
             << 3 << 30 << "Ani:3";
         QTest::newRow("a record that corrects something is no violation, whatever its sign")
-            << Json{ani("p1", "2026-03-31"), ani("p2", "2026-03-15"), ani("p3", "2026-03-10", R"({"corrects":"p0"})")}
+            << Json{ani("p1", "2026-03-31"), ani("p2", "2026-03-15"),
+                    ani("p3", "2026-03-10", R"({"corrects":"p0"})")}
             << 3 << 30 << "";
         QTest::newRow("rewards and points of zero or below do not count")
-            << Json{ani("p1", "2026-03-31"), ani("p2", "2026-03-15"),
-                    record("p3", 1, "Ani", "7A", "reward", 10, "2026-03-20"), ani("p4", "2026-03-20", R"({"points":0})"),
-                    ani("p5", "2026-03-20", R"({"points":-5})"), ani("p6", "2026-03-20", R"({"type":"Violation"})")}
+            << Json{ani("p1", "2026-03-31"),
+                    ani("p2", "2026-03-15"),
+                    record("p3", 1, "Ani", "7A", "reward", 10, "2026-03-20"),
+                    ani("p4", "2026-03-20", R"({"points":0})"),
+                    ani("p5", "2026-03-20", R"({"points":-5})"),
+                    ani("p6", "2026-03-20", R"({"type":"Violation"})")}
             << 3 << 30 << "";
         QTest::newRow("a text id does not match a number id")
             << Json{record("p1", "1", "Ani", "7A", "violation", 5, "2026-03-31"),
@@ -196,8 +222,9 @@ private slots:
                     ani("p3", "2026-03-29", R"({"student_class":"8A"})")}
             << 3 << 30 << "Ani:3";
         QTest::newRow("differing ids are not matched by name")
-            << Json{ani("p1", "2026-03-31", R"({"student_id":2})"), ani("p2", "2026-03-30"), ani("p3", "2026-03-29")} << 3
-            << 30 << "";
+            << Json{ani("p1", "2026-03-31", R"({"student_id":2})"), ani("p2", "2026-03-30"),
+                    ani("p3", "2026-03-29")}
+            << 3 << 30 << "";
         QTest::newRow("without an id on the row: exact name and class")
             << Json{record("p1", 33, "Citra", "9C", "violation", 5, "2026-03-31"),
                     record("p2", nullptr, "Citra", "9C", "violation", 5, "2026-03-30"),
@@ -207,11 +234,13 @@ private slots:
             << 3 << 30 << "Citra:3";
         QTest::newRow("without an id on the record: name and the row's other class key")
             << Json{record("p1", nullptr, "Dewi", "7B", "violation", 5, "2026-03-31"),
-                    record("p2", nullptr, "Dewi", "7B", "violation", 5, "2026-03-30", R"({"student_id":null})"),
+                    record("p2", nullptr, "Dewi", "7B", "violation", 5, "2026-03-30",
+                           R"({"student_id":null})"),
                     record("p3", 4, "Dewi", "7B", "violation", 5, "2026-03-29")}
             << 3 << 30 << "Dewi:3";
         QTest::newRow("settings: two in a week")
-            << Json{ani("p1", "2026-03-31"), ani("p2", "2026-03-25"), record("p3", "s-2", "B", "-", "violation", 5, "2026-03-31"),
+            << Json{ani("p1", "2026-03-31"), ani("p2", "2026-03-25"),
+                    record("p3", "s-2", "B", "-", "violation", 5, "2026-03-31"),
                     record("p4", "s-2", "B", "-", "violation", 5, "2026-03-24")}
             << 2 << 7 << "Ani:2";
     }
@@ -234,12 +263,16 @@ private slots:
         const Settings d;
         const QList<int> defaults{d.nearPoints, d.surgeViolations, d.surgeDays};
         QTest::newRow("nothing stored") << QVariantMap{} << defaults;
-        QTest::newRow("all set") << QVariantMap{{kNearPointsKey, 8}, {kSurgeViolationsKey, 4}, {kSurgeDaysKey, 14}}
+        QTest::newRow("all set") << QVariantMap{{kNearPointsKey, 8},
+                                                {kSurgeViolationsKey, 4},
+                                                {kSurgeDaysKey, 14}}
                                  << QList<int>{8, 4, 14};
         QTest::newRow("texts as an ini file holds them")
-            << QVariantMap{{kNearPointsKey, " 0 "}, {kSurgeViolationsKey, "2"}, {kSurgeDaysKey, "7"}} << QList<int>{0, 2, 7};
+            << QVariantMap{{kNearPointsKey, " 0 "}, {kSurgeViolationsKey, "2"}, {kSurgeDaysKey, "7"}}
+            << QList<int>{0, 2, 7};
         QTest::newRow("out of range or not a number")
-            << QVariantMap{{kNearPointsKey, -1}, {kSurgeViolationsKey, 0}, {kSurgeDaysKey, "sebulan"}} << defaults;
+            << QVariantMap{{kNearPointsKey, -1}, {kSurgeViolationsKey, 0}, {kSurgeDaysKey, "sebulan"}}
+            << defaults;
     }
     void settingsAsStored()
     {
@@ -282,7 +315,8 @@ private slots:
         QCOMPARE(budi.warning.approaching.value_or(0), 50);
         QCOMPARE(budi.warning.surgeViolations, 3);
         QCOMPARE(budi.warning.surgeDays, 30);
-        // A wider distance brings Ani (12) and Citra (5) no closer than 18 and 25 points, Dewi (20) within 10.
+        // A wider distance brings Ani (12) and Citra (5) no closer than 18 and 25 points, Dewi (20)
+        // within 10.
         Settings wide;
         wide.nearPoints = 10;
         state.setAtRisk(kAtRisk, radarWarnings(kAtRisk, records, wide, QDate(2026, 3, 31)));
