@@ -60,7 +60,10 @@ Settings readSettings(const QSettings& settings)
 
 Settings readSettings()
 {
-    const QSettings settings;
+    // The program names no organization of its own; its settings live beside its other files
+    // (on Linux ~/.config/TarvoCounselor/TarvoCounselor.conf).
+    const QSettings settings(QSettings::UserScope, QStringLiteral("TarvoCounselor"),
+                             QStringLiteral("TarvoCounselor"));
     return readSettings(settings);
 }
 
@@ -106,12 +109,13 @@ std::vector<Approach> approaching(const Json& atRisk, int nearPoints)
     return out;
 }
 
-Json pointRecords(const Json& db)
+const Json& pointRecords(const Json& db)
 {
+    static const Json none = Json::array();
     if (!db.is_object())
-        return Json::array();
+        return none;
     const auto it = db.find("point_records");
-    return it != db.end() && it->is_array() ? *it : Json::array();
+    return it != db.end() && it->is_array() ? *it : none;
 }
 
 QDate recordDate(const Json& record)

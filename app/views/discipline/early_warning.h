@@ -47,7 +47,7 @@ struct Approach {
 std::vector<Approach> approaching(const Json& atRisk, int nearPoints);
 
 // The kept point records of the local database; none when the collection is absent.
-Json pointRecords(const Json& db);
+const Json& pointRecords(const Json& db);
 
 // The date of a record ("YYYY-MM-DD", optionally followed by a time); invalid when it has none usable.
 QDate recordDate(const Json& record);
