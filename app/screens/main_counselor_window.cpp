@@ -421,6 +421,9 @@ void MainCounselorWindow::_onNavigate(int tab, const QVariant& parameter)
         showTabThen<CasesViewHandle>(2, _casesView, [id](CasesViewHandle& v) { v.selectCaseById(id); });
     } else if (tab == 3 && parameter.typeId() == QMetaType::QString) {
         showTabThen<DisciplineViewHandle>(3, _disciplineView, [](DisciplineViewHandle& v) { v.filterBySanctionStage(0); });
+    } else if (tab == 3 && parameter.typeId() == QMetaType::QVariantMap &&
+               parameter.toMap().value(QStringLiteral("filter")) == QStringLiteral("nearThreshold")) {
+        showTabThen<DisciplineViewHandle>(3, _disciplineView, [](DisciplineViewHandle& v) { v.showNearThreshold(); });
     } else {
         _onTabChanged(tab);
     }

@@ -37,6 +37,8 @@ public:
     virtual void openRecordPointDialog(bool reward, const StudentRef& student) = 0;
     virtual void filterRuleCategory(const QString& category) = 0;
     virtual void filterBySanctionStage(int points) = 0;
+    // The radar with only the students a few points short of a warning level.
+    virtual void showNearThreshold() {}
     virtual void refreshData() = 0;
 };
 

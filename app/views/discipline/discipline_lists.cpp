@@ -1,5 +1,6 @@
 #include "discipline_lists.h"
 
+#include "early_warning.h"
 #include "widgets/icons.h"
 
 #include <QAbstractItemView>
@@ -116,6 +117,7 @@ void RadarListModel::reload()
                                std::equal(rows.begin(), rows.end(), _rows.begin(), [](const auto& a, const auto& b) {
                                    return a.position == b.position;
                                });
+    _showsApproach = _state.nearThresholdOnly();
     if (samePositions) {
         _rows = rows;
         if (!_rows.empty())
@@ -173,6 +175,18 @@ QString RadarCardDelegate::buttonText(int button)
     default:
         return {};
     }
+}
+
+QStringList RadarCardDelegate::markTexts(const RibbonDisciplineViewState::RadarRow& row, bool showApproach)
+{
+    QStringList marks;
+    if (showApproach && row.warning.approaching)
+        marks << EarlyWarning::approachLabel(*row.warning.approaching);
+    if (row.warning.surgeViolations > 0)
+        marks << EarlyWarning::surgeLabel(row.warning.surgeViolations, row.warning.surgeDays);
+    if (!row.warning.missingLetter.isEmpty())
+        marks << row.warning.missingLetter;
+    return marks;
 }
 
 QRect RadarCardDelegate::cardRect(const QRect& itemRect)
@@ -319,8 +333,28 @@ void RadarCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     p->setFont(pixelFont(option.font, 12, false));
     p->setPen(Theme::grey);
     const QRect lineRect(textLeft, nameRect.bottom() + 6, std::max(0, textRight - textLeft), 18);
-    p->drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter,
-                p->fontMetrics().elidedText(DisciplineRules::totalLine(r->total), Qt::ElideRight, lineRect.width()));
+    const QString totalText = p->fontMetrics().elidedText(DisciplineRules::totalLine(r->total), Qt::ElideRight, lineRect.width());
+    p->drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter, totalText);
+
+    // Early-warning marks after the total line, each whole or, when the card is too narrow, cut short.
+    const QStringList marks = markTexts(*r, model->showsApproach());
+    const QFont markFont = pixelFont(option.font, 10, true);
+    const QFontMetrics markMetrics(markFont);
+    int x = lineRect.left() + p->fontMetrics().horizontalAdvance(totalText) + 10;
+    for (int m = 0; m < marks.size(); ++m) {
+        // In the order markTexts gives them: approach (orange), surge (red), missing letter (purple).
+        const int letterAt = r->warning.missingLetter.isEmpty() ? -1 : int(marks.size()) - 1;
+        const int surgeAt =
+            r->warning.surgeViolations > 0 ? int(marks.size()) - 1 - (letterAt >= 0 ? 1 : 0) : -1;
+        const QColor color = m == letterAt ? Theme::purple : m == surgeAt ? Theme::red : Theme::deepOrange;
+        const int room = textRight - x;
+        if (room < 48)
+            break;
+        const QString text = markMetrics.elidedText(marks[m], Qt::ElideRight, room - 14);
+        const QRect box(x, lineRect.center().y() - 9, std::min(room, markMetrics.horizontalAdvance(text) + 14), 18);
+        drawPill(*p, box, text, color, markFont, 9);
+        x = box.right() + 7;
+    }
     p->restore();
 }
 

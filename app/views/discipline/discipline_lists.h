@@ -21,6 +21,8 @@ public:
     // Takes the state's rows: a reset when the rows shown change, otherwise only a repaint of the cards.
     void reload();
     const RibbonDisciplineViewState::RadarRow* row(int index) const;
+    // Whether the cards name the level they approach (the "Menjelang SP" filter is on).
+    bool showsApproach() const { return _showsApproach; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -28,6 +30,7 @@ public:
 private:
     const RibbonDisciplineViewState& _state;
     std::vector<RibbonDisciplineViewState::RadarRow> _rows; // a snapshot, swapped inside the reset
+    bool _showsApproach = false;
 };
 
 // Paints one radar card; its four buttons are hit areas (see buttonRects).
@@ -45,6 +48,8 @@ public:
     // The button under a point of the item, or -1.
     int buttonAt(const QRect& itemRect, const QPoint& pos) const;
     static QString buttonText(int button);
+    // The small marks after a card's total line: the level approached (when shown) and a surge.
+    static QStringList markTexts(const RibbonDisciplineViewState::RadarRow& row, bool showApproach);
 
     // The button drawn as hovered (row, button), set by the view; true when it changed.
     bool setHover(int row, int button);

@@ -4,8 +4,10 @@
 #include "services/sync/offline_store.h"
 #include "discipline_lists.h"
 #include "point_history_dialog.h"
+#include "early_warning.h"
 #include "record_point_dialog.h"
 #include "widgets/confirm_dialog.h"
+#include "utils/clock.h"
 #include "widgets/icons.h"
 
 #include <QButtonGroup>
@@ -18,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -193,6 +196,21 @@ QWidget* RibbonDisciplineView::buildRadarPage()
     chipRow->addWidget(chipClose);
     connect(chipClose, &QToolButton::clicked, &_state, &RibbonDisciplineViewState::clearThreshold);
     info->addWidget(_chip);
+
+    // A toggle beside the threshold chip: only the students a few points short of a level.
+    _nearChip = new QToolButton(page);
+    _nearChip->setObjectName(QStringLiteral("radarNearThresholdChip"));
+    _nearChip->setText(QStringLiteral("Menjelang SP"));
+    _nearChip->setCheckable(true);
+    _nearChip->setCursor(Qt::PointingHandCursor);
+    _nearChip->setToolTip(QStringLiteral("Tampilkan siswa yang hampir mencapai tahap SP berikutnya"));
+    _nearChip->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #CBD5E1; border-radius: 12px; background: white;"
+                                            " color: %1; font-size: 11px; font-weight: 700; padding: 3px 10px; }"
+                                            "QToolButton:hover { background: #FFF7ED; }"
+                                            "QToolButton:checked { background: #FFEDD5; border: 1px solid #FDBA74; color: %2; }")
+                                 .arg(Theme::grey.name(), Theme::deepOrange.name()));
+    connect(_nearChip, &QToolButton::toggled, &_state, &RibbonDisciplineViewState::setNearThresholdOnly);
+    info->addWidget(_nearChip);
     info->addStretch(1);
 
     _search = new QLineEdit(page);
@@ -351,6 +369,10 @@ void RibbonDisciplineView::renderRadar()
 {
     _radarModel->reload();
     _chip->setVisible(_state.hasThreshold());
+    if (_nearChip->isChecked() != _state.nearThresholdOnly()) {
+        const QSignalBlocker quiet(_nearChip);
+        _nearChip->setChecked(_state.nearThresholdOnly());
+    }
     const QString chip = thresholdChipText(_state.threshold());
     if (chip != _chipText->text()) {
         _chipText->setText(chip);
@@ -380,7 +402,12 @@ void RibbonDisciplineView::refreshData()
     // A redraw must not throw the counselor back to the top of a long radar.
     QScrollBar* bar = _radarList->verticalScrollBar();
     const int scrolled = bar->value();
-    _state.setAtRisk(_api.store().atRisk());
+    const Json atRisk = _api.store().atRisk();
+    const QDate today = QDate::fromString(Clock::todayIso(), Qt::ISODate);
+    auto warnings = EarlyWarning::radarWarnings(atRisk, EarlyWarning::pointRecords(_api.store().db()),
+                                                EarlyWarning::readSettings(), today);
+    EarlyWarning::addMissingLetters(warnings, atRisk, _api.store().letterRegister());
+    _state.setAtRisk(atRisk, warnings);
     if (scrolled > 0 && bar->value() != scrolled) {
         _radarList->doItemsLayout();
         bar->setValue(scrolled);
@@ -390,6 +417,11 @@ void RibbonDisciplineView::refreshData()
 void RibbonDisciplineView::filterBySanctionStage(int points)
 {
     _state.filterBySanctionStage(points);
+}
+
+void RibbonDisciplineView::showNearThreshold()
+{
+    _state.showNearThreshold();
 }
 
 void RibbonDisciplineView::filterRuleCategory(const QString& category)

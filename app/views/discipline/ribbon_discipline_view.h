@@ -16,6 +16,7 @@ class QLineEdit;
 class PointHistoryDialog;
 class QListView;
 class QStackedWidget;
+class QToolButton;
 class RadarCardDelegate;
 class RadarListModel;
 class RecordPointDialog;
@@ -34,6 +35,7 @@ public:
     void openRecordPointDialog(bool reward, const StudentRef& student) override;
     void filterRuleCategory(const QString& category) override;
     void filterBySanctionStage(int points) override;
+    void showNearThreshold() override;
     void refreshData() override;
 
     // The record-point dialog while it is open.
@@ -76,6 +78,7 @@ private:
 
     QWidget* _chip = nullptr;
     QLabel* _chipText = nullptr;
+    QToolButton* _nearChip = nullptr;
     QLineEdit* _search = nullptr;
     QStackedWidget* _radarStack = nullptr;
     QListView* _radarList = nullptr;

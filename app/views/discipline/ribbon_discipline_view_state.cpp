@@ -313,6 +313,24 @@ void RibbonDisciplineViewState::clearThreshold()
     filterRadar();
 }
 
+void RibbonDisciplineViewState::setNearThresholdOnly(bool on)
+{
+    if (on == _nearOnly)
+        return;
+    _nearOnly = on;
+    filterRadar();
+}
+
+void RibbonDisciplineViewState::showNearThreshold()
+{
+    setSubTab(Radar);
+    if (_nearOnly && _threshold == 0)
+        return;
+    _nearOnly = true;
+    _threshold = 0;
+    filterRadar();
+}
+
 void RibbonDisciplineViewState::filterRuleCategory(const QString& category)
 {
     setSubTab(Catalog);
@@ -330,7 +348,7 @@ void RibbonDisciplineViewState::showAllCategories()
     filterRules();
 }
 
-void RibbonDisciplineViewState::setAtRisk(const Json& rows)
+void RibbonDisciplineViewState::setAtRisk(const Json& rows, const std::vector<RowWarning>& warnings)
 {
     _all.clear();
     if (rows.is_array()) {
@@ -343,7 +361,8 @@ void RibbonDisciplineViewState::setAtRisk(const Json& rows)
             const qint64 total = totalPoints(row);
             const QString name = rowName(row);
             _all.push_back({at, total, name, rowClass(row), name.toLower(), rowSearchClass(row).toLower(),
-                            rowStudentId(row), warningLevel(total), valueOrNull(row, "student_id")});
+                            rowStudentId(row), warningLevel(total), valueOrNull(row, "student_id"),
+                            size_t(at) < warnings.size() ? warnings[size_t(at)] : RowWarning{}});
         }
     }
     filterRadar();
@@ -355,6 +374,8 @@ void RibbonDisciplineViewState::filterRadar()
     const QString query = _search.toLower();
     for (const RadarRow& row : _all) {
         if (_threshold > 0 && row.total < _threshold)
+            continue;
+        if (_nearOnly && !row.warning.approaching)
             continue;
         if (!query.isEmpty() && !row.nameLower.contains(query) && !row.classLower.contains(query))
             continue;

@@ -138,6 +138,14 @@ public:
     enum SubTab { Radar = 0, Catalog = 1, Matrix = 2 };
     enum class RadarEmpty { None, NoMatch, NoRecords };
 
+    // The early warnings of one at-risk row, worked out from outside (see early_warning.h).
+    struct RowWarning {
+        std::optional<int> approaching; // the warning level the total is a few points short of
+        int surgeViolations = 0;        // recent violations when they make a surge, else 0
+        int surgeDays = 0;              // the days they were counted over
+        QString missingLetter;          // "SP-2 belum diterbitkan" when a due warning letter was never made
+    };
+
     // One at-risk row as the radar shows it; `position` is its place in the at-risk list.
     struct RadarRow {
         int position;
@@ -150,6 +158,7 @@ public:
         DisciplineRules::WarningLevel level;
         // `student_id` as stored (null when absent): the running total is found by this value.
         Json storedStudentId = nullptr;
+        RowWarning warning = {};
     };
 
     explicit RibbonDisciplineViewState(QObject* parent = nullptr);
@@ -166,14 +175,21 @@ public:
     void filterBySanctionStage(int points);
     void clearThreshold();
 
+    // "Menjelang SP": only the rows whose warning says they approach a level.
+    bool nearThresholdOnly() const { return _nearOnly; }
+    void setNearThresholdOnly(bool on);
+    // Shows the radar with only those rows, without a threshold.
+    void showNearThreshold();
+
     const QString& ruleCategory() const { return _category; }
     // Shows the catalog with this category filter.
     void filterRuleCategory(const QString& category);
     void showAllCategories();
     const std::vector<DisciplineRules::Rule>& visibleRules() const { return _rules; }
 
-    // The at-risk collection as read from the store; every redraw hands it in anew.
-    void setAtRisk(const Json& rows);
+    // The at-risk collection as read from the store; every redraw hands it in anew. `warnings` go by
+    // position in the collection; rows beyond them have none.
+    void setAtRisk(const Json& rows, const std::vector<RowWarning>& warnings = {});
     int atRiskCount() const { return int(_all.size()); }
     const std::vector<RadarRow>& radarRows() const { return _visible; }
     RadarEmpty radarEmpty() const;
@@ -193,6 +209,7 @@ private:
     int _subTab = Radar;
     QString _search;
     int _threshold = 0;
+    bool _nearOnly = false;
     QString _category = DisciplineRules::kAllCategories;
     std::vector<RadarRow> _all;
     std::vector<RadarRow> _visible;

@@ -2,6 +2,7 @@
 
 #include "services/sync/api_service.h"
 #include "services/sync/offline_store.h"
+#include "views/discipline/early_warning.h"
 #include "views/discipline/ribbon_discipline_view_state.h"
 #include "widgets/brand.h"
 #include "widgets/icons.h"
@@ -304,12 +305,29 @@ RibbonHomeView::RibbonHomeView(ApiService& api, QWidget* parent) : QWidget(paren
                             .arg(Theme::red.name()));
     connect(plus, &QPushButton::clicked, this, &RibbonHomeView::newViolationRequested);
 
+    // How many at-risk students are a few points short of a warning level; opens the radar filtered to them.
+    _nearThreshold = new QPushButton(content);
+    _nearThreshold->setObjectName(QStringLiteral("homeNearThreshold"));
+    _nearThreshold->setCursor(Qt::PointingHandCursor);
+    _nearThreshold->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #FDBA74; border-radius: 10px; color: %1;"
+                                                 " background: #FFF7ED; font-size: 11px; font-weight: 700; padding: 2px 9px; }"
+                                                 " QPushButton:hover { background: #FFEDD5; }")
+                                      .arg(Theme::deepOrange.name()));
+    connect(_nearThreshold, &QPushButton::clicked, this,
+            [this] { emit navigate(3, QVariantMap{{QStringLiteral("filter"), QStringLiteral("nearThreshold")}}); });
+    auto* atRiskActions = new QWidget(content);
+    auto* actionRow = new QHBoxLayout(atRiskActions);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(6);
+    actionRow->addWidget(_nearThreshold);
+    actionRow->addWidget(plus);
+
     auto* atRiskEmpty = new QLabel(QStringLiteral("Tidak ada siswa berstatus pantauan khusus (At-Risk)."), content);
     auto* casesEmpty = new QLabel(QStringLiteral("Belum ada rekam kasus konseling."), content);
     auto* panels = new QHBoxLayout();
     panels->setSpacing(14);
     panels->addWidget(buildPanel(QStringLiteral("atRiskPanel"), QStringLiteral("shield"), Theme::red,
-                                 QStringLiteral("Siswa Pantauan Khusus (At-Risk)"), plus, atRiskList, atRiskEmpty,
+                                 QStringLiteral("Siswa Pantauan Khusus (At-Risk)"), atRiskActions, atRiskList, atRiskEmpty,
                                  _atRiskStack),
                       4);
     panels->addWidget(buildPanel(QStringLiteral("recentCasesPanel"), QStringLiteral("history"), Theme::purple,
@@ -413,6 +431,8 @@ void RibbonHomeView::refresh()
     const int pending = _api.pendingCount();
     _pending->setFigure(pending, pending == 0 ? Theme::teal : Theme::deepOrange);
     _atRiskModel->setRecords(summary.atRiskList);
+    const auto near = EarlyWarning::approaching(summary.atRiskList, EarlyWarning::readSettings().nearPoints);
+    _nearThreshold->setText(EarlyWarning::dashboardLine(qint64(near.size())));
     _casesModel->setRecords(summary.recentCases);
     _atRiskStack->setCurrentIndex(summary.atRiskList.empty() ? 1 : 0);
     _casesStack->setCurrentIndex(summary.recentCases.empty() ? 1 : 0);

@@ -9,6 +9,7 @@ class ApiService;
 class JsonListModel;
 class QLabel;
 class QListView;
+class QPushButton;
 class QStackedWidget;
 class MetricCard;
 
@@ -26,6 +27,7 @@ public:
 signals:
     void newCaseRequested();
     void newViolationRequested();
+    // tab 3 with {"filter": "nearThreshold"} asks for the radar's "Menjelang SP" filter.
     void navigate(int tab, const QVariant& parameter);
 
 private:
@@ -41,6 +43,7 @@ private:
     MetricCard* _atRisk = nullptr;
     MetricCard* _referrals = nullptr;
     MetricCard* _pending = nullptr;
+    QPushButton* _nearThreshold = nullptr;
     JsonListModel* _atRiskModel = nullptr;
     JsonListModel* _casesModel = nullptr;
     QStackedWidget* _atRiskStack = nullptr;

@@ -5,6 +5,7 @@
 #include "tarvo_counselor_app.h"
 #include "views/discipline/discipline_lists.h"
 #include "views/discipline/point_history_dialog.h"
+#include "views/discipline/early_warning.h"
 #include "views/discipline/record_point_dialog.h"
 #include "views/discipline/ribbon_discipline_view.h"
 #include "views/home/ribbon_home_view.h"
@@ -69,6 +70,11 @@ class TestDisciplineView : public ServiceTestBase {
         if (pointRecords)
             p.pointRecords = j(pointRecords);
         await(store->savePulledData(p));
+        openWindow();
+    }
+    // The window on the local database as it is on disk.
+    void openWindow()
+    {
         makeService();
         host = std::make_unique<QWidget>();
         host->resize(1280, 720);
@@ -135,6 +141,69 @@ class TestDisciplineView : public ServiceTestBase {
             folder = QStringLiteral("screenshots");
         QDir().mkpath(folder);
         picture.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    // Today is 2026-03-31. Ani, Budi and Eka are a few points short of SP-1, SP-2 and SP-3; Budi has three
+    // violations within the last 30 days, Dimas three of which one is corrected, Citra three of which one
+    // is older than 30 days.
+    void startWithWarnings()
+    {
+        Clock::fixAt(QDateTime(QDate(2026, 3, 31), QTime(10, 0)));
+        PulledData p;
+        p.students = j(R"([{"id":1,"full_name":"Ani Lestari","class_name":"7A"},{"id":2,"full_name":"Budi Santoso","class_name":"8B"}])");
+        p.atRisk = j(R"([{"student_id":1,"name":"Ani Lestari","class_name":"7A","total_points":27},
+                         {"student_id":2,"name":"Budi Santoso","class_name":"8B","total_points":46},
+                         {"student_id":3,"name":"Citra Maharani","class_name":"9C","total_points":80},
+                         {"student_id":4,"name":"Dimas Pratama","class_name":"8A","total_points":40},
+                         {"student_id":"s-5","name":"Eka Putri","class_name":"9A","total_points":72}])");
+        await(store->savePulledData(p));
+        Json records = Json::array();
+        auto add = [&](const char* id, Json student, const char* date, int points, const char* corrects = nullptr) {
+            Json r = {{"pending_id", id}, {"student_id", student}, {"student_name", "x"}, {"student_class", "-"},
+                      {"type", "violation"}, {"points", points}, {"notes", "Terlambat"}, {"date", date},
+                      {"counselor", "Bu Sari"}, {"recorded_at", std::string(date) + "T07:30:00"}};
+            if (corrects)
+                r["corrects"] = corrects;
+            records.push_back(r);
+        };
+        add("off_1_point", 2, "2026-03-30", 5);
+        add("off_2_point", 2, "2026-03-12", 20);
+        add("off_3_point", 2, "2026-03-02", 5);
+        add("off_4_point", 4, "2026-03-29", 5);
+        add("off_5_point", 4, "2026-03-20", 5);
+        add("off_6_point", 4, "2026-03-19", 5);
+        add("off_7_point", 4, "2026-03-31", -5, "off_6_point");
+        add("off_8_point", 3, "2026-03-31", 5);
+        add("off_9_point", 3, "2026-03-30", 5);
+        add("off_10_point", 3, "2026-03-01", 5);
+        Json db = readJson(dir() + "/local_database.json");
+        db["point_records"] = records;
+        QVERIFY(writeBytes(dir() + "/local_database.json", QByteArray::fromStdString(db.dump())));
+        store = std::make_unique<OfflineStore>(dir());
+        openWindow();
+    }
+    // The texts painted on each radar card, by card; those of the card's second line come with their extent.
+    struct CardTexts {
+        QStringList texts;
+        qreal rightmostMark = 0;
+    };
+    std::vector<CardTexts> cardTexts() const
+    {
+        QCoreApplication::processEvents(); // the list lays its items out after a reset
+        QListView* list = view()->radarList();
+        std::vector<CardTexts> out(size_t(list->model()->rowCount()));
+        const auto painted = TextRecorder::textsOf(list->viewport());
+        for (int i = 0; i < int(out.size()); ++i) {
+            const QRect card = RadarCardDelegate::cardRect(list->visualRect(list->model()->index(i, 0)));
+            for (const auto& item : painted) {
+                if (!card.contains(item.baseline.toPoint()))
+                    continue;
+                out[size_t(i)].texts << item.text;
+                if (item.text.startsWith("Menjelang") || item.text.startsWith("Lonjakan"))
+                    out[size_t(i)].rightmostMark = std::max(out[size_t(i)].rightmostMark, item.right());
+            }
+        }
+        return out;
     }
 
     RibbonDisciplineView* view() const { return qobject_cast<RibbonDisciplineView*>(window->viewAt(3)); }
@@ -796,6 +865,93 @@ private slots:
         QVERIFY(!view()->pointHistoryDialog());
         window->setInterventionsView(nullptr);
         window->setCasesView(nullptr);
+    }
+
+    void nearThresholdChipAndSurgeMarks()
+    {
+        startWithWarnings();
+        click(find<QToolButton>(window, "ribbonTab3"));
+        auto* chip = find<QToolButton>(view(), "radarNearThresholdChip");
+        QVERIFY(chip->isVisible());
+        QVERIFY(!chip->isChecked());
+        const QStringList everyone{"Ani Lestari", "Budi Santoso", "Citra Maharani", "Dimas Pratama", "Eka Putri"};
+        QCOMPARE(radarNames(), everyone);
+
+        // Without the filter only the surge is marked, on Budi's card alone.
+        const QString surge = EarlyWarning::surgeLabel(3, 30);
+        QCOMPARE(surge, QString("Lonjakan: 3 pelanggaran / 30 hari"));
+        auto cards = cardTexts();
+        QCOMPARE(cards.size(), size_t(5));
+        for (size_t i = 0; i < cards.size(); ++i) {
+            QCOMPARE(cards[i].texts.contains(surge), i == 1);
+            QVERIFY2(cards[i].texts.filter("Menjelang").isEmpty(), qPrintable(cards[i].texts.join(" | ")));
+        }
+
+        // With it: the students a few points short of a level, each with the level it approaches.
+        click(chip);
+        QVERIFY(chip->isChecked());
+        QCOMPARE(radarNames(), (QStringList{"Ani Lestari", "Budi Santoso", "Eka Putri"}));
+        cards = cardTexts();
+        const QStringList approached{"Menjelang SP-1 (30)", "Menjelang SP-2 (50)", "Menjelang SP-3 (75)"};
+        for (size_t i = 0; i < cards.size(); ++i) {
+            QVERIFY2(cards[i].texts.contains(approached[int(i)]), qPrintable(cards[i].texts.join(" | ")));
+            QCOMPARE(cards[i].texts.contains(surge), i == 1);
+            // Whole, and clear of the card's buttons.
+            QVERIFY(cards[i].rightmostMark > 0);
+            QVERIFY2(cards[i].rightmostMark < view()->radarButtonRect(int(i), 0).left(),
+                     qPrintable(QString::number(cards[i].rightmostMark)));
+        }
+        shot(host.get(), "discipline_radar_near_threshold");
+
+        // It works together with the search and the stage filter, and lets go of the radar when unticked.
+        auto* search = find<QLineEdit>(view(), "radarSearch");
+        QTest::keyClicks(search, "putri");
+        QCOMPARE(radarNames(), QStringList{"Eka Putri"});
+        search->clear();
+        clickRibbon(3, "ribbonSp1");
+        QTRY_COMPARE(view()->state().threshold(), 30);
+        QCOMPARE(radarNames(), (QStringList{"Budi Santoso", "Eka Putri"}));
+        click(find<QToolButton>(view(), "radarThresholdClear"));
+        click(chip);
+        QVERIFY(!chip->isChecked());
+        QCOMPARE(radarNames(), everyone);
+    }
+
+    void dashboardCountOpensTheFilteredRadar()
+    {
+        startWithWarnings();
+        auto* count = find<QPushButton>(window->viewAt(0), "homeNearThreshold");
+        QVERIFY(count->isVisible());
+        QCOMPARE(count->text(), QString("Menjelang SP: 3 siswa"));
+        shot(host.get(), "home_near_threshold");
+
+        // A stage filter set before does not hide any of the students counted.
+        clickRibbon(3, "ribbonSp2");
+        QTRY_COMPARE(view()->state().threshold(), 50);
+        click(find<QToolButton>(window, "ribbonTab0"));
+        click(count);
+        QCOMPARE(window->selectedTab(), 3);
+        QTRY_VERIFY(find<QToolButton>(view(), "radarNearThresholdChip")->isChecked());
+        QCOMPARE(view()->state().threshold(), 0);
+        QVERIFY(!find<QWidget>(view(), "radarThresholdChip")->isVisible());
+        QCOMPARE(radarNames(), (QStringList{"Ani Lestari", "Budi Santoso", "Eka Putri"}));
+
+        // Another violation takes Budi past SP-2; the count follows.
+        clickCardButton(1, RadarCardDelegate::AddPoint);
+        QVERIFY(dialog());
+        QVERIFY(QTest::qWaitForWindowActive(dialog()));
+        auto* weight = dialog()->weightEdit();
+        QTest::mouseClick(weight, Qt::LeftButton);
+        QTRY_VERIFY(weight->hasFocus());
+        QTest::keyClick(weight, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(weight, "5");
+        QTest::mouseClick(dialog()->notesEdit(), Qt::LeftButton);
+        QTest::keyClicks(dialog()->notesEdit(), "Membolos");
+        click(dialog()->saveButton());
+        QTRY_COMPARE(radarNames(), (QStringList{"Ani Lestari", "Eka Putri"}));
+        QCOMPARE(totalOnDisk(2), std::optional<qint64>(51));
+        click(find<QToolButton>(window, "ribbonTab0"));
+        QTRY_COMPARE(count->text(), QString("Menjelang SP: 2 siswa"));
     }
 };
 
