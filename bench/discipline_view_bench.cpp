@@ -7,11 +7,13 @@
 #include "services/sync/api_service.h"
 #include "tarvo_counselor_app.h"
 #include "platform/token_protector.h"
+#include "views/discipline/early_warning.h"
 #include "views/discipline/point_history_dialog.h"
 #include "views/discipline/record_point_dialog.h"
 #include "views/discipline/ribbon_discipline_view.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -24,6 +26,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <time.h>
@@ -172,6 +175,27 @@ int main(int argc, char** argv)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         });
     report("open the record-point dialog (2,000 students)", opening);
+
+    // Both early-warning lists over the 500 at-risk rows and the 20,000 point records, as every redraw of the
+    // radar works them out, and the radar redrawn with the "Menjelang SP" filter on.
+    const QDate today = QDate::currentDate();
+    const EarlyWarning::Settings settings;
+    const Figures warnings = measure(40, [&](int) {
+        const Json atRisk = store.atRisk();
+        auto w = EarlyWarning::radarWarnings(atRisk, EarlyWarning::pointRecords(store.db()), settings, today);
+        EarlyWarning::addMissingLetters(w, atRisk, store.letterRegister());
+        if (w.size() != atRisk.size())
+            std::abort();
+    });
+    report("compute both early-warning lists (20,000 records)", warnings);
+    view->state().setNearThresholdOnly(true);
+    (void)view->grab();
+    const Figures nearRedraw = measure(40, [&](int) {
+        view->refreshData();
+        (void)view->grab();
+    });
+    report("redraw of the radar with \"Menjelang SP\" on", nearRedraw);
+    view->state().setNearThresholdOnly(false);
 
     const Figures history = measure(
         30,

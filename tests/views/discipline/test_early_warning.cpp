@@ -298,8 +298,8 @@ private slots:
         QCOMPARE(pointRecords(Json{{"point_records", kept}}), kept);
     }
 
-    // A warning letter due at a row's total and missing from the register for that student is named on the
-    // row; a letter made for another student, or of a lower stage, does not count.
+    // The highest warning letter due at a row's total and missing from the register for that student is named
+    // on the row; a letter made for another student does not count.
     void missingWarningLetters_data()
     {
         QTest::addColumn<QString>("row");
@@ -314,7 +314,10 @@ private slots:
         QTest::newRow("below the first level") << budi.arg(29) << "[]" << "";
         QTest::newRow("exactly at SP-1, no letter") << budi.arg(30) << "[]" << "SP-1 belum diterbitkan";
         QTest::newRow("SP-2 due, none made") << budi.arg(55) << "[]" << "SP-2 belum diterbitkan";
-        QTest::newRow("SP-2 made for the student") << budi.arg(55) << "[" + own + "]" << "";
+        const QString ownFirst = letter(R"("student_id":7,"student_name":"Budi","student_class":"8B")", 1);
+        QTest::newRow("SP-1 and SP-2 made for the student") << budi.arg(55) << "[" + ownFirst + "," + own + "]" << "";
+        // Each stage is a letter of its own: an SP-2 does not stand in for the SP-1 never sent.
+        QTest::newRow("only SP-2 made") << budi.arg(55) << "[" + own + "]" << "SP-1 belum diterbitkan";
         QTest::newRow("SP-2 made for another Budi") << budi.arg(55) << "[" + other + "]" << "SP-2 belum diterbitkan";
         QTest::newRow("SP-3 due, only SP-2 made") << budi.arg(80) << "[" + own + "]" << "SP-3 belum diterbitkan";
         QTest::newRow("register not a list") << budi.arg(55) << R"({"x":1})" << "SP-2 belum diterbitkan";
