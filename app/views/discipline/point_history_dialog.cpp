@@ -2,6 +2,7 @@
 
 #include "services/sync/api_service.h"
 #include "services/sync/offline_store.h"
+#include "ribbon_discipline_view_state.h"
 #include "utils/indonesian_date.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
@@ -220,11 +221,14 @@ void PointHistoryDialog::reload()
     const QString selected = selectedEntry() ? selectedEntry()->pendingId : QString();
     _allRecords = _api.store().pointRecords();
     _entries = PointLedger::history(_allRecords, _studentId, _name, _className);
+    // The totals end where the radar stands; what the records do not explain shows as the opening amount.
+    const std::optional<qint64> current = currentTotal();
+    _opening = current && !_entries.empty() ? PointLedger::alignToTotal(_entries, *current) : 0;
     // The rows are rebuilt without passing through "nothing selected", which would end a correction
     // being written.
     const QSignalBlocker quiet(_table);
     _table->setRowCount(0);
-    _table->setRowCount(int(_entries.size()));
+    _table->setRowCount(int(_entries.size()) + (_opening != 0 ? 1 : 0));
     int reselect = -1;
     for (int row = 0; row < int(_entries.size()); ++row) {
         const Entry& e = _entries[size_t(row)];
@@ -257,11 +261,38 @@ void PointHistoryDialog::reload()
         if (!selected.isEmpty() && e.pendingId == selected)
             reselect = row;
     }
+    if (_opening != 0) {
+        const QString cells[ColumnCount] = {QStringLiteral("-"), QStringLiteral("Saldo awal"), QString(),
+                                            QStringLiteral("Poin sebelum riwayat dicatat"), QStringLiteral("-"),
+                                            QString::number(_opening)};
+        const int row = int(_entries.size());
+        for (int column = 0; column < ColumnCount; ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            item->setForeground(Theme::grey);
+            if (column == TotalColumn)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            _table->setItem(row, column, item);
+        }
+    }
     _stack->setCurrentIndex(_entries.empty() ? 1 : 0);
     _correct->setVisible(!_entries.empty());
     if (reselect >= 0)
         _table->selectRow(reselect);
     updateCorrectButton();
+}
+
+std::optional<qint64> PointHistoryDialog::currentTotal() const
+{
+    const bool byId = !_studentId.is_null();
+    for (const Json& row : _api.store().atRisk()) {
+        const auto id = row.find("student_id");
+        const bool rowHasId = id != row.end() && !id->is_null();
+        const bool same = byId && rowHasId ? *id == _studentId
+                                           : DisciplineRules::rowName(row) == _name && DisciplineRules::rowClass(row) == _className;
+        if (same)
+            return DisciplineRules::totalPoints(row);
+    }
+    return std::nullopt;
 }
 
 const Entry* PointHistoryDialog::selectedEntry() const

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 #include <qcoro/qcorotask.h>
 
 class ApiService;
@@ -41,12 +43,15 @@ private:
     QCoro::Task<void> saveCorrection();
     void showNotice(const QString& text, bool failure);
     const PointLedger::Entry* selectedEntry() const;
+    // The student's running total on the at-risk list, when the student has a row there.
+    std::optional<qint64> currentTotal() const;
 
     ApiService& _api;
     QString _name;
     QString _className;
     Json _studentId;
     std::vector<PointLedger::Entry> _entries;
+    qint64 _opening = 0; // the total before the first kept record; shown as a last row when not 0
     Json _allRecords = Json::array();
 
     QStackedWidget* _stack = nullptr;

@@ -107,6 +107,16 @@ std::vector<Entry> history(const Json& records, const Json& studentId, const QSt
     return rows;
 }
 
+qint64 alignToTotal(std::vector<Entry>& newestFirst, qint64 currentTotal)
+{
+    if (newestFirst.empty())
+        return currentTotal;
+    const qint64 opening = saturatingSub(currentTotal, newestFirst.front().total);
+    for (Entry& e : newestFirst)
+        e.total = saturatingAdd(e.total, opening);
+    return opening;
+}
+
 bool canCorrect(const Json& record, const Json& allRecords)
 {
     if (!record.is_object() || hasValue(record, "corrects"))

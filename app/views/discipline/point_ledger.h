@@ -37,6 +37,11 @@ bool belongsTo(const Json& record, const Json& studentId, const QString& name, c
 std::vector<Entry> history(const Json& records, const Json& studentId, const QString& name,
                            const QString& className);
 
+// Shifts the running totals of a history (newest first) so that the newest ends at the student's current
+// total, and gives what the total stood at before the first kept record: points from before records were
+// kept, or a total the backend sent without its records. 0 when the records explain the whole total.
+qint64 alignToTotal(std::vector<Entry>& newestFirst, qint64 currentTotal);
+
 // Whether a record may still be corrected: it has a pending id, is no correction itself, and no record
 // of `allRecords` reverses it yet.
 bool canCorrect(const Json& record, const Json& allRecords);

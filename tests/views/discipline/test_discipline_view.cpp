@@ -737,13 +737,15 @@ private slots:
         QVERIFY(!view()->recordPointDialog());
         QCOMPARE(history()->windowTitle(), QString("Riwayat Poin — Budi Santoso (8B)"));
         QCOMPARE(find<QLabel>(history(), "pointHistoryTitle")->text(), history()->windowTitle());
+        // The records explain 10 of Budi's 55 points: the totals end at the radar's 55, and the 45 from before
+        // the records were kept show as the opening amount.
         QCOMPARE(historyColumn(PointHistoryDialog::KindColumn),
-                 (QStringList{"Koreksi", "Pelanggaran", "Reward", "Pelanggaran"}));
-        QCOMPARE(historyColumn(PointHistoryDialog::PointsColumn), (QStringList{"-10", "+10", "-5", "+15"}));
-        QCOMPARE(historyColumn(PointHistoryDialog::TotalColumn), (QStringList{"10", "20", "10", "15"}));
+                 (QStringList{"Koreksi", "Pelanggaran", "Reward", "Pelanggaran", "Saldo awal"}));
+        QCOMPARE(historyColumn(PointHistoryDialog::PointsColumn), (QStringList{"-10", "+10", "-5", "+15", ""}));
+        QCOMPARE(historyColumn(PointHistoryDialog::TotalColumn), (QStringList{"55", "65", "55", "60", "45"}));
         QCOMPARE(historyColumn(PointHistoryDialog::CounselorColumn),
-                 (QStringList{"Pak Dedi", "Pak Dedi", "Bu Rina", "Bu Rina"}));
-        QCOMPARE(historyColumn(PointHistoryDialog::DateColumn).last(), QString("1 Desember 2026"));
+                 (QStringList{"Pak Dedi", "Pak Dedi", "Bu Rina", "Bu Rina", "-"}));
+        QCOMPARE(historyColumn(PointHistoryDialog::DateColumn).at(3), QString("1 Desember 2026"));
         // Notes of two lines show on one row; the tooltip keeps them as written.
         QCOMPARE(history()->table()->item(2, PointHistoryDialog::NotesColumn)->text(), QString("Juara lomba cerdas cermat"));
         QCOMPARE(history()->table()->item(2, PointHistoryDialog::NotesColumn)->toolTip(), QString("Juara lomba\ncerdas cermat"));
@@ -756,8 +758,8 @@ private slots:
 
         // Only a record that is neither corrected nor a correction can be corrected.
         QVERIFY(!history()->correctButton()->isEnabled());
-        const bool correctable[] = {false, false, true, true};
-        for (int row = 0; row < 4; ++row) {
+        const bool correctable[] = {false, false, true, true, false};
+        for (int row = 0; row < 5; ++row) {
             clickHistoryRow(row);
             QCOMPARE(history()->correctButton()->isEnabled(), correctable[row]);
         }
@@ -776,14 +778,14 @@ private slots:
 
         QTest::keyClicks(history()->reasonEdit(), "salah siswa");
         QTest::keyClick(history()->reasonEdit(), Qt::Key_Return);
-        QTRY_COMPARE(table->rowCount(), 5);
+        QTRY_COMPARE(table->rowCount(), 6);
         QCOMPARE(api->pendingCount(), 1);
         const Json payload = store->pendingQueue()[0]["payload"];
         QCOMPARE(payload["corrects"], Json("off_100_point"));
         QCOMPARE(payload["points"], Json(-15));
         QCOMPARE(payload["notes"], Json("Koreksi: salah siswa"));
         QCOMPARE(historyColumn(PointHistoryDialog::KindColumn).first(), QString("Koreksi"));
-        QCOMPARE(historyColumn(PointHistoryDialog::TotalColumn).first(), QString("-5"));
+        QCOMPARE(historyColumn(PointHistoryDialog::TotalColumn).first(), QString("40"));
         QVERIFY(table->item(4, PointHistoryDialog::NotesColumn)->font().strikeOut());
         QVERIFY(!history()->correctButton()->isEnabled());
         QVERIFY(!history()->reasonEdit()->isVisible());
@@ -802,8 +804,9 @@ private slots:
         QTest::addColumn<int>("downs");
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("rows");
-        QTest::newRow("first card") << 0 << "Riwayat Poin — Ani Lestari (7A)" << 1;
-        QTest::newRow("second card") << 1 << "Riwayat Poin — Budi Santoso (8B)" << 4;
+        // Table rows: the records plus a row for the points from before them.
+        QTest::newRow("first card") << 0 << "Riwayat Poin — Ani Lestari (7A)" << 2;
+        QTest::newRow("second card") << 1 << "Riwayat Poin — Budi Santoso (8B)" << 5;
         QTest::newRow("third card, no records") << 2 << "Riwayat Poin — Citra Maharani (9C)" << 0;
     }
     void enterOpensTheCurrentCardsHistory()

@@ -100,6 +100,37 @@ private slots:
                                      "off_150_point <- off_300_point on 2025-03-05 / corrects "}));
     }
 
+    // The totals are moved so the newest ends at the student's current total; what is left is the opening
+    // amount (points from before records were kept).
+    void alignToTotal_data()
+    {
+        QTest::addColumn<qint64>("current");
+        QTest::addColumn<qint64>("opening");
+        QTest::addColumn<QList<qint64>>("totals");
+        // Records, oldest first: +15, -5 (reward), +10: running totals 15, 10, 20 before alignment.
+        QTest::newRow("records explain the whole total") << qint64(20) << qint64(0) << QList<qint64>{20, 10, 15};
+        QTest::newRow("points from before the records") << qint64(65) << qint64(45) << QList<qint64>{65, 55, 60};
+        QTest::newRow("total below what the records say") << qint64(5) << qint64(-15) << QList<qint64>{5, -5, 0};
+    }
+    void alignToTotal()
+    {
+        QFETCH(qint64, current);
+        QFETCH(qint64, opening);
+        QFETCH(QList<qint64>, totals);
+        const Json records = json::parse(R"([
+            {"pending_id":"off_1_point","student_id":1,"type":"violation","points":15,"date":"2026-12-01"},
+            {"pending_id":"off_2_point","student_id":1,"type":"reward","points":5,"date":"2026-12-02"},
+            {"pending_id":"off_3_point","student_id":1,"type":"violation","points":10,"date":"2026-12-03"}])");
+        auto entries = PointLedger::history(records, Json(1), QString(), QString());
+        QCOMPARE(PointLedger::alignToTotal(entries, current), opening);
+        QList<qint64> got;
+        for (const auto& e : entries)
+            got << e.total;
+        QCOMPARE(got, totals);
+        std::vector<PointLedger::Entry> none;
+        QCOMPARE(PointLedger::alignToTotal(none, current), current);
+    }
+
     void canCorrect_data()
     {
         QTest::addColumn<QString>("record");
