@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include <array>
+#include <map>
 #include <set>
 #include <string>
 
@@ -158,9 +159,18 @@ std::vector<Surge> surges(const Json& atRisk, const Json& records, const Setting
             corrected.insert(*target);
     });
     const QDate first = today.addDays(1 - qint64(settings.surgeDays));
+    // Dates are compared as text first ("YYYY-MM-DD" sorts as it reads); only those inside are parsed.
+    const std::string firstText = first.toString(Qt::ISODate).toStdString();
+    const std::string todayText = today.toString(Qt::ISODate).toStdString();
     std::vector<const Json*> counted;
     json::forEachObject(records, [&](const Json& r) {
         if (!isText(r, "type", "violation") || isCorrection(r))
+            return;
+        const auto day = r.find("date");
+        if (day == r.end() || !day->is_string())
+            return;
+        const std::string prefix = day->get_ref<const std::string&>().substr(0, 10);
+        if (prefix < firstText || prefix > todayText)
             return;
         const auto points = r.contains("points") ? json::roundedNumber(r["points"]) : std::nullopt;
         if (!points || *points <= 0)
@@ -174,18 +184,52 @@ std::vector<Surge> surges(const Json& atRisk, const Json& records, const Setting
     });
     if (counted.empty())
         return out;
+
+    // The rows by what a record can match them by (see recordBelongsTo): the id when both have one, else the
+    // name and class. A record with an id matches rows of that id and rows without one by name; a record
+    // without an id matches any row by name.
+    using NameKey = std::pair<std::string, std::string>;
+    std::map<std::string, std::vector<int>> byId;
+    std::map<NameKey, std::vector<int>> byNameWithoutId;
+    std::map<NameKey, std::vector<int>> byName;
+    auto idKey = [](const Json& id) { return json::dump(id); };
     int position = 0;
     for (const Json& row : atRisk) {
         const int at = position++;
         if (!row.is_object())
             continue;
-        int n = 0;
-        for (const Json* r : counted)
-            if (recordBelongsTo(*r, row))
-                ++n;
+        const Json* id = usableId(row);
+        if (id)
+            byId[idKey(*id)].push_back(at);
+        const auto name = json::firstTextOpt(row, {"name"});
+        if (!name || name->empty())
+            continue;
+        NameKey key{*name, json::firstText(row, {"class_name", "class"}, "-")};
+        if (!id)
+            byNameWithoutId[key].push_back(at);
+        byName[std::move(key)].push_back(at);
+    }
+    std::map<int, int> perRow;
+    for (const Json* r : counted) {
+        const auto name = json::firstTextOpt(*r, {"student_name"});
+        const bool named = name && !name->empty();
+        const NameKey key = named ? NameKey{*name, json::firstText(*r, {"student_class"}, "-")} : NameKey{};
+        auto countIn = [&](const auto& index, const auto& k) {
+            if (const auto hit = index.find(k); hit != index.end())
+                for (int at : hit->second)
+                    ++perRow[at];
+        };
+        if (const Json* id = usableId(*r)) {
+            countIn(byId, idKey(*id));
+            if (named)
+                countIn(byNameWithoutId, key);
+        } else if (named) {
+            countIn(byName, key);
+        }
+    }
+    for (const auto& [at, n] : perRow)
         if (n >= settings.surgeViolations)
             out.push_back({at, n});
-    }
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "services/sync/api_service.h"
 #include "services/sync/offline_store.h"
+#include "early_warning.h"
 #include "ribbon_discipline_view_state.h"
 #include "utils/indonesian_date.h"
 #include "widgets/confirm_dialog.h"
@@ -219,8 +220,7 @@ PointHistoryDialog::PointHistoryDialog(ApiService& api, QString name, QString cl
 void PointHistoryDialog::reload()
 {
     const QString selected = selectedEntry() ? selectedEntry()->pendingId : QString();
-    _allRecords = _api.store().pointRecords();
-    _entries = PointLedger::history(_allRecords, _studentId, _name, _className);
+    _entries = PointLedger::history(allRecords(), _studentId, _name, _className);
     // The totals end where the radar stands; what the records do not explain shows as the opening amount.
     const std::optional<qint64> current = currentTotal();
     _opening = current && !_entries.empty() ? PointLedger::alignToTotal(_entries, *current) : 0;
@@ -281,10 +281,22 @@ void PointHistoryDialog::reload()
     updateCorrectButton();
 }
 
+const Json& PointHistoryDialog::allRecords() const
+{
+    // Read in place: a school's records run to tens of thousands, and a copy on every change would show.
+    return EarlyWarning::pointRecords(_api.store().db());
+}
+
 std::optional<qint64> PointHistoryDialog::currentTotal() const
 {
     const bool byId = !_studentId.is_null();
-    for (const Json& row : _api.store().atRisk()) {
+    const Json& db = _api.store().db();
+    const auto atRisk = db.find("at_risk");
+    if (atRisk == db.end() || !atRisk->is_array())
+        return std::nullopt;
+    for (const Json& row : *atRisk) {
+        if (!row.is_object())
+            continue;
         const auto id = row.find("student_id");
         const bool rowHasId = id != row.end() && !id->is_null();
         const bool same = byId && rowHasId ? *id == _studentId
@@ -309,7 +321,7 @@ const Entry* PointHistoryDialog::selectedEntry() const
 void PointHistoryDialog::updateCorrectButton()
 {
     const Entry* e = selectedEntry();
-    const bool can = e && PointLedger::canCorrect(e->record, _allRecords);
+    const bool can = e && PointLedger::canCorrect(e->record, allRecords());
     _correct->setEnabled(can && !_saving);
     if (!can && _reasonRow->isVisible() && !_saving)
         cancelCorrection();

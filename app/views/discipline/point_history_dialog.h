@@ -43,6 +43,8 @@ private:
     QCoro::Task<void> saveCorrection();
     void showNotice(const QString& text, bool failure);
     const PointLedger::Entry* selectedEntry() const;
+    // Every kept point record, as the store holds them.
+    const Json& allRecords() const;
     // The student's running total on the at-risk list, when the student has a row there.
     std::optional<qint64> currentTotal() const;
 
@@ -52,7 +54,6 @@ private:
     Json _studentId;
     std::vector<PointLedger::Entry> _entries;
     qint64 _opening = 0; // the total before the first kept record; shown as a last row when not 0
-    Json _allRecords = Json::array();
 
     QStackedWidget* _stack = nullptr;
     QTableWidget* _table = nullptr;
