@@ -368,6 +368,17 @@ bool RadarCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
         QToolTip::showText(event->globalPos(), DisciplineRules::totalLine(r->total), view->viewport());
         return true;
     }
+    // Elsewhere on the card, away from its buttons, the tooltip names every early-warning mark: on a narrow
+    // card the last ones are cut short or left out.
+    if (event && event->type() == QEvent::ToolTip && r && buttonAt(option.rect, event->pos()) < 0
+        && cardRect(option.rect).contains(event->pos())) {
+        const QStringList marks = markTexts(*r, model->showsApproach());
+        if (!marks.isEmpty()) {
+            QToolTip::showText(event->globalPos(), DisciplineRules::totalLine(r->total) + '\n' + marks.join('\n'),
+                               view->viewport());
+            return true;
+        }
+    }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 

@@ -906,6 +906,21 @@ private slots:
         }
         shot(host.get(), "discipline_radar_near_threshold");
 
+        // Budi's third mark (no SP-1 letter in the register) has no room beside the other two at this width;
+        // the card's tooltip names every mark.
+        QVERIFY(!cards[1].texts.contains("SP-1 belum diterbitkan"));
+        QListView* list = view()->radarList();
+        const QRect budi = list->visualRect(list->model()->index(1, 0));
+        const QPoint onText(budi.left() + 160, budi.center().y() + 12);
+        for (int b = 0; b < RadarCardDelegate::ButtonCount; ++b)
+            QVERIFY(!view()->radarButtonRect(1, b).contains(onText));
+        QHelpEvent help(QEvent::ToolTip, onText, list->viewport()->mapToGlobal(onText));
+        QApplication::sendEvent(list->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        for (const QString& mark : {QString("Menjelang SP-2 (50)"), surge, QString("SP-1 belum diterbitkan")})
+            QVERIFY2(QToolTip::text().contains(mark), qPrintable(QToolTip::text()));
+        QToolTip::hideText();
+
         // It works together with the search and the stage filter, and lets go of the radar when unticked.
         auto* search = find<QLineEdit>(view(), "radarSearch");
         QTest::keyClicks(search, "putri");
