@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace EarlyWarning {
 
@@ -164,13 +165,14 @@ std::vector<Surge> surges(const Json& atRisk, const Json& records, const Setting
     const std::string todayText = today.toString(Qt::ISODate).toStdString();
     std::vector<const Json*> counted;
     json::forEachObject(records, [&](const Json& r) {
-        if (!isText(r, "type", "violation") || isCorrection(r))
-            return;
+        // The date first: it leaves out nearly every record of a long history with one look-up.
         const auto day = r.find("date");
         if (day == r.end() || !day->is_string())
             return;
-        const std::string prefix = day->get_ref<const std::string&>().substr(0, 10);
+        const std::string_view prefix = std::string_view(day->get_ref<const std::string&>()).substr(0, 10);
         if (prefix < firstText || prefix > todayText)
+            return;
+        if (!isText(r, "type", "violation") || isCorrection(r))
             return;
         const auto points = r.contains("points") ? json::roundedNumber(r["points"]) : std::nullopt;
         if (!points || *points <= 0)
