@@ -258,6 +258,18 @@ class TestDisciplineView : public ServiceTestBase {
         saveScreenshot(w, name);
     }
 
+    // Replaces the weight in the open point dialog and types the notes, by clicks and keys.
+    void typeWeightAndNotes(const QString& weightText, const QString& notes)
+    {
+        auto* weight = dialog()->weightEdit();
+        QTest::mouseClick(weight, Qt::LeftButton);
+        QTRY_VERIFY(weight->hasFocus());
+        QTest::keyClick(weight, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(weight, weightText);
+        QTest::mouseClick(dialog()->notesEdit(), Qt::LeftButton);
+        QTest::keyClicks(dialog()->notesEdit(), notes);
+    }
+
 private slots:
     void initTestCase() { TarvoCounselorApp::applyTheme(); }
     void init() { setUpService(); }
@@ -658,18 +670,12 @@ private slots:
         clickCardButton(1, RadarCardDelegate::AddPoint); // Budi Santoso, 55
         QVERIFY(dialog());
         QVERIFY(QTest::qWaitForWindowActive(dialog()));
-        auto* weight = dialog()->weightEdit();
-        QTest::mouseClick(weight, Qt::LeftButton);
-        QTRY_VERIFY(weight->hasFocus());
-        QTest::keyClick(weight, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(weight, "9223372036854775807");
-        QTest::mouseClick(dialog()->notesEdit(), Qt::LeftButton);
-        QTest::keyClicks(dialog()->notesEdit(), "Terlambat.");
+        typeWeightAndNotes("9223372036854775807", "Terlambat.");
         click(dialog()->saveButton());
         QCOMPARE(window->noticeBar()->text(), QString("Bobot poin harus berupa angka antara -1000 dan 1000!"));
         QCOMPARE(window->noticeBar()->kind(), NoticeBar::Kind::Failure);
         QVERIFY(dialog() && dialog()->isVisible());
-        QVERIFY(weight->hasFocus());
+        QVERIFY(dialog()->weightEdit()->hasFocus());
         QCOMPARE(api->pendingCount(), 0);
         QCOMPARE(radarTotal("Budi Santoso"), qint64(55));
     }
@@ -958,13 +964,7 @@ private slots:
         clickCardButton(1, RadarCardDelegate::AddPoint);
         QVERIFY(dialog());
         QVERIFY(QTest::qWaitForWindowActive(dialog()));
-        auto* weight = dialog()->weightEdit();
-        QTest::mouseClick(weight, Qt::LeftButton);
-        QTRY_VERIFY(weight->hasFocus());
-        QTest::keyClick(weight, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(weight, "5");
-        QTest::mouseClick(dialog()->notesEdit(), Qt::LeftButton);
-        QTest::keyClicks(dialog()->notesEdit(), "Membolos");
+        typeWeightAndNotes("5", "Membolos");
         click(dialog()->saveButton());
         QTRY_COMPARE(radarNames(), (QStringList{"Ani Lestari", "Eka Putri"}));
         QCOMPARE(totalOnDisk(2), std::optional<qint64>(51));
