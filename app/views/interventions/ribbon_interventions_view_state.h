@@ -55,6 +55,10 @@ public:
     const std::vector<AppointmentModel>& appointments() const { return _appointments; }
     const std::vector<ParentCallModel>& parentCalls() const { return _parentCalls; }
     const std::vector<HomeVisitModel>& homeVisits() const { return _homeVisits; }
+    // The row of a list that shows a record: the one at this place among the stored records of the list
+    // when its id agrees (ids that are no whole number are not compared), else the first row with the id.
+    // -1 when no row shows it (a referral hidden by the role filter included).
+    int rowOfRecord(int subTab, int ordinal, const Json& id) const;
 
     bool filterBarShown() const { return _roleFilter != kAllRoles; }
     // The first line of the empty referral list: no referrals at all, or none that pass the filter.

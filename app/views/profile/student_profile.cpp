@@ -221,12 +221,14 @@ void Index::rebuild(const Json& db)
         if (it == db.end() || !it->is_array())
             continue;
         const Json& records = *it;
+        int ordinal = 0;
         for (size_t i = 0; i < records.size(); ++i) {
             if (!records[i].is_object())
                 continue;
             forEachMatch(keyOfRecord(records[i]), [&](int p, bool byName) {
-                _byStudent[size_t(p)].push_back({collection, int(i), byName});
+                _byStudent[size_t(p)].push_back({collection, int(i), ordinal, byName});
             });
+            ++ordinal;
         }
     }
     if (const auto it = db.find("at_risk"); it != db.end() && it->is_array())
@@ -257,10 +259,14 @@ std::vector<Index::Ref> Index::refsFor(const StudentKey& key) const
         const auto it = _db->find(collection);
         if (it == _db->end() || !it->is_array())
             continue;
-        for (size_t i = 0; i < it->size(); ++i)
-            if ((*it)[i].is_object())
-                if (const MatchKind m = matchKind(key, keyOfRecord((*it)[i])); m != MatchKind::None)
-                    refs.push_back({collection, int(i), m == MatchKind::ByName});
+        int ordinal = 0;
+        for (size_t i = 0; i < it->size(); ++i) {
+            if (!(*it)[i].is_object())
+                continue;
+            if (const MatchKind m = matchKind(key, keyOfRecord((*it)[i])); m != MatchKind::None)
+                refs.push_back({collection, int(i), ordinal, m == MatchKind::ByName});
+            ++ordinal;
+        }
     }
     return refs;
 }
@@ -350,6 +356,7 @@ Profile Index::build(const StudentKey& key, const Json* student, const std::vect
         const std::string_view collection(ref.collection);
         Entry e;
         e.nameMatch = ref.nameMatch;
+        e.ordinal = ref.ordinal;
         e.recordId = r.contains("id") ? r["id"] : Json(nullptr);
         if (collection == "cases") {
             e.kind = Kind::Case;
@@ -371,6 +378,7 @@ Profile Index::build(const StudentKey& key, const Json* student, const std::vect
                     se.nameMatch = ref.nameMatch;
                     se.recordId = session.contains("id") ? session["id"] : Json(nullptr);
                     se.caseId = caseId;
+                    se.ordinal = ref.ordinal;
                     se.date = dayOf(session, {"counseling_date", "date", "created_at"});
                     const QString type = textAt(session, {"session_type"});
                     se.title = QStringLiteral("Sesi: ") + (type.isEmpty() ? QStringLiteral("Konseling") : type);
@@ -382,7 +390,7 @@ Profile Index::build(const StudentKey& key, const Json* student, const std::vect
             continue;
         }
         if (collection == "point_records") {
-            points.emplace_back(&r, ref.nameMatch);
+            points.push_back({&r, ref.nameMatch});
             continue;
         }
         if (collection == "referrals") {

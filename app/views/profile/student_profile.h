@@ -49,6 +49,9 @@ struct Entry {
     // Where the record lives: its `id` (a point: its `pending_id`) and, for a session, its case's `id`.
     Json recordId = nullptr;
     Json caseId = nullptr;
+    // The record's place among the records of its collection (elements that are not records not counted):
+    // the row a view that lists the whole collection in stored order shows it in.
+    int ordinal = -1;
     // Points: as recorded; a correction reverses the record it names, a corrected record was reversed.
     qint64 points = 0;
     bool correction = false;
@@ -105,6 +108,7 @@ private:
     struct Ref {
         const char* collection; // top-level key of the database
         int position;           // in that collection
+        int ordinal;            // among the records (objects) of that collection
         bool nameMatch = false;
     };
     // Stored students a key names, with whether only by name and class.
