@@ -29,7 +29,6 @@ QuickOpenBox::QuickOpenBox(QWidget* parent) : QFrame(parent)
                                  "#quickOpenList { border: none; background: white; }"
                                  "#quickOpenEmpty { color: %2; font-size: 12px; padding: 6px 2px; }")
                       .arg(Theme::purple.name(), Theme::grey.name()));
-    setFocusPolicy(Qt::NoFocus);
     hide();
 
     auto* layout = new QVBoxLayout(this);
@@ -61,7 +60,10 @@ QuickOpenBox::QuickOpenBox(QWidget* parent) : QFrame(parent)
     _list->setObjectName(QStringLiteral("quickOpenList"));
     _list->setModel(_model);
     _list->setItemDelegate(makeStudentRowDelegate(_list));
-    _list->setFocusPolicy(Qt::NoFocus); // typing stays in the search field
+    // A click on a row or on the box would give the focus to the window behind (and close the box): the
+    // box and its list pass it to the search field, where the typing goes on.
+    _list->setFocusPolicy(Qt::ClickFocus);
+    _list->setFocusProxy(_search);
     _list->setMouseTracking(true);
     _list->setUniformItemSizes(true);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -74,6 +76,8 @@ QuickOpenBox::QuickOpenBox(QWidget* parent) : QFrame(parent)
     _empty = new QLabel(QStringLiteral("Tidak ada siswa yang cocok."), this);
     _empty->setObjectName(QStringLiteral("quickOpenEmpty"));
     layout->addWidget(_empty);
+    setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(_search);
 
     connect(_search, &QLineEdit::textChanged, this, &QuickOpenBox::refresh);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {

@@ -23,7 +23,7 @@ using StudentProfile::Kind;
 namespace {
 
 constexpr int kRowHeight = 50;
-const QDate kNoBound(2000, 1, 1); // the date edits' minimum: shows "—", no bound
+const QDate kEarliest(2000, 1, 1);
 
 QColor kindColor(const Entry& e)
 {
@@ -197,22 +197,19 @@ QPushButton* actionButton(const QString& icon, const QString& text, const QStrin
 // ProfileTimelineModel
 
 void ProfileTimelineModel::setEntries(const std::vector<Entry>* entries, std::optional<Kind> kind, const QDate& from,
-                                      const QDate& to)
+                                      const QDate& to, bool undated)
 {
     beginResetModel();
     _entries = entries;
     _rows.clear();
-    const QString fromText = from.isValid() ? from.toString(Qt::ISODate) : QString();
-    const QString toText = to.isValid() ? to.toString(Qt::ISODate) : QString();
-    const bool ranged = !fromText.isEmpty() || !toText.isEmpty();
+    const QString fromText = from.toString(Qt::ISODate);
+    const QString toText = to.toString(Qt::ISODate);
     if (entries)
         for (size_t i = 0; i < entries->size(); ++i) {
             const Entry& e = (*entries)[i];
             if (kind && e.kind != *kind)
                 continue;
-            // Within a range only dated records can be placed.
-            if (ranged && (e.date.isEmpty() || (!fromText.isEmpty() && e.date < fromText)
-                           || (!toText.isEmpty() && e.date > toText)))
+            if (e.date.isEmpty() ? !undated : (e.date < fromText || e.date > toText))
                 continue;
             _rows.push_back(int(i));
         }
@@ -384,9 +381,7 @@ StudentProfilePanel::StudentProfilePanel(ApiService& api, QWidget* parent) : QFr
         d->setAccessibleName(accessible);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setCalendarPopup(true);
-        d->setMinimumDate(kNoBound);
-        d->setSpecialValueText(QStringLiteral("—"));
-        d->setDate(kNoBound);
+        d->setMinimumDate(kEarliest);
         d->setMinimumWidth(110);
         connect(d, &QDateEdit::dateChanged, this, &StudentProfilePanel::applyFilter);
         return d;
@@ -465,11 +460,19 @@ void StudentProfilePanel::showStudent(const StudentProfile::StudentKey& key)
     _key = key;
     _profile = index().profile(key, Clock::now().date());
     // A student freshly opened starts with the whole history; a refresh keeps the filters.
+    // The whole span of the dated records, and today.
+    const QDate today = Clock::now().date();
+    _oldest = _newest = today;
+    for (const Entry& e : _profile.timeline)
+        if (const QDate d = QDate::fromString(e.date, Qt::ISODate); d.isValid() && d >= kEarliest) {
+            _oldest = std::min(_oldest, d);
+            _newest = std::max(_newest, d);
+        }
     if (!sameStudent) {
         const QSignalBlocker a(_kindFilter), b(_from), c(_to);
         _kindFilter->setCurrentIndex(0);
-        _from->setDate(kNoBound);
-        _to->setDate(kNoBound);
+        _from->setDate(_oldest);
+        _to->setDate(_newest);
     }
     render();
 }
@@ -533,9 +536,11 @@ void StudentProfilePanel::applyFilter()
     std::optional<Kind> kind;
     if (_kindFilter->currentIndex() > 0)
         kind = Kind(_kindFilter->currentData().toInt());
-    const QDate from = _from->date() == kNoBound ? QDate() : _from->date();
-    const QDate to = _to->date() == kNoBound ? QDate() : _to->date();
-    _model->setEntries(&_profile.timeline, kind, from, to);
+    const QDate from = _from->date();
+    const QDate to = _to->date();
+    // Records without a date cannot be placed in a range: they show while the range spans every record.
+    const bool narrowed = from > _oldest || to < _newest;
+    _model->setEntries(&_profile.timeline, kind, from, to, !narrowed);
     const int shown = _model->rowCount();
     const int all = int(_profile.timeline.size());
     _count->setText(shown == all ? QStringLiteral("%1 catatan").arg(all)

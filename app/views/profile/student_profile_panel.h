@@ -21,8 +21,10 @@ public:
     enum Role { EntryRole = Qt::UserRole + 1 }; // a pointer to the entry (valid until the next setEntries)
 
     using QAbstractListModel::QAbstractListModel;
+    // Entries of the kind (all without one) dated from..to inclusive; undated: whether entries without a
+    // date are kept.
     void setEntries(const std::vector<StudentProfile::Entry>* entries, std::optional<StudentProfile::Kind> kind,
-                    const QDate& from, const QDate& to);
+                    const QDate& from, const QDate& to, bool undated);
     const StudentProfile::Entry* entryAt(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -82,6 +84,9 @@ private:
     // The student shown, to show again after a change of the data.
     StudentProfile::StudentKey _key;
     StudentProfile::Profile _profile;
+    // The oldest and newest dates of the records shown, today included: the range's start values.
+    QDate _oldest;
+    QDate _newest;
 
     QLabel* _avatar = nullptr;
     QLabel* _name = nullptr;
