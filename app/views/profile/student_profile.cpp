@@ -8,6 +8,7 @@
 #include "views/career/ribbon_career_view_state.h"
 #include "views/cases/ribbon_cases_view_state.h"
 #include "views/discipline/ribbon_discipline_view_state.h"
+#include "views/interventions/ribbon_interventions_view_state.h"
 
 #include <QSet>
 
@@ -399,10 +400,7 @@ Profile Index::build(const StudentKey& key, const Json* student, const std::vect
             e.date = dayOf(r, {"date", "created_at"});
             e.title = QStringLiteral("Rujukan dari ") + m.referrerName;
             e.notes = m.reason;
-            e.detail = joined({firstLine(m.reason), m.status == QLatin1String("accepted")
-                                                        || m.status == QLatin1String("selesai")
-                                                        ? QStringLiteral("Diterima / Ditangani")
-                                                        : QStringLiteral("Menunggu Disposisi")});
+            e.detail = joined({firstLine(m.reason), RibbonInterventionsViewState::referralPill(m.status).text});
         } else if (collection == "appointments") {
             const AppointmentModel m = AppointmentModel::fromJson(r);
             // A student who asked anonymously is not named to anyone, the profile included.
@@ -412,7 +410,7 @@ Profile Index::build(const StudentKey& key, const Json* student, const std::vect
             e.date = dayOf(r, {"preferred_date", "date"});
             e.title = QStringLiteral("Janji Temu: ") + m.topicCategory;
             e.notes = m.briefMessage;
-            e.detail = joined({m.status, m.preferredTimeSlot});
+            e.detail = joined({RibbonInterventionsViewState::appointmentPill(m.status).text, m.preferredTimeSlot});
             if (completedAppointment(m.status))
                 seen(e.date);
         } else if (collection == "parent_calls") {

@@ -127,7 +127,7 @@ public:
         const QFont tagFont = pixelFont(option.font, 11, QFont::DemiBold);
         const QFontMetrics tagMetrics(tagFont);
         const QString kind = StudentProfile::kindLabel(e->kind);
-        const QRect tag(r.left() + 116, r.center().y() - 10, 132, 20);
+        const QRect tag(r.left() + 116, r.center().y() - 10, 150, 20);
         p->setPen(Qt::NoPen);
         p->setBrush(tint(color, 30));
         const int tagWidth = std::min(tag.width(), tagMetrics.horizontalAdvance(kind) + 16);

@@ -249,6 +249,7 @@ private slots:
         auto* interventions = qobject_cast<RibbonInterventionsView*>(window()->viewAt(4));
         QTRY_COMPARE(interventions->state().subTab(), 2);
         QTRY_COMPARE(interventions->list(2)->currentIndex().row(), 1);
+        QVERIFY(interventions->list(2)->selectionModel()->isSelected(interventions->list(2)->currentIndex()));
         auto* back = find<QPushButton>("statusProfileReturn");
         QVERIFY(back->isVisible());
         QCOMPARE(back->text(), QString("Profil: Siti Aminah"));
