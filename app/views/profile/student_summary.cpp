@@ -123,8 +123,7 @@ Element identitySection(const StudentProfile::Header& h)
 Element recordTable(const std::vector<const Entry*>& entries, bool includeNotes)
 {
     Table t;
-    t.columns = {{Sizing::Fixed, 22},  {Sizing::Fixed, 60}, {Sizing::Fixed, 76},
-                 {Sizing::Flex, 3}, {Sizing::Flex, 1.3}};
+    t.columns = {{Sizing::Fixed, 22}, {Sizing::Fixed, 60}, {Sizing::Fixed, 76}, {Sizing::Flex, 1}, {Sizing::Fixed, 78}};
     t.borderWidth = 0.8;
     t.cellPaddingH = 5;
     t.cellPaddingV = 3.5;
