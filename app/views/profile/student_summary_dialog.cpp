@@ -20,15 +20,15 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
+
 namespace {
 
 QString fieldSheet()
 {
-    return QStringLiteral("QDateEdit { border: 1px solid #CBD5E1; border-radius: 6px; padding: 5px 8px;"
-                          " background: white; color: %1; font-size: 13px; }"
-                          "QDateEdit:focus { border: 1px solid %2; }"
+    return QStringLiteral("QDateEdit { font-size: 13px; }"
                           "QCheckBox { font-size: 13px; color: %1; spacing: 8px; }")
-        .arg(Theme::text.name(), Theme::purple.name());
+        .arg(Theme::text.name());
 }
 
 QLabel* caption(const QString& text, QWidget* parent)
@@ -123,7 +123,8 @@ StudentSummaryDialog::StudentSummaryDialog(ApiService& api, StudentProfile::Prof
     sections->setHorizontalSpacing(24);
     sections->setVerticalSpacing(6);
     _identity = checkBox(QStringLiteral("summaryIdentity"), QStringLiteral("Identitas"), true, this);
-    _cases = checkBox(QStringLiteral("summaryCases"), QStringLiteral("Kasus & Sesi"), true, this);
+    // "&&": a single "&" would mark a shortcut letter and not be shown.
+    _cases = checkBox(QStringLiteral("summaryCases"), QStringLiteral("Kasus && Sesi"), true, this);
     _discipline = checkBox(QStringLiteral("summaryDiscipline"), QStringLiteral("Riwayat Kedisiplinan"), true, this);
     _interventions = checkBox(QStringLiteral("summaryInterventions"), QStringLiteral("Intervensi"), true, this);
     _assessments = checkBox(QStringLiteral("summaryAssessments"), QStringLiteral("Asesmen"), true, this);
@@ -316,4 +317,7 @@ void StudentSummaryDialog::showNoticeLine(const QString& text, NoticeBar::Kind k
                                    .arg(background.alpha()));
     _noticeLine->setText(text);
     _noticeLine->show();
+    // The dialog grows by the line instead of squeezing the choices above it.
+    layout()->activate();
+    resize(width(), std::max(height(), sizeHint().height()));
 }
