@@ -92,9 +92,10 @@ Element identityTable(const std::vector<std::pair<QString, QString>>& rows)
     t.columns = {{Sizing::Fixed, 118}, {Sizing::Fixed, 10}, {Sizing::Flex, 1}};
     t.cellPaddingV = 1.5;
     for (const auto& [label, value] : rows)
-        t.rows.push_back({{label, plain(9.5), Align::Left},
-                          {QStringLiteral(":"), plain(9.5), Align::Left},
-                          {value, label == QLatin1String("Nama Siswa") ? bold(9.5) : plain(9.5), Align::Left}});
+        t.rows.push_back(
+            {{label, plain(9.5), Align::Left},
+             {QStringLiteral(":"), plain(9.5), Align::Left},
+             {value, label == QLatin1String("Nama Siswa") ? bold(9.5) : plain(9.5), Align::Left}});
     return table(std::move(t));
 }
 
@@ -123,7 +124,11 @@ Element identitySection(const StudentProfile::Header& h)
 Element recordTable(const std::vector<const Entry*>& entries, bool includeNotes)
 {
     Table t;
-    t.columns = {{Sizing::Fixed, 22}, {Sizing::Fixed, 60}, {Sizing::Fixed, 76}, {Sizing::Flex, 1}, {Sizing::Fixed, 78}};
+    t.columns = {{Sizing::Fixed, 22},
+                 {Sizing::Fixed, 60},
+                 {Sizing::Fixed, 76},
+                 {Sizing::Flex, 1},
+                 {Sizing::Fixed, 78}};
     t.borderWidth = 0.8;
     t.cellPaddingH = 5;
     t.cellPaddingV = 3.5;
@@ -138,7 +143,8 @@ Element recordTable(const std::vector<const Entry*>& entries, bool includeNotes)
     int number = 0;
     for (const Entry* e : entries) {
         const Line line = lineOf(*e, includeNotes);
-        const QStringList cells{QString::number(++number), line.date, line.kind, line.description, line.remark};
+        const QStringList cells{QString::number(++number), line.date, line.kind, line.description,
+                                line.remark};
         std::vector<TableCell> row;
         for (qsizetype c = 0; c < cells.size(); ++c)
             row.push_back({cells[c], plain(8.5), aligns[size_t(c)]});
@@ -160,8 +166,8 @@ Element emptySection()
 // The counselor's signature on the right, dated today at the letterhead's village.
 Element signature(const ApiService& service, const Json& kop)
 {
-    const QString dated = CounselorPrintService::signingPlace(kop) + QStringLiteral(", ")
-                          + indonesianDate(Clock::now().date());
+    const QString dated =
+        CounselorPrintService::signingPlace(kop) + QStringLiteral(", ") + indonesianDate(Clock::now().date());
     TextStyle name = bold(10);
     name.underline = true;
     Column right{text(dated, plain(10), Align::Center),
@@ -180,8 +186,9 @@ Column pageFooter()
 {
     std::vector<RowItem> items;
     items.push_back(flex(1, {text(kConfidential, bold(7.5, kDarkGrey))}));
-    items.push_back(contentSized({text(QStringLiteral("Halaman ") + kPageNumber + QStringLiteral(" dari ") + kPageCount,
-                                       plain(7.5, kDarkGrey), Align::Right)}));
+    items.push_back(
+        contentSized({text(QStringLiteral("Halaman ") + kPageNumber + QStringLiteral(" dari ") + kPageCount,
+                           plain(7.5, kDarkGrey), Align::Right)}));
     return {rule(0.5, kLightBorder), gap(3), row(std::move(items))};
 }
 
@@ -253,7 +260,8 @@ bool inRange(const Entry& entry, const Options& options)
     return (!options.from.isValid() || date >= options.from) && (!options.to.isValid() || date <= options.to);
 }
 
-std::vector<const Entry*> entriesOf(const StudentProfile::Profile& profile, Section section, const Options& options)
+std::vector<const Entry*> entriesOf(const StudentProfile::Profile& profile, Section section,
+                                    const Options& options)
 {
     std::vector<const Entry*> dated, undated;
     for (const Entry& e : profile.timeline) {
@@ -262,7 +270,8 @@ std::vector<const Entry*> entriesOf(const StudentProfile::Profile& profile, Sect
         (dateOf(e).isValid() ? dated : undated).push_back(&e);
     }
     // The timeline is newest first; a summary reads from the oldest record on.
-    std::stable_sort(dated.begin(), dated.end(), [](const Entry* a, const Entry* b) { return dateOf(*a) < dateOf(*b); });
+    std::stable_sort(dated.begin(), dated.end(),
+                     [](const Entry* a, const Entry* b) { return dateOf(*a) < dateOf(*b); });
     dated.insert(dated.end(), undated.begin(), undated.end());
     return dated;
 }
@@ -325,11 +334,12 @@ Document build(const ApiService& service, const StudentProfile::Profile& profile
     body.push_back(gap(3));
     body.push_back(text(periodText(options), plain(9, kDarkGrey), Align::Center));
     if (!options.includeSessionNotes)
-        body.push_back(text(QStringLiteral("Catatan sesi tidak disertakan."), plain(8.5, kGrey), Align::Center));
+        body.push_back(
+            text(QStringLiteral("Catatan sesi tidak disertakan."), plain(8.5, kGrey), Align::Center));
     if (!options.identity) {
         body.push_back(gap(8));
-        body.push_back(text(QStringLiteral("Nama Siswa: ") + orDash(h.name) + QStringLiteral(" \u2022 Kelas: ")
-                                + orDash(h.className),
+        body.push_back(text(QStringLiteral("Nama Siswa: ") + orDash(h.name) +
+                                QStringLiteral(" \u2022 Kelas: ") + orDash(h.className),
                             bold(9.5)));
     }
 
@@ -344,8 +354,8 @@ Document build(const ApiService& service, const StudentProfile::Profile& profile
                             plain(8.5, kGrey), Align::Center));
 
     int number = 0;
-    for (Section section : {Section::Identity, Section::CasesAndSessions, Section::Discipline, Section::Interventions,
-                            Section::Assessments}) {
+    for (Section section : {Section::Identity, Section::CasesAndSessions, Section::Discipline,
+                            Section::Interventions, Section::Assessments}) {
         if (!options.chosen(section))
             continue;
         body.push_back(gap(14));

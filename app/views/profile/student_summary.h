@@ -11,9 +11,9 @@
 class ApiService;
 
 // "Ringkasan Siswa": one student's story as a printable document over as many A4 pages as it needs, under the
-// school's letterhead: who the student is, then one table per chosen kind of record, the counselor's signature
-// and, at the bottom of every page, the confidentiality line and the page number.
-// Session and point notes stay out unless asked for: the summary may leave the counseling room.
+// school's letterhead: who the student is, then one table per chosen kind of record, the counselor's
+// signature and, at the bottom of every page, the confidentiality line and the page number. Session and point
+// notes stay out unless asked for: the summary may leave the counseling room.
 namespace StudentSummary {
 
 enum class Section { Identity, CasesAndSessions, Discipline, Interventions, Assessments };
@@ -66,10 +66,12 @@ inline const QString kRegisterType = QStringLiteral("ringkasan_siswa");
 inline const QString kRegisterLabel = QStringLiteral("Ringkasan Siswa");
 
 // The page footer's confidentiality line.
-inline const QString kConfidential = QStringLiteral("RAHASIA \u2014 hanya untuk keperluan bimbingan dan konseling");
+inline const QString kConfidential =
+    QStringLiteral("RAHASIA \u2014 hanya untuk keperluan bimbingan dan konseling");
 
 // The document: the letterhead of the service's store, the counselor's name and NIP, signed today (Clock) at
 // the letterhead's village.
-doc::Document build(const ApiService& service, const StudentProfile::Profile& profile, const Options& options);
+doc::Document build(const ApiService& service, const StudentProfile::Profile& profile,
+                    const Options& options);
 
 } // namespace StudentSummary

@@ -70,14 +70,16 @@ QDate oldestDate(const StudentProfile::Profile& profile, const QDate& today)
 }
 
 // Enters the document in the register; runs on after the dialog is gone.
-QCoro::Task<void> addRegisterEntry(ApiService& api, LetterRegister::NewDocument document, QPointer<NoticeBar> notices)
+QCoro::Task<void> addRegisterEntry(ApiService& api, LetterRegister::NewDocument document,
+                                   QPointer<NoticeBar> notices)
 {
     OfflineStore& store = api.store();
     const LetterRegister::Entry entry = LetterRegister::makeEntry(
         document, LetterRegister::newId(store.letterRegister(), Clock::nowMillis()), Clock::now());
     const bool saved = co_await store.addLetterRegisterEntry(entry.toJson());
     if (!saved && notices)
-        notices->showNotice(QStringLiteral("Gagal menyimpan register surat: ") + store.lastWriteResult().error,
+        notices->showNotice(QStringLiteral("Gagal menyimpan register surat: ") +
+                                store.lastWriteResult().error,
                             NoticeBar::Kind::Failure, 4000);
 }
 
@@ -110,7 +112,8 @@ StudentSummaryDialog::StudentSummaryDialog(ApiService& api, StudentProfile::Prof
     layout->addLayout(titleRow);
 
     const StudentProfile::Header& h = _profile.header;
-    auto* student = new QLabel(h.className.isEmpty() ? h.name : h.name + QStringLiteral(" \u2022 ") + h.className, this);
+    auto* student =
+        new QLabel(h.className.isEmpty() ? h.name : h.name + QStringLiteral(" \u2022 ") + h.className, this);
     student->setObjectName(QStringLiteral("summaryStudent"));
     student->setTextFormat(Qt::PlainText);
     student->setWordWrap(true);
@@ -125,8 +128,10 @@ StudentSummaryDialog::StudentSummaryDialog(ApiService& api, StudentProfile::Prof
     _identity = checkBox(QStringLiteral("summaryIdentity"), QStringLiteral("Identitas"), true, this);
     // "&&": a single "&" would mark a shortcut letter and not be shown.
     _cases = checkBox(QStringLiteral("summaryCases"), QStringLiteral("Kasus && Sesi"), true, this);
-    _discipline = checkBox(QStringLiteral("summaryDiscipline"), QStringLiteral("Riwayat Kedisiplinan"), true, this);
-    _interventions = checkBox(QStringLiteral("summaryInterventions"), QStringLiteral("Intervensi"), true, this);
+    _discipline =
+        checkBox(QStringLiteral("summaryDiscipline"), QStringLiteral("Riwayat Kedisiplinan"), true, this);
+    _interventions =
+        checkBox(QStringLiteral("summaryInterventions"), QStringLiteral("Intervensi"), true, this);
     _assessments = checkBox(QStringLiteral("summaryAssessments"), QStringLiteral("Asesmen"), true, this);
     sections->addWidget(_identity, 0, 0);
     sections->addWidget(_cases, 1, 0);
@@ -152,12 +157,16 @@ StudentSummaryDialog::StudentSummaryDialog(ApiService& api, StudentProfile::Prof
     layout->addLayout(range);
     layout->addSpacing(8);
 
-    _notes = checkBox(QStringLiteral("summaryIncludeNotes"), QStringLiteral("Sertakan catatan sesi"), false, this);
+    _notes =
+        checkBox(QStringLiteral("summaryIncludeNotes"), QStringLiteral("Sertakan catatan sesi"), false, this);
     layout->addWidget(_notes);
     auto* notesHint = new QLabel(
-        QStringLiteral("Catatan sesi bersifat rahasia: sertakan hanya bila ringkasan tidak keluar dari ruang BK."), this);
+        QStringLiteral(
+            "Catatan sesi bersifat rahasia: sertakan hanya bila ringkasan tidak keluar dari ruang BK."),
+        this);
     notesHint->setWordWrap(true);
-    notesHint->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; margin-left: 26px;").arg(Theme::grey.name()));
+    notesHint->setStyleSheet(
+        QStringLiteral("font-size: 12px; color: %1; margin-left: 26px;").arg(Theme::grey.name()));
     layout->addWidget(notesHint);
 
     _noticeLine = new QLabel(this);
@@ -230,7 +239,8 @@ bool StudentSummaryDialog::rangeIsValid()
 {
     if (_from->date() <= _to->date())
         return true;
-    showNoticeLine(QStringLiteral("Tanggal \"Dari\" tidak boleh sesudah tanggal \"Sampai\"."), NoticeBar::Kind::Failure);
+    showNoticeLine(QStringLiteral("Tanggal \"Dari\" tidak boleh sesudah tanggal \"Sampai\"."),
+                   NoticeBar::Kind::Failure);
     return false;
 }
 
@@ -253,7 +263,8 @@ void StudentSummaryDialog::savePdf()
     }
     const QString folder = result.folder;
     notices->showWithAction(ExportService::pdfSavedNotice(result.path), NoticeBar::Kind::Success,
-                            ExportService::openFolderActionLabel(), [folder] { FileOpener::openFolder(folder); });
+                            ExportService::openFolderActionLabel(),
+                            [folder] { FileOpener::openFolder(folder); });
     accept();
 }
 

@@ -14,8 +14,8 @@ class QLabel;
 class QPushButton;
 
 // "Cetak Ringkasan Siswa": which parts of the student's story go into the summary, the date range, whether
-// session notes are printed, then "Simpan PDF" or "Cetak". What is saved or printed enters the letter register.
-// Modal to its window and deleted when closed; open it with open().
+// session notes are printed, then "Simpan PDF" or "Cetak". What is saved or printed enters the letter
+// register. Modal to its window and deleted when closed; open it with open().
 class StudentSummaryDialog : public QDialog {
     Q_OBJECT
 public:

@@ -90,12 +90,13 @@ class TestStudentSummary : public QObject {
         const QString dir = tmp->path() + "/TarvoCounselor";
         QDir().mkpath(dir);
         Json db = Json::object();
-        db["school_kop"] = json::parse("{\"kop_line1\":\"Pemerintah Kota Contoh\",\"school_name\":\"SMP Negeri 9 Contoh\",\"village\":\"Wonorejo\"}");
+        db["school_kop"] = json::parse("{\"kop_line1\":\"Pemerintah Kota Contoh\",\"school_name\":\"SMP "
+                                       "Negeri 9 Contoh\",\"village\":\"Wonorejo\"}");
         QVERIFY(writeBytes(dir + "/local_database.json", QByteArray::fromStdString(json::dump(db))));
         store = std::make_unique<OfflineStore>(dir);
-        await(store->saveAuthSession(json::parse(
-            "{\"token\":\"t\",\"api_url\":\"http://127.0.0.1:9/api\",\"user\":{\"id\":9,\"name\":\"Bu Rina Kartika\","
-            "\"nip\":\"198001012005012003\"},\"school\":null}")));
+        await(store->saveAuthSession(json::parse("{\"token\":\"t\",\"api_url\":\"http://127.0.0.1:9/"
+                                                 "api\",\"user\":{\"id\":9,\"name\":\"Bu Rina Kartika\","
+                                                 "\"nip\":\"198001012005012003\"},\"school\":null}")));
         api = std::make_unique<ApiService>(*store);
         await(api->whenRestored());
     }
@@ -145,7 +146,8 @@ private slots:
     // Each chosen section is there with its records; the others and their records are not.
     void sectionsFollowTheChoices_data()
     {
-        QTest::addColumn<QList<bool>>("chosen"); // identity, cases & sessions, discipline, interventions, assessments
+        QTest::addColumn<QList<bool>>(
+            "chosen"); // identity, cases & sessions, discipline, interventions, assessments
         QTest::newRow("all") << QList<bool>{true, true, true, true, true};
         QTest::newRow("identity only") << QList<bool>{true, false, false, false, false};
         QTest::newRow("discipline only") << QList<bool>{false, false, true, false, false};
@@ -170,8 +172,10 @@ private slots:
             Section section;
             QStringList words;
         } expected[] = {
-            {Section::Identity, {"Identitas Siswa", "2324101 / 0112345678", "Sulastri", "081234567890", "20 April 2025"}},
-            {Section::CasesAndSessions, {"Kasus & Sesi Konseling", "KasusMotivasiBelajar", "Konseling Individu"}},
+            {Section::Identity,
+             {"Identitas Siswa", "2324101 / 0112345678", "Sulastri", "081234567890", "20 April 2025"}},
+            {Section::CasesAndSessions,
+             {"Kasus & Sesi Konseling", "KasusMotivasiBelajar", "Konseling Individu"}},
             {Section::Discipline, {"Riwayat Kedisiplinan", "PelanggaranTerlambat", "Kategori: Ketertiban"}},
             {Section::Interventions,
              {"Intervensi", "RujukanWaliKelas", "JanjiTemuSiswa", "PanggilanOrangTua", "KunjunganRumahKe1"}},
@@ -202,9 +206,10 @@ private slots:
         QTest::addColumn<QDate>("to");
         QTest::addColumn<QStringList>("kept"); // oldest first, undated last
         QTest::addColumn<bool>("undatedNamed");
-        QTest::newRow("no bound") << QDate() << QDate() << QStringList{"Jan10", "Feb01", "Feb28", "Mar15", "TanpaTanggal"}
-                                  << false;
-        QTest::newRow("february") << QDate(2025, 2, 1) << QDate(2025, 2, 28) << QStringList{"Feb01", "Feb28"} << true;
+        QTest::newRow("no bound") << QDate() << QDate()
+                                  << QStringList{"Jan10", "Feb01", "Feb28", "Mar15", "TanpaTanggal"} << false;
+        QTest::newRow("february") << QDate(2025, 2, 1) << QDate(2025, 2, 28) << QStringList{"Feb01", "Feb28"}
+                                  << true;
         QTest::newRow("from only") << QDate(2025, 2, 2) << QDate() << QStringList{"Feb28", "Mar15"} << true;
         QTest::newRow("to only") << QDate() << QDate(2025, 1, 10) << QStringList{"Jan10"} << true;
         QTest::newRow("one day") << QDate(2025, 3, 15) << QDate(2025, 3, 15) << QStringList{"Mar15"} << true;
@@ -216,9 +221,10 @@ private slots:
         QFETCH(QStringList, kept);
         QFETCH(bool, undatedNamed);
         Profile p = sampleProfile();
-        p.timeline = {entry(Kind::Referral, "2025-03-15", "Mar15"), entry(Kind::Appointment, "2025-02-28", "Feb28"),
-                      entry(Kind::HomeVisit, "2025-02-01", "Feb01"), entry(Kind::Referral, "2025-01-10", "Jan10"),
-                      entry(Kind::ParentCall, "", "TanpaTanggal")};
+        p.timeline = {
+            entry(Kind::Referral, "2025-03-15", "Mar15"), entry(Kind::Appointment, "2025-02-28", "Feb28"),
+            entry(Kind::HomeVisit, "2025-02-01", "Feb01"), entry(Kind::Referral, "2025-01-10", "Jan10"),
+            entry(Kind::ParentCall, "", "TanpaTanggal")};
         Options o;
         o.from = from;
         o.to = to;
@@ -235,8 +241,8 @@ private slots:
         QCOMPARE(text.contains("1 catatan tanpa tanggal tidak disertakan."), undatedNamed);
     }
 
-    // Session and point notes are not printed by default, also not as a session's detail (the first line of its
-    // notes); a detail of its own is. Asked for, the notes are there.
+    // Session and point notes are not printed by default, also not as a session's detail (the first line of
+    // its notes); a detail of its own is. Asked for, the notes are there.
     void notesStayOutUnlessAsked_data()
     {
         QTest::addColumn<bool>("withNotes");
@@ -248,7 +254,8 @@ private slots:
         QFETCH(bool, withNotes);
         Profile p = sampleProfile();
         p.timeline = {
-            entry(Kind::Point, "2025-04-01", "PelanggaranSeragam", "Kategori: Kerapian", "RahasiaPoinGamma", 5),
+            entry(Kind::Point, "2025-04-01", "PelanggaranSeragam", "Kategori: Kerapian", "RahasiaPoinGamma",
+                  5),
             entry(Kind::Session, "2025-03-12", "Sesi: Konseling Individu", "RahasiaSesiAlpha cerita",
                   "RahasiaSesiAlpha cerita\nRahasiaSesiBeta lanjutan"),
         };
@@ -277,10 +284,12 @@ private slots:
         QTest::addColumn<QString>("remark");
         QTest::newRow("violation") << int(Kind::Point) << qint64(10) << false << false << false << "+10";
         QTest::newRow("reward") << int(Kind::Point) << qint64(-5) << false << false << false << "-5";
-        QTest::newRow("correction") << int(Kind::Point) << qint64(-10) << true << false << false << "-10\nKoreksi";
+        QTest::newRow("correction") << int(Kind::Point) << qint64(-10) << true << false << false
+                                    << "-10\nKoreksi";
         QTest::newRow("corrected") << int(Kind::Point) << qint64(10) << false << true << true
                                    << "+10\nDikoreksi\n(cocok nama)";
-        QTest::newRow("case by name") << int(Kind::Case) << qint64(0) << false << false << true << "(cocok nama)";
+        QTest::newRow("case by name")
+            << int(Kind::Case) << qint64(0) << false << false << true << "(cocok nama)";
         QTest::newRow("plain case") << int(Kind::Case) << qint64(0) << false << false << false << "";
     }
     void remarksOfARecord()
@@ -308,11 +317,12 @@ private slots:
         p.timeline.clear();
         const Kind kinds[] = {Kind::Case, Kind::Session, Kind::Point, Kind::Referral, Kind::Appointment};
         for (int i = 40; i >= 1; --i)
-            p.timeline.push_back(entry(kinds[i % 5], QDate(2025, 1, 1).addDays(i * 3).toString(Qt::ISODate),
-                                       QStringLiteral("Catatan%1 ").arg(i, 2, 10, QLatin1Char('0'))
-                                           + QStringLiteral("tentang kehadiran dan tugas sekolah"),
-                                       QStringLiteral("Keterangan tambahan yang cukup panjang untuk dua baris isi tabel"),
-                                       {}, i % 3));
+            p.timeline.push_back(
+                entry(kinds[i % 5], QDate(2025, 1, 1).addDays(i * 3).toString(Qt::ISODate),
+                      QStringLiteral("Catatan%1 ").arg(i, 2, 10, QLatin1Char('0')) +
+                          QStringLiteral("tentang kehadiran dan tugas sekolah"),
+                      QStringLiteral("Keterangan tambahan yang cukup panjang untuk dua baris isi tabel"), {},
+                      i % 3));
         const QString path = pdfOf(p, Options{});
         QVERIFY(!path.isEmpty());
         // Kept for a person to look at, beside the screenshots.
@@ -330,8 +340,9 @@ private slots:
         QStringList seen;
         for (int page = 1; page <= m; ++page) {
             const QString text = textOf(path, page);
-            QVERIFY2(text.contains(QStringLiteral("RAHASIA \u2014 hanya untuk keperluan bimbingan dan konseling")),
-                     qPrintable(text));
+            QVERIFY2(
+                text.contains(QStringLiteral("RAHASIA \u2014 hanya untuk keperluan bimbingan dan konseling")),
+                qPrintable(text));
             QVERIFY2(text.contains(QStringLiteral("Halaman %1 dari %2").arg(page).arg(m)), qPrintable(text));
             QCOMPARE(text.contains("SMP NEGERI 9 CONTOH"), page == 1);
             QCOMPARE(text.contains("Bu Rina Kartika"), page == m);

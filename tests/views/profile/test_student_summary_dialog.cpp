@@ -93,15 +93,18 @@ class TestStudentSummaryDialog : public QObject {
     QPointer<StudentSummaryDialog> dialog;
 
     QString t(const QString& rel) const { return tmp->path() + "/" + rel; }
-    QString savedPdf() const { return t("profile/Documents/TarvoCounselor/Ringkasan Siswa_Dara Ayu Kirana.pdf"); }
+    QString savedPdf() const
+    {
+        return t("profile/Documents/TarvoCounselor/Ringkasan Siswa_Dara Ayu Kirana.pdf");
+    }
 
     // The window at 1280 × 720 and the dialog opened over it for the forty records.
     void start()
     {
         store = std::make_unique<OfflineStore>(t("TarvoCounselor"));
-        await(store->saveAuthSession(json::parse(
-            "{\"token\":\"t\",\"api_url\":\"http://127.0.0.1:9/api\",\"user\":{\"id\":9,\"name\":\"Bu Rina Kartika\"},"
-            "\"school\":null}")));
+        await(store->saveAuthSession(json::parse("{\"token\":\"t\",\"api_url\":\"http://127.0.0.1:9/"
+                                                 "api\",\"user\":{\"id\":9,\"name\":\"Bu Rina Kartika\"},"
+                                                 "\"school\":null}")));
         api = std::make_unique<ApiService>(*store);
         await(api->whenRestored());
         host = std::make_unique<QWidget>();
@@ -203,8 +206,8 @@ private slots:
     {
         start();
         QCOMPARE(dialog->windowTitle(), QString("Cetak Ringkasan Siswa"));
-        const QStringList sections{"summaryIdentity", "summaryCases", "summaryDiscipline", "summaryInterventions",
-                                   "summaryAssessments"};
+        const QStringList sections{"summaryIdentity", "summaryCases", "summaryDiscipline",
+                                   "summaryInterventions", "summaryAssessments"};
         for (const QString& name : sections)
             QVERIFY2(find<QCheckBox>(name)->isChecked(), qPrintable(name));
         QVERIFY(!find<QCheckBox>("summaryIncludeNotes")->isChecked());
@@ -298,8 +301,8 @@ private slots:
     {
         start();
         auto* to = find<QDateEdit>("summaryTo");
-        // A click into the field, to its end (the year), one step down: Sampai is now a year before the oldest
-        // record.
+        // A click into the field, to its end (the year), one step down: Sampai is now a year before the
+        // oldest record.
         clickAt(to, QPoint(20, to->height() / 2));
         QTest::keyClick(to, Qt::Key_End);
         QTest::keyClick(to, Qt::Key_Down);
