@@ -135,9 +135,10 @@ inline const QString kPageCount = QStringLiteral("[[jumlah_halaman]]");
 // Several pages (`multiPage`): the body flows over as many A4 pages as it needs. A table breaks between rows and
 // repeats its header rows on the next page (a row taller than a page is cut at the page end); a text breaks
 // between lines; anything else moves whole to the next page when it does not fit (and is cut when it is taller
-// than a page). A text of one line right before a table or a box (its caption) moves with it. The footer comes
-// `footerGap` after the body and is never split: it moves whole to a new page when it does not fit. The page
-// footer is drawn at the bottom margin of every page, `pageFooterGap` below the body's room.
+// than a page). A text of one line right before anything but another text (the caption of a table or a box)
+// moves with the start of what it heads. The footer comes `footerGap` after the body and is never split: it
+// moves whole to a new page when it does not fit. The page footer is drawn at the bottom margin of every page,
+// `pageFooterGap` below the body's room.
 struct Document {
     QString title; // goes into the PDF metadata
     PageFormat page;
