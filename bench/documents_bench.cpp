@@ -1,8 +1,10 @@
-// Time to generate and serialise each of the seven documents with the large data set loaded; run in a Release
-// build (make bench).
+// Time to generate and serialise each of the seven documents, and the student summary of a student with forty
+// records (several pages), with the large data set loaded; run in a Release build (make bench).
 #include "large_dataset.h"
 #include "services/sync/api_service.h"
 #include "services/documents/counselor_print_service.h"
+#include "services/documents/document_renderer.h"
+#include "views/profile/student_summary.h"
 #include "platform/token_protector.h"
 
 #include <QElapsedTimer>
@@ -35,6 +37,35 @@ Fields sampleFields()
                         "sangat kami harapkan. Atas perhatian dan kerjasamanya kami ucapkan terima kasih."}};
 }
 
+// A student with forty records of every kind, newest first, as a profile holds them.
+StudentProfile::Profile fortyRecords()
+{
+    using StudentProfile::Kind;
+    StudentProfile::Profile p;
+    p.header.name = QStringLiteral("Dara Ayu Kirana");
+    p.header.className = QStringLiteral("8A");
+    p.header.nis = QStringLiteral("2324101");
+    p.header.nisn = QStringLiteral("0112345678");
+    p.header.gender = QStringLiteral("Perempuan");
+    p.header.parentName = QStringLiteral("Sulastri");
+    p.header.hasTotal = true;
+    p.header.totalPoints = 35;
+    p.header.lastSeen = QStringLiteral("2025-04-20");
+    const Kind kinds[] = {Kind::Case,        Kind::Session,    Kind::Point,     Kind::Referral,
+                          Kind::Appointment, Kind::ParentCall, Kind::HomeVisit, Kind::Assessment};
+    for (int i = 40; i >= 1; --i) {
+        StudentProfile::Entry e;
+        e.kind = kinds[i % 8];
+        e.date = QDate(2025, 1, 1).addDays(i * 3).toString(Qt::ISODate);
+        e.title = QStringLiteral("Catatan %1: konsultasi kehadiran, tugas sekolah dan hubungan dengan teman").arg(i);
+        e.detail = QStringLiteral("Ditindaklanjuti bersama wali kelas");
+        e.notes = QStringLiteral("Siswa bercerita tentang kesulitan belajar di rumah.\nRencana: pertemuan berikutnya.");
+        e.points = e.kind == Kind::Point ? 5 : 0;
+        p.timeline.push_back(e);
+    }
+    return p;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,9 +86,11 @@ int main(int argc, char** argv)
     const Fields fields = sampleFields();
     const QString name = QStringLiteral("Dara Ayu Kirana"), cls = QStringLiteral("8A"), nis = QStringLiteral("2324101"),
                   nisn = QStringLiteral("0112345678");
+    const StudentProfile::Profile student = fortyRecords();
     const struct {
         const char* what;
         std::function<doc::Document()> make;
+        double bar = 100;
     } documents[] = {
         {"surat_panggilan", [&] { return CounselorPrintService::generateSuratPanggilanPdf(api, fields, name, cls, nis, nisn); }},
         {"berita_acara", [&] { return CounselorPrintService::generateBeritaAcaraPdf(api, fields, name, cls, nis, nisn); }},
@@ -66,9 +99,9 @@ int main(int argc, char** argv)
         {"buku_induk", [&] { return CounselorPrintService::generateBukuIndukPdf(api, fields, name, cls, nis, nisn); }},
         {"rekap_semester", [&] { return CounselorPrintService::generateRekapSemesterPdf(api, fields); }},
         {"buku_saku", [&] { return CounselorPrintService::generateBukuSakuPdf(api, name, cls, nis, nisn); }},
+        {"ringkasan_siswa", [&] { return StudentSummary::build(api, student, StudentSummary::Options{}); }, 300},
     };
 
-    const double bar = 100;
     // The first document also registers the bundled font; that one-time cost is shown on its own.
     {
         QElapsedTimer t;
@@ -98,9 +131,11 @@ int main(int argc, char** argv)
         const double median = times[times.size() / 2];
         const double worst = times.back();
         char label[96];
-        std::snprintf(label, sizeof label, "generate + serialise %s (%lld KB)", d.what, static_cast<long long>(bytes / 1024));
-        std::printf("%-58s %8.2f ms   max %6.2f ms (bar %3.0f ms) %s\n", label, median, worst, bar,
-                    worst <= bar ? "ok" : "OVER");
+        const int pages = doc::pageCount(d.make());
+        std::snprintf(label, sizeof label, "generate + serialise %s (%lld KB, %d %s)", d.what,
+                      static_cast<long long>(bytes / 1024), pages, pages == 1 ? "page" : "pages");
+        std::printf("%-58s %8.2f ms   max %6.2f ms (bar %3.0f ms) %s\n", label, median, worst, d.bar,
+                    worst <= d.bar ? "ok" : "OVER");
     }
     return 0;
 }

@@ -80,7 +80,7 @@ Result printDocumentNative(QWidget* context, const doc::Document& document, cons
     // its own has moved the origin to its printable area.
     const QRectF sheet = printer.paperRect(QPrinter::DevicePixel)
                              .translated(-printer.pageRect(QPrinter::DevicePixel).topLeft());
-    const bool drawn = doc::render(document, painter, sheet, &error);
+    const bool drawn = doc::renderAll(document, painter, sheet, [&printer] { return printer.newPage(); }, &error);
     if (!drawn)
         printer.abort();
     painter.end();

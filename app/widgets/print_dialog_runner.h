@@ -19,8 +19,8 @@ struct Result {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Shows the print dialog over `context` (modal, returns when it is done), then draws the document's page on
-// the chosen printer. A dialog closed without printing is no failure.
+// Shows the print dialog over `context` (modal, returns when it is done), then draws every page of the
+// document on the chosen printer. A dialog closed without printing is no failure.
 Result printDocumentNative(QWidget* context, const doc::Document& document, const QString& jobName);
 
 // The dialog step: configures the printer as the user chooses and tells whether to print. Tests put a

@@ -127,6 +127,51 @@ const Word* findWord(const std::vector<Word>& words, const QString& text)
     return nullptr;
 }
 
+// Words with their boxes of every page, from pdftotext -bbox.
+std::vector<std::vector<Word>> pagesOf(const QString& pdfPath)
+{
+    const Run r = run(tool("pdftotext"), {QStringLiteral("-bbox"), pdfPath, QStringLiteral("-")});
+    std::vector<std::vector<Word>> pages;
+    static const QRegularExpression re(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const QStringList parts = r.out.split(QStringLiteral("<page "));
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        std::vector<Word>& words = pages.emplace_back();
+        for (auto it = re.globalMatch(parts[i]); it.hasNext();) {
+            const auto m = it.next();
+            words.push_back({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+        }
+    }
+    return pages;
+}
+
+QString joined(const std::vector<Word>& words)
+{
+    QStringList texts;
+    for (const Word& w : words)
+        texts << w.text;
+    return texts.join(QLatin1Char(' '));
+}
+
+// A document over several pages with 40 pt margins, "Halaman n dari m" at the bottom of every page 8 pt below
+// the body's room.
+doc::Document flowing(doc::Column body)
+{
+    doc::Document d;
+    d.title = QStringLiteral("Uji Halaman");
+    d.page.margins = QMarginsF(40, 40, 40, 40);
+    d.multiPage = true;
+    d.body = std::move(body);
+    d.pageFooterGap = 8;
+    doc::TextStyle small;
+    small.size = 8;
+    d.pageFooter.push_back(doc::text(QStringLiteral("Halaman ") + doc::kPageNumber + QStringLiteral(" dari ")
+                                         + doc::kPageCount,
+                                     small, doc::Align::Right));
+    return d;
+}
+
 Fields distinctFields()
 {
     return {{"nomor_surat", "NO/77/TEST"},          {"judul_surat", "JUDUL DARI EDITOR"},
@@ -718,6 +763,168 @@ private slots:
         QVERIFY(headmaster && konseling);
         QVERIFY2(qAbs(headmaster->box.left() - 45) < 1.5, qPrintable(QString::number(headmaster->box.left())));
         QVERIFY2(qAbs(konseling->box.right() - (595.28 - 45)) < 1.5, qPrintable(QString::number(konseling->box.right())));
+    }
+    // --- documents over several pages ---
+    // A long table goes on over as many pages as it needs: every page starts with its header, no row is split
+    // or lost or drawn twice, nothing reaches into the page footer, which numbers every page.
+    void aLongTableFlowsOverPagesWithItsHeader()
+    {
+        doc::TextStyle plain, bold;
+        plain.size = 9;
+        bold.size = 9;
+        bold.bold = true;
+        doc::Table t;
+        t.headerRows = 1;
+        t.borderWidth = 0.5;
+        t.cellPaddingH = 4;
+        t.cellPaddingV = 3;
+        t.columns = {{doc::Sizing::Fixed, 60}, {doc::Sizing::Flex, 1}};
+        t.rows.push_back({{QStringLiteral("Nomor"), bold, doc::Align::Left}, {QStringLiteral("Uraian"), bold, doc::Align::Left}});
+        constexpr int kRows = 150;
+        for (int i = 1; i <= kRows; ++i) {
+            const QString n = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+            // Every seventh row runs over several lines, and its last word must stay on the row's page.
+            const QString text = i % 7 == 0 ? QStringLiteral("awal%1 ").arg(n) + QStringLiteral("isi panjang ").repeated(30)
+                                                   + QStringLiteral("akhir%1").arg(n)
+                                             : QStringLiteral("akhir%1").arg(n);
+            t.rows.push_back({{QStringLiteral("r") + n, plain, doc::Align::Left}, {text, plain, doc::Align::Left}});
+        }
+        doc::Document d = flowing({doc::text(QStringLiteral("Judul"), bold), doc::gap(6), doc::table(t)});
+
+        const int m = doc::pageCount(d);
+        QVERIFY2(m >= 3, qPrintable(QString::number(m)));
+        QVERIFY(!doc::measureOverflow(d).cut);
+        doc::Document onePage = d;
+        onePage.multiPage = false;
+        QCOMPARE(doc::pageCount(onePage), 1);
+        QVERIFY(doc::measureOverflow(onePage).cut);
+
+        const QString path = writePdf(d, QStringLiteral("table"));
+        QVERIFY(!path.isEmpty());
+        QVERIFY(run(tool("qpdf"), {QStringLiteral("--check"), path}).exitCode == 0);
+        QVERIFY(run(tool("pdfinfo"), {path}).out.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(m))));
+        const auto pages = pagesOf(path);
+        QCOMPARE(int(pages.size()), m);
+        static const QRegularExpression rowNumber(QStringLiteral("^r(\\d{3})$"));
+        int expected = 1;
+        for (int p = 0; p < m; ++p) {
+            const auto& words = pages[size_t(p)];
+            QVERIFY2(joined(words).contains(QStringLiteral("Halaman %1 dari %2").arg(p + 1).arg(m)), qPrintable(joined(words)));
+            const Word* footer = findWord(words, QStringLiteral("Halaman"));
+            const Word* header = findWord(words, QStringLiteral("Nomor"));
+            QVERIFY(footer && header);
+            QCOMPARE(std::count_if(words.begin(), words.end(), [](const Word& w) { return w.text == QLatin1String("Nomor"); }), 1);
+            for (const Word& w : words) {
+                if (w.text == QLatin1String("Halaman") || w.text == QLatin1String("dari") || w.text.toInt() > 0)
+                    continue;
+                QVERIFY2(w.box.bottom() <= footer->box.top() - 8 + 1, qPrintable(w.text));
+                const auto match = rowNumber.match(w.text);
+                if (!match.hasMatch())
+                    continue;
+                QVERIFY2(w.box.top() > header->box.bottom(), qPrintable(w.text));
+                QCOMPARE(match.captured(1).toInt(), expected);
+                QVERIFY2(findWord(words, QStringLiteral("akhir") + match.captured(1)), qPrintable(w.text));
+                ++expected;
+            }
+        }
+        QCOMPARE(expected - 1, kRows);
+
+        // Each page as an image; there is no page after the last.
+        auto inked = [](const QImage& image) {
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 128)
+                        return true;
+            return false;
+        };
+        QVERIFY(inked(doc::toImage(d, 72, m - 1)));
+        QVERIFY(!inked(doc::toImage(d, 72, m)));
+    }
+
+    // A long paragraph breaks between lines: every word once and in order, each page's text starting at the top
+    // margin.
+    void aLongParagraphBreaksBetweenLines()
+    {
+        doc::TextStyle style;
+        style.size = 10;
+        QStringList words;
+        for (int i = 1; i <= 1500; ++i)
+            words << QStringLiteral("k%1").arg(i, 4, 10, QLatin1Char('0'));
+        doc::Document d = flowing({doc::paragraph(words.join(QLatin1Char(' ')), style, 3)});
+        const int m = doc::pageCount(d);
+        QVERIFY2(m >= 2, qPrintable(QString::number(m)));
+        const QString path = writePdf(d, QStringLiteral("paragraph"));
+        QVERIFY(!path.isEmpty());
+        const auto pages = pagesOf(path);
+        QCOMPARE(int(pages.size()), m);
+        int expected = 1;
+        for (int p = 0; p < m; ++p) {
+            const Word* footer = findWord(pages[size_t(p)], QStringLiteral("Halaman"));
+            QVERIFY(footer);
+            qreal top = 1e9;
+            for (const Word& w : pages[size_t(p)]) {
+                if (!w.text.startsWith(QLatin1Char('k')))
+                    continue;
+                QCOMPARE(w.text, words[expected - 1]);
+                ++expected;
+                top = std::min(top, w.box.top());
+                QVERIFY(w.box.bottom() <= footer->box.top() - 8 + 1);
+            }
+            QVERIFY2(top > 40 - 1 && top < 40 + 6, qPrintable(QString::number(top)));
+        }
+        QCOMPARE(expected - 1, int(words.size()));
+    }
+
+    // The signature block is never split: after the body when it fits there, else whole at the top of a new
+    // page. A one-line caption goes with the table under it.
+    void theSignatureBlockAndACaptionMoveWhole_data()
+    {
+        QTest::addColumn<qreal>("space");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("signaturePage");
+        QTest::addColumn<int>("captionPage");
+        QTest::newRow("everything fits") << 300.0 << 1 << 1 << 1;
+        QTest::newRow("the signature moves") << 580.0 << 2 << 2 << 1;
+        QTest::newRow("the caption moves with its table") << 700.0 << 2 << 2 << 2;
+    }
+    void theSignatureBlockAndACaptionMoveWhole()
+    {
+        QFETCH(qreal, space);
+        QFETCH(int, pages);
+        QFETCH(int, signaturePage);
+        QFETCH(int, captionPage);
+        doc::TextStyle style;
+        style.size = 10;
+        doc::Table t;
+        t.headerRows = 1;
+        t.cellPaddingV = 4;
+        for (const char* cell : {"Kolom", "satu", "dua", "tiga"})
+            t.rows.push_back({{QString::fromLatin1(cell), style, doc::Align::Left}});
+        doc::Document d = flowing({doc::text(QStringLiteral("Awal"), style), doc::gap(space),
+                                   doc::text(QStringLiteral("Keterangan"), style), doc::gap(4), doc::table(t)});
+        d.footerGap = 20;
+        d.footer = {doc::text(QStringLiteral("Mengetahui"), style), doc::gap(60), doc::text(QStringLiteral("Penandatangan"), style)};
+        QCOMPARE(doc::pageCount(d), pages);
+        const QString path = writePdf(d, QStringLiteral("signature"));
+        QVERIFY(!path.isEmpty());
+        const auto all = pagesOf(path);
+        QCOMPARE(int(all.size()), pages);
+        auto pageOf = [&](const QString& word) {
+            for (size_t p = 0; p < all.size(); ++p)
+                if (findWord(all[p], word))
+                    return int(p) + 1;
+            return 0;
+        };
+        QCOMPARE(pageOf(QStringLiteral("Mengetahui")), signaturePage);
+        QCOMPARE(pageOf(QStringLiteral("Penandatangan")), signaturePage);
+        QCOMPARE(pageOf(QStringLiteral("Keterangan")), captionPage);
+        QCOMPARE(pageOf(QStringLiteral("Kolom")), captionPage);
+        QCOMPARE(pageOf(QStringLiteral("tiga")), captionPage);
+        const Word* sign = findWord(all[size_t(signaturePage - 1)], QStringLiteral("Mengetahui"));
+        if (signaturePage > captionPage) // on a page of its own, it starts at the top margin
+            QVERIFY2(sign->box.top() < 40 + 4, qPrintable(QString::number(sign->box.top())));
+        else // 20 pt under the table
+            QVERIFY(sign->box.top() > findWord(all[size_t(signaturePage - 1)], QStringLiteral("tiga"))->box.bottom() + 20);
     }
 };
 

@@ -191,13 +191,9 @@ Frame startDocument(const ApiService& service, const QString& title, const PageF
     f.kop = service.schoolKop();
     if (!f.kop.is_object())
         f.kop = Json::object();
-    const auto regency = CounselorPrintService::_resolveLogoImage(
-        optionalText(f.kop, "regency_logo_base64"), QString::fromLatin1(CounselorPrintService::kRegencyLogoResource));
-    const auto school = CounselorPrintService::_resolveLogoImage(
-        optionalText(f.kop, "logo_base64"), QString::fromLatin1(CounselorPrintService::kSchoolLogoResource));
     f.document.title = title;
     f.document.page = format;
-    f.document.body = CounselorPrintService::_buildOfficialKopSync(f.kop, regency, school);
+    f.document.body = CounselorPrintService::officialKop(f.kop);
     return f;
 }
 
@@ -333,6 +329,16 @@ Column CounselorPrintService::_buildOfficialKopSync(const Json& kop, const std::
     add(block, rule(0.6));
     add(block, gap(14));
     return block;
+}
+
+Column CounselorPrintService::officialKop(const Json& kop)
+{
+    static const Json none = Json::object();
+    const Json& record = kop.is_object() ? kop : none;
+    const auto regency = _resolveLogoImage(optionalText(record, "regency_logo_base64"),
+                                           QString::fromLatin1(kRegencyLogoResource));
+    const auto school = _resolveLogoImage(optionalText(record, "logo_base64"), QString::fromLatin1(kSchoolLogoResource));
+    return _buildOfficialKopSync(record, regency, school);
 }
 
 Element CounselorPrintService::_buildOfficialSignatures(const QString& counselorName, const Json& kop)

@@ -63,6 +63,8 @@ public:
     // The letterhead: logos and identity lines, then the double rule.
     static doc::Column _buildOfficialKopSync(const Json& kop, const std::optional<QImage>& regencyLogo,
                                              const std::optional<QImage>& schoolLogo);
+    // The same with the two logos resolved from the letterhead record (its Base64 texts, else the bundled images).
+    static doc::Column officialKop(const Json& kop);
     // Headmaster on the left, counselor on the right, dated today at the letterhead's village.
     static doc::Element _buildOfficialSignatures(const QString& counselorName, const Json& kop);
 

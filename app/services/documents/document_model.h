@@ -11,9 +11,9 @@
 #include <variant>
 #include <vector>
 
-// A small description of a one-page document: page format, title and a column of elements. Generators build
-// it; the renderer (document_renderer.h) lays it out on any paint device. All lengths are in points
-// (1/72 inch).
+// A small description of a document: page format, title and a column of elements, on one page or flowing
+// over as many pages as it needs. Generators build it; the renderer (document_renderer.h) lays it out on any
+// paint device. All lengths are in points (1/72 inch).
 namespace doc {
 
 enum class Align { Left, Center, Right, Justify };
@@ -123,15 +123,31 @@ struct PageFormat {
     QSizeF sizePt() const;
 };
 
-// One page: the body from the top and the footer (the signature block) after it. When the body is too long
-// for the page, the footer moves to the bottom margin and the body is cut `footerGap` above it, so nothing is
-// ever drawn over the footer.
+// In a page footer's texts (table cells included) these stand for the number of the page and the number of
+// pages: "Halaman " + kPageNumber + " dari " + kPageCount gives "Halaman 2 dari 5".
+inline const QString kPageNumber = QStringLiteral("[[halaman]]");
+inline const QString kPageCount = QStringLiteral("[[jumlah_halaman]]");
+
+// One page (the default): the body from the top and the footer (the signature block) after it. When the body
+// is too long for the page, the footer moves to the bottom margin and the body is cut `footerGap` above it, so
+// nothing is ever drawn over the footer.
+//
+// Several pages (`multiPage`): the body flows over as many A4 pages as it needs. A table breaks between rows and
+// repeats its header rows on the next page (a row taller than a page is cut at the page end); a text breaks
+// between lines; anything else moves whole to the next page when it does not fit (and is cut when it is taller
+// than a page). A text of one line right before anything but another text (the caption of a table or a box)
+// moves with the start of what it heads. The footer comes `footerGap` after the body and is never split: it
+// moves whole to a new page when it does not fit. The page footer is drawn at the bottom margin of every page,
+// `pageFooterGap` below the body's room.
 struct Document {
     QString title; // goes into the PDF metadata
     PageFormat page;
     Column body;
     qreal footerGap = 0;
     Column footer;
+    bool multiPage = false;
+    Column pageFooter; // several pages only
+    qreal pageFooterGap = 0;
     // A failure found while the content was put together; rendering and serialising report it instead of
     // drawing the page.
     QString error;

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <memory>
 #include <numeric>
 
@@ -65,6 +67,30 @@ Qt::Alignment qtAlignment(Align a)
 struct TextBlock {
     std::unique_ptr<QTextLayout> layout;
     qreal height = 0; // points
+};
+
+// A part of a body element on one page of a document over several pages.
+struct Piece {
+    enum class Kind {
+        Whole, // the element as it is
+        Lines, // lines [firstLine, endLine) of a text
+        Rows,  // the rows of a table (its header rows first), each as high as `heights` says
+    };
+    Kind kind = Kind::Whole;
+    const Element* element = nullptr;
+    qreal y = 0; // top on the page
+    std::shared_ptr<const TextBlock> block;
+    int firstLine = 0;
+    int endLine = 0;
+    std::shared_ptr<const std::vector<qreal>> widths; // of the table's columns
+    std::vector<size_t> rows;
+    std::vector<qreal> heights;
+};
+
+struct PagePlan {
+    std::vector<Piece> pieces;
+    bool footer = false; // the document footer (signature block) is on this page
+    qreal footerY = 0;
 };
 
 // Minimum (longest word) and natural (unwrapped) width of a cell or row item, in points.
@@ -141,6 +167,14 @@ public:
         }
     }
 
+    // A document over several pages lays its texts out whole: what does not fit one page goes on the next.
+    void setWholeTexts(bool whole) { _wholeTexts = whole; }
+
+    // Where every piece of a document over several pages goes. `bodyBottom` is where the body's room on every
+    // page ends (above the page footer).
+    std::vector<PagePlan> paginate(const Document& d, qreal top, qreal width, qreal bodyBottom) const;
+    void paintPage(const Document& d, const PagePlan& page, qreal left, qreal width, qreal bodyBottom);
+
 private:
     QFont font(const TextStyle& s) const
     {
@@ -189,6 +223,8 @@ private:
     TextBlock layoutText(const Text& t, qreal widthPt, bool wrap = true) const
     {
         const qsizetype total = t.text.size();
+        if (wrap && _wholeTexts)
+            return layoutPiece(t, total, widthPt, wrap);
         qsizetype take = std::min(total, kFirstPiece);
         for (;;) {
             if (take < total && take > 0 && t.text.at(take - 1).isHighSurrogate())
@@ -455,10 +491,16 @@ private:
 
     void drawTextBlock(const TextBlock& b, const QColor& color, qreal x, qreal y, qreal limit)
     {
+        drawLines(b, color, x, y, 0, b.layout->lineCount(), limit);
+    }
+
+    // Lines [first, end) of a laid-out text; `y` is where the text's top would be.
+    void drawLines(const TextBlock& b, const QColor& color, qreal x, qreal y, int first, int end, qreal limit)
+    {
         _p.setWorldTransform(_base);
         _p.setPen(color);
         const QPointF origin(x * _k, y * _k);
-        for (int i = 0; i < b.layout->lineCount(); ++i) {
+        for (int i = first; i < end; ++i) {
             const QTextLine line = b.layout->lineAt(i);
             if (y + (line.y() + line.height()) / _k > limit + kEpsilon)
                 break; // a line that does not fit whole is not drawn
@@ -551,35 +593,47 @@ private:
             count = 0;
         if (count == 0)
             return full;
+        std::vector<size_t> rows(count);
+        std::iota(rows.begin(), rows.end(), size_t(0));
+        heights.resize(count);
+        drawRows(t, widths, rows, heights, x, y, limit);
+        return full;
+    }
+
+    // Draws the given rows of a table one under the other from y, each as high as `heights` says (a cut row is
+    // given the height it keeps), with their frame.
+    void drawRows(const Table& t, const std::vector<qreal>& widths, const std::vector<size_t>& rows,
+                  const std::vector<qreal>& heights, qreal x, qreal y, qreal limit)
+    {
         qreal ry = y;
-        for (size_t r = 0; r < count; ++r) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const std::vector<TableCell>& row = t.rows[rows[i]];
             qreal cx = x;
-            for (size_t c = 0; c < t.rows[r].size() && c < widths.size(); ++c) {
-                const Text text = cellText(t.rows[r][c]);
+            for (size_t c = 0; c < row.size() && c < widths.size(); ++c) {
+                const Text text = cellText(row[c]);
                 const TextBlock b = layoutText(text, widths[c] - 2 * t.cellPaddingH);
                 drawTextBlock(b, text.style.color, cx + t.cellPaddingH, ry + t.cellPaddingV,
-                              std::min(limit, ry + heights[r] - t.cellPaddingV));
+                              std::min(limit, ry + heights[i] - t.cellPaddingV));
                 cx += widths[c];
             }
-            ry += heights[r];
+            ry += heights[i];
         }
         if (t.borderWidth > 0) {
             _p.setPen(QPen(t.borderColor, t.borderWidth, Qt::SolidLine, Qt::SquareCap));
             const qreal right = x + std::accumulate(widths.begin(), widths.end(), 0.0);
             qreal ly = y;
             _p.drawLine(QPointF(x, ly), QPointF(right, ly));
-            for (size_t r = 0; r < count; ++r) {
-                ly += heights[r];
+            for (qreal h : heights) {
+                ly += h;
                 _p.drawLine(QPointF(x, ly), QPointF(right, ly));
             }
             qreal lx = x;
-            _p.drawLine(QPointF(lx, y), QPointF(lx, bottom));
+            _p.drawLine(QPointF(lx, y), QPointF(lx, ry));
             for (qreal w : widths) {
                 lx += w;
-                _p.drawLine(QPointF(lx, y), QPointF(lx, bottom));
+                _p.drawLine(QPointF(lx, y), QPointF(lx, ry));
             }
         }
-        return full;
     }
 
     // Whether the first line of some cell of the row fits into `space` points (inner margins included).
@@ -601,8 +655,266 @@ private:
     qreal _k = 1;          // painter units per point
     qreal _pointScale = 1; // font point size per document point on this device
     mutable qreal _spacingFactor = -1;
+    bool _wholeTexts = false;
     QTransform _base;      // painter units, origin at the sheet's corner
     QTransform _scaled;    // points, origin at the sheet's corner
+};
+
+std::vector<PagePlan> Engine::paginate(const Document& d, qreal top, qreal width, qreal bodyBottom) const
+{
+    std::vector<PagePlan> pages(1);
+    qreal y = top;
+    bool filled = false; // the page holds something: what does not fit goes to the next one
+    auto newPage = [&] {
+        pages.emplace_back();
+        y = top;
+        filled = false;
+    };
+    auto place = [&](Piece piece, qreal at) {
+        piece.y = at;
+        pages.back().pieces.push_back(std::move(piece));
+        filled = true;
+    };
+    auto fits = [&](qreal height) { return y + height <= bodyBottom + kEpsilon; };
+
+    // Column widths and row heights of each table, measured once.
+    struct TableSizes {
+        std::shared_ptr<const std::vector<qreal>> widths;
+        std::vector<qreal> heights;
+    };
+    std::map<const Table*, TableSizes> tables; // its entries stay where they are while others are added
+    auto sizesOf = [&](const Table& t) -> const TableSizes& {
+        auto it = tables.find(&t);
+        if (it == tables.end()) {
+            auto widths = std::make_shared<const std::vector<qreal>>(tableWidths(t, width));
+            it = tables.emplace(&t, TableSizes{widths, rowHeights(t, *widths)}).first;
+        }
+        return it->second;
+    };
+    auto headerCount = [](const Table& t) { return std::min(t.rows.size(), size_t(std::max(t.headerRows, 0))); };
+    // The least of an element that starts it on a page: a table's header and first row, else all of it.
+    auto firstPartHeight = [&](const Element& e) {
+        if (const auto* t = std::get_if<Table>(&e.node)) {
+            const TableSizes& sizes = sizesOf(*t);
+            const size_t upTo = std::min(t->rows.size(), headerCount(*t) + 1);
+            return std::accumulate(sizes.heights.begin(), sizes.heights.begin() + qsizetype(upTo), 0.0);
+        }
+        return height(e, width);
+    };
+
+    for (size_t i = 0; i < d.body.size(); ++i) {
+        const Element& e = d.body[i];
+        if (const auto* g = std::get_if<Gap>(&e.node)) {
+            if (filled) // a gap at the top of a page is left out
+                y += g->height;
+            continue;
+        }
+
+        if (const auto* text = std::get_if<Text>(&e.node)) {
+            auto block = std::make_shared<const TextBlock>(layoutText(*text, width));
+            const QTextLayout& layout = *block->layout;
+            const int n = layout.lineCount();
+            // A caption (one line right before a table or a box) does not stay behind at the end of a page.
+            if (filled && n == 1) {
+                qreal between = 0;
+                size_t next = i + 1;
+                for (; next < d.body.size(); ++next) {
+                    if (const auto* g = std::get_if<Gap>(&d.body[next].node))
+                        between += g->height;
+                    else
+                        break;
+                }
+                if (next < d.body.size() && !std::holds_alternative<Text>(d.body[next].node)
+                    && !fits(block->height + between + firstPartHeight(d.body[next])))
+                    newPage();
+            }
+            auto bottomOf = [&](int line) { return (layout.lineAt(line).y() + layout.lineAt(line).height()) / _k; };
+            int from = 0;
+            while (from < n) {
+                const qreal offset = layout.lineAt(from).y() / _k;
+                int to = from;
+                while (to < n && fits(bottomOf(to) - offset))
+                    ++to;
+                if (to == from) {
+                    if (filled) {
+                        newPage();
+                        continue;
+                    }
+                    to = from + 1; // a line higher than the page's room
+                }
+                Piece piece;
+                piece.kind = Piece::Kind::Lines;
+                piece.element = &e;
+                piece.block = block;
+                piece.firstLine = from;
+                piece.endLine = to;
+                place(std::move(piece), y - offset); // where the text's top would be
+                y += bottomOf(to - 1) - offset;
+                from = to;
+                if (from < n)
+                    newPage();
+            }
+            continue;
+        }
+
+        if (const auto* t = std::get_if<Table>(&e.node)) {
+            const TableSizes& sizes = sizesOf(*t);
+            const size_t n = t->rows.size();
+            const size_t head = headerCount(*t);
+            const qreal headHeight =
+                std::accumulate(sizes.heights.begin(), sizes.heights.begin() + qsizetype(head), 0.0);
+            size_t r = head;
+            for (;;) {
+                // The header rows, then the rows that fit under them on this page.
+                qreal used = headHeight;
+                size_t k = r;
+                while (k < n && fits(used + sizes.heights[k]))
+                    used += sizes.heights[k++];
+                const bool nothingFits = k == r && (r < n || !fits(used));
+                if (nothingFits && filled) {
+                    newPage();
+                    continue;
+                }
+                Piece piece;
+                piece.kind = Piece::Kind::Rows;
+                piece.element = &e;
+                piece.widths = sizes.widths;
+                for (size_t j = 0; j < head; ++j) {
+                    piece.rows.push_back(j);
+                    piece.heights.push_back(sizes.heights[j]);
+                }
+                for (size_t j = r; j < k; ++j) {
+                    piece.rows.push_back(j);
+                    piece.heights.push_back(sizes.heights[j]);
+                }
+                if (nothingFits && r < n) {
+                    // A row higher than the page's room is cut at the page end.
+                    const qreal kept = std::max(0.0, bodyBottom - y - headHeight);
+                    piece.rows.push_back(r);
+                    piece.heights.push_back(kept);
+                    used += kept;
+                    k = r + 1;
+                }
+                place(std::move(piece), y);
+                y += used;
+                r = k;
+                if (r >= n)
+                    break;
+                newPage();
+            }
+            continue;
+        }
+
+        const qreal h = height(e, width);
+        if (filled && !fits(h))
+            newPage();
+        Piece piece;
+        piece.element = &e;
+        place(std::move(piece), y);
+        y += h;
+    }
+
+    if (!d.footer.empty()) {
+        // The signature block is never split: it goes whole to a new page when the rest of this one is too small.
+        const qreal h = columnHeight(d.footer, width);
+        if (filled && !fits(d.footerGap + h))
+            newPage();
+        pages.back().footer = true;
+        pages.back().footerY = filled ? y + d.footerGap : y;
+    }
+    return pages;
+}
+
+void Engine::paintPage(const Document& d, const PagePlan& page, qreal left, qreal width, qreal bodyBottom)
+{
+    for (const Piece& piece : page.pieces) {
+        switch (piece.kind) {
+        case Piece::Kind::Whole:
+            paint(*piece.element, left, piece.y, width, bodyBottom);
+            break;
+        case Piece::Kind::Lines: {
+            const auto& text = std::get<Text>(piece.element->node);
+            drawLines(*piece.block, text.style.color, left, piece.y, piece.firstLine, piece.endLine, bodyBottom);
+            break;
+        }
+        case Piece::Kind::Rows:
+            drawRows(std::get<Table>(piece.element->node), *piece.widths, piece.rows, piece.heights, left, piece.y,
+                     bodyBottom);
+            break;
+        }
+    }
+    if (page.footer)
+        paintColumn(d.footer, left, page.footerY, width, bodyBottom);
+}
+
+// The page footer with the page's number and the number of pages in its texts.
+Column numbered(const Column& column, int page, int pages)
+{
+    const QString number = QString::number(page);
+    const QString count = QString::number(pages);
+    auto fill = [&](QString s) { return s.replace(kPageNumber, number).replace(kPageCount, count); };
+    Column out = column;
+    std::function<void(Column&)> walk = [&](Column& c) {
+        for (Element& e : c) {
+            if (auto* t = std::get_if<Text>(&e.node))
+                t->text = fill(t->text);
+            else if (auto* b = std::get_if<Box>(&e.node))
+                walk(b->content);
+            else if (auto* r = std::get_if<Row>(&e.node))
+                for (RowItem& item : r->items)
+                    walk(item.content);
+            else if (auto* t = std::get_if<Table>(&e.node))
+                for (auto& row : t->rows)
+                    for (TableCell& cell : row)
+                        cell.text = fill(cell.text);
+        }
+    };
+    walk(out);
+    return out;
+}
+
+// Lays a document over several pages out on the painter's device and draws the pages `draw` asks for.
+class PagedDocument {
+public:
+    PagedDocument(const Document& d, QPainter& painter, const QRectF& pageRect)
+        : _d(d)
+        , _pagePt(d.page.sizePt())
+        , _engine(painter, pageRect, _pagePt)
+    {
+        _engine.setWholeTexts(true);
+        const QMarginsF& m = d.page.margins;
+        _left = m.left();
+        _width = _pagePt.width() - m.left() - m.right();
+        _bottom = _pagePt.height() - m.bottom();
+        _pageFooterHeight = d.pageFooter.empty() ? 0 : _engine.columnHeight(numbered(d.pageFooter, 999, 999), _width);
+        const qreal bodyBottom = bodyRoomBottom();
+        _pages = _engine.paginate(d, m.top(), _width, bodyBottom);
+    }
+
+    int count() const { return int(_pages.size()); }
+
+    void paint(int index)
+    {
+        _engine.paintPage(_d, _pages[size_t(index)], _left, _width, bodyRoomBottom());
+        if (!_d.pageFooter.empty())
+            _engine.paintColumn(numbered(_d.pageFooter, index + 1, count()), _left, _bottom - _pageFooterHeight,
+                                _width, _bottom);
+    }
+
+private:
+    qreal bodyRoomBottom() const
+    {
+        return _d.pageFooter.empty() ? _bottom : _bottom - _pageFooterHeight - _d.pageFooterGap;
+    }
+
+    const Document& _d;
+    QSizeF _pagePt;
+    Engine _engine;
+    qreal _left = 0;
+    qreal _width = 0;
+    qreal _bottom = 0;
+    qreal _pageFooterHeight = 0;
+    std::vector<PagePlan> _pages;
 };
 
 } // namespace
@@ -618,21 +930,30 @@ QString documentFontFamily()
     return family;
 }
 
-bool render(const Document& document, QPainter& painter, const QRectF& pageRect, QString* error)
-{
-    auto fail = [&](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (!document.error.isEmpty())
-        return fail(document.error);
-    if (!painter.isActive())
-        return fail(QStringLiteral("Perangkat gambar halaman tidak siap."));
-    const QSizeF pagePt = document.page.sizePt();
-    if (pageRect.width() <= 0 || pageRect.height() <= 0)
-        return fail(QStringLiteral("Ukuran halaman tidak valid."));
+namespace {
 
+bool fail(QString* error, const QString& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+// Why the document cannot be drawn on this painter and sheet; empty when it can.
+QString cannotDraw(const Document& document, const QPainter& painter, const QRectF& pageRect)
+{
+    if (!document.error.isEmpty())
+        return document.error;
+    if (!painter.isActive())
+        return QStringLiteral("Perangkat gambar halaman tidak siap.");
+    if (pageRect.width() <= 0 || pageRect.height() <= 0)
+        return QStringLiteral("Ukuran halaman tidak valid.");
+    return {};
+}
+
+void renderOnePage(const Document& document, QPainter& painter, const QRectF& pageRect)
+{
+    const QSizeF pagePt = document.page.sizePt();
     Engine engine(painter, pageRect, pagePt);
     const QMarginsF& m = document.page.margins;
     const QRectF content(m.left(), m.top(), pagePt.width() - m.left() - m.right(),
@@ -650,41 +971,121 @@ bool render(const Document& document, QPainter& painter, const QRectF& pageRect,
                            footerTop - document.footerGap);
         engine.paintColumn(document.footer, content.left(), footerTop, content.width(), content.bottom());
     }
+}
+
+// A painter on a PDF writer for A4 in the document's orientation, with the sheet in its coordinates.
+struct PdfDevice {
+    QBuffer buffer;
+    std::unique_ptr<QPdfWriter> writer;
+    QPainter painter;
+    QRectF sheet;
+    QString error;
+
+    explicit PdfDevice(const Document& document)
+    {
+        buffer.open(QIODevice::WriteOnly);
+        writer = std::make_unique<QPdfWriter>(&buffer);
+        writer->setTitle(document.title);
+        writer->setCreator(QStringLiteral("Tarvo Counselor"));
+        const QPageLayout layout(QPageSize(QPageSize::A4), document.page.orientation, document.page.margins,
+                                 QPageLayout::Point);
+        if (!writer->setPageLayout(layout)) {
+            error = QStringLiteral("Format halaman PDF tidak dapat dipakai.");
+            return;
+        }
+        if (!painter.begin(writer.get())) {
+            error = QStringLiteral("Penulis PDF tidak dapat dimulai.");
+            return;
+        }
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        // The painter's origin is the corner of the printable area; the sheet starts the margins before it.
+        const qreal scale = writer->resolution() / 72.0;
+        const QPageLayout& used = writer->pageLayout();
+        const QRectF full = used.fullRect(QPageLayout::Point);
+        sheet = QRectF(-used.paintRect(QPageLayout::Point).topLeft() * scale, full.size() * scale);
+    }
+};
+
+} // namespace
+
+bool render(const Document& document, QPainter& painter, const QRectF& pageRect, QString* error)
+{
+    return renderPage(document, painter, pageRect, 0, error);
+}
+
+bool renderPage(const Document& document, QPainter& painter, const QRectF& pageRect, int pageIndex, QString* error)
+{
+    if (const QString why = cannotDraw(document, painter, pageRect); !why.isEmpty())
+        return fail(error, why);
+    if (!document.multiPage) {
+        if (pageIndex != 0)
+            return fail(error, QStringLiteral("Halaman %1 tidak ada.").arg(pageIndex + 1));
+        renderOnePage(document, painter, pageRect);
+        return true;
+    }
+    PagedDocument paged(document, painter, pageRect);
+    if (pageIndex < 0 || pageIndex >= paged.count())
+        return fail(error, QStringLiteral("Halaman %1 tidak ada.").arg(pageIndex + 1));
+    paged.paint(pageIndex);
     return true;
+}
+
+bool renderAll(const Document& document, QPainter& painter, const QRectF& pageRect,
+               const std::function<bool()>& newPage, QString* error)
+{
+    if (const QString why = cannotDraw(document, painter, pageRect); !why.isEmpty())
+        return fail(error, why);
+    if (!document.multiPage) {
+        renderOnePage(document, painter, pageRect);
+        return true;
+    }
+    PagedDocument paged(document, painter, pageRect);
+    for (int i = 0; i < paged.count(); ++i) {
+        if (i > 0 && !newPage())
+            return fail(error, QStringLiteral("Halaman %1 tidak dapat dimulai.").arg(i + 1));
+        paged.paint(i);
+    }
+    return true;
+}
+
+int pageCount(const Document& document)
+{
+    if (!document.error.isEmpty())
+        return 0;
+    if (!document.multiPage)
+        return 1;
+    PdfDevice device(document);
+    if (!device.error.isEmpty())
+        return 0;
+    int count = 0;
+    {
+        PagedDocument paged(document, device.painter, device.sheet);
+        count = paged.count();
+    }
+    device.painter.end();
+    return count;
 }
 
 PdfResult toPdf(const Document& document)
 {
     if (!document.error.isEmpty())
         return {{}, document.error};
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
+    QByteArray bytes;
     {
-        QPdfWriter writer(&buffer);
-        writer.setTitle(document.title);
-        writer.setCreator(QStringLiteral("Tarvo Counselor"));
-        const QPageLayout layout(QPageSize(QPageSize::A4), document.page.orientation, document.page.margins,
-                                 QPageLayout::Point);
-        if (!writer.setPageLayout(layout))
-            return {{}, QStringLiteral("Format halaman PDF tidak dapat dipakai.")};
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return {{}, QStringLiteral("Penulis PDF tidak dapat dimulai.")};
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        // The painter's origin is the corner of the printable area; the sheet starts the margins before it.
-        const qreal scale = writer.resolution() / 72.0;
-        const QPageLayout& used = writer.pageLayout();
-        const QRectF full = used.fullRect(QPageLayout::Point);
-        const QRectF sheet(-used.paintRect(QPageLayout::Point).topLeft() * scale, full.size() * scale);
+        PdfDevice device(document);
+        if (!device.error.isEmpty())
+            return {{}, device.error};
         QString error;
-        const bool drawn = render(document, painter, sheet, &error);
-        painter.end();
+        const bool drawn = renderAll(document, device.painter, device.sheet,
+                                     [&] { return device.writer->newPage(); }, &error);
+        device.painter.end();
         if (!drawn)
             return {{}, error};
+        bytes = device.buffer.data();
     }
-    if (buffer.data().isEmpty())
+    if (bytes.isEmpty())
         return {{}, QStringLiteral("PDF kosong.")};
-    return {buffer.data(), {}};
+    return {bytes, {}};
 }
 
 namespace {
@@ -733,7 +1134,7 @@ QString snippetOf(const Element& e)
 Overflow measureOverflow(const Document& document)
 {
     Overflow out;
-    if (!document.error.isEmpty())
+    if (!document.error.isEmpty() || document.multiPage) // what does not fit goes on the next page
         return out;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -820,7 +1221,7 @@ bool drawsNothingAlone(char32_t c)
 QStringList unprintableCharacters(const Document& document)
 {
     QStringList texts;
-    for (const Column* column : {&document.body, &document.footer})
+    for (const Column* column : {&document.body, &document.footer, &document.pageFooter})
         for (const Element& e : *column)
             collectText(e, texts);
     QFont font(documentFontFamily());
@@ -844,11 +1245,11 @@ QStringList unprintableCharacters(const Document& document)
     return out;
 }
 
-QImage toImage(const Document& document, qreal dpi)
+QImage toImage(const Document& document, qreal dpi, int pageIndex)
 {
     // Below 96 dpi Qt drops letter spacing; such thumbnails are drawn at 96 dpi and scaled down.
     if (dpi < 96 && dpi > 0) {
-        const QImage large = toImage(document, 96);
+        const QImage large = toImage(document, 96, pageIndex);
         const QSizeF pagePt = document.page.sizePt();
         QImage small = large.scaled(int(std::ceil(pagePt.width() * dpi / 72.0)), int(std::ceil(pagePt.height() * dpi / 72.0)),
                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -864,7 +1265,7 @@ QImage toImage(const Document& document, qreal dpi)
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    render(document, painter, QRectF(QPointF(0, 0), pagePt * (dpi / 72.0)));
+    renderPage(document, painter, QRectF(QPointF(0, 0), pagePt * (dpi / 72.0)), pageIndex);
     return image;
 }
 

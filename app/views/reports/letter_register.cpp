@@ -153,7 +153,9 @@ Entry makeEntry(const NewDocument& document, const QString& id, const QDateTime&
     e.id = id;
     e.nomorSurat = hasLetterNumber(document.type) ? document.nomorSurat.trimmed() : QString();
     e.type = document.type;
-    e.typeLabel = LetterTemplates::titleOf(document.type);
+    e.typeLabel = document.typeLabel.isEmpty() ? LetterTemplates::titleOf(document.type) : document.typeLabel;
+    if (e.typeLabel.isEmpty())
+        e.typeLabel = document.type;
     e.studentId = document.student.id;
     e.studentName = document.student.name;
     e.studentClass = document.student.className;

@@ -49,6 +49,8 @@ std::optional<QString> missingWarningLetter(qint64 totalPoints, const StudentRef
 // --- making and changing entries ---
 struct NewDocument {
     QString type;
+    // How the list names the type; empty: the title of the letter template of that type, else the type itself.
+    QString typeLabel;
     QString nomorSurat;
     StudentRef student;
     Method method = Method::Pdf;

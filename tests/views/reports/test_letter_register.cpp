@@ -198,6 +198,31 @@ private slots:
         QCOMPARE(back.studentId, Json("S-7"));
     }
 
+    // A document that is no letter template names itself: by the label it brings, else by its type.
+    void aTypeWithoutTemplateKeepsALabel_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("own label") << "ringkasan_siswa" << "Ringkasan Siswa" << "Ringkasan Siswa";
+        QTest::newRow("unknown type without label") << "dokumen_baru" << "" << "dokumen_baru";
+    }
+    void aTypeWithoutTemplateKeepsALabel()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, label);
+        QFETCH(QString, shown);
+        NewDocument d;
+        d.type = type;
+        d.typeLabel = label;
+        d.nomorSurat = QStringLiteral("X/1");
+        const Entry e = makeEntry(d, QStringLiteral("srt_5"), QDateTime(QDate(2025, 5, 7), QTime(9, 0)));
+        QCOMPARE(e.typeLabel, shown);
+        QCOMPARE(e.type, type);
+        QCOMPARE(e.nomorSurat, QString()); // only letters carry a number
+        QCOMPARE(Entry::fromJson(e.toJson()).typeLabel, shown);
+    }
+
     void newIdsNeverRepeat_data()
     {
         QTest::addColumn<Json>("existing");
