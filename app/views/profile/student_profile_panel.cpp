@@ -1,5 +1,7 @@
 #include "student_profile_panel.h"
 
+#include "student_summary_dialog.h"
+
 #include "services/sync/api_service.h"
 #include "services/sync/offline_store.h"
 #include "utils/clock.h"
@@ -340,6 +342,10 @@ StudentProfilePanel::StudentProfilePanel(ApiService& api, QWidget* parent) : QFr
     for (QPushButton* b : {newCase, point, summons, visit})
         actions->addWidget(b);
     actions->addStretch(1);
+    auto* summary = actionButton(QStringLiteral("print"), QStringLiteral("Cetak Ringkasan Siswa"),
+                                 QStringLiteral("profileSummary"), Theme::blue, card);
+    actions->addWidget(summary);
+    connect(summary, &QPushButton::clicked, this, [this] { (new StudentSummaryDialog(_api, _profile, this))->open(); });
     cardLayout->addLayout(actions);
     connect(newCase, &QPushButton::clicked, this, [this] { emit newCaseRequested(studentRef()); });
     connect(point, &QPushButton::clicked, this, [this] { emit recordPointRequested(studentRef()); });

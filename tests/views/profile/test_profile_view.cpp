@@ -290,6 +290,14 @@ private slots:
         QCOMPARE(picker->nameEdit()->text(), QString("Siti Aminah"));
         QCOMPARE(picker->classEdit()->text(), QString("9C"));
         dialog->reject();
+
+        // The summary of the same student, from the profile.
+        QTest::mouseClick(find<QPushButton>("statusProfileReturn"), Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>("profileSummary"), Qt::LeftButton);
+        QDialog* summary = nullptr;
+        QTRY_VERIFY((summary = host->findChild<QDialog*>("studentSummaryDialog")) && summary->isVisible());
+        saveScreenshot(host.get(), "profile_summary_dialog");
+        summary->reject();
     }
 };
 
