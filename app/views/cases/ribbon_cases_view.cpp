@@ -112,9 +112,16 @@ QWidget* RibbonCasesView::buildListPane()
     _statusFilter->setObjectName(QStringLiteral("caseStatusFilter"));
     _statusFilter->addItems(CaseRules::statusFilterValues());
     _statusFilter->setMinimumWidth(130);
+    _order = new QComboBox(bar);
+    _order->setObjectName(QStringLiteral("caseOrder"));
+    _order->addItems(CaseRules::caseOrderValues());
+    _order->setMinimumWidth(160);
     filters->addWidget(label(QStringLiteral("Kategori:")));
     filters->addWidget(_categoryFilter);
     filters->addStretch(1);
+    filters->addWidget(label(QStringLiteral("Urutkan:")));
+    filters->addWidget(_order);
+    filters->addSpacing(8);
     filters->addWidget(label(QStringLiteral("Status:")));
     filters->addWidget(_statusFilter);
     barCol->addLayout(filters);
@@ -172,6 +179,9 @@ QWidget* RibbonCasesView::buildListPane()
         if (!value.isEmpty())
             _state->filterByStatus(value);
     });
+    connect(_order, &QComboBox::currentIndexChanged, this, [this](int index) {
+        _state->setOrder(index == 1 ? CaseRules::CaseOrder::LongestWithoutSession : CaseRules::CaseOrder::Newest);
+    });
     connect(delegate, &CaseRowDelegate::rowClicked, this, [this](int row) {
         if (justSaved())
             return;
@@ -207,6 +217,8 @@ void RibbonCasesView::render()
     // The drop-downs follow filters set from the ribbon; a value they do not hold shows blank.
     const QSignalBlocker blockCategory(_categoryFilter);
     const QSignalBlocker blockStatus(_statusFilter);
+    const QSignalBlocker blockOrder(_order);
+    _order->setCurrentIndex(_state->order() == CaseRules::CaseOrder::LongestWithoutSession ? 1 : 0);
     _categoryFilter->setCurrentIndex(_categoryFilter->findText(_state->categoryFilter()));
     _statusFilter->setCurrentIndex(_statusFilter->findText(_state->statusFilter()));
 

@@ -68,6 +68,7 @@ private:
     QLineEdit* _search = nullptr;
     QComboBox* _categoryFilter = nullptr;
     QComboBox* _statusFilter = nullptr;
+    QComboBox* _order = nullptr;
     QStackedWidget* _listStack = nullptr;
     QListView* _list = nullptr;
     QLabel* _emptyTitle = nullptr;

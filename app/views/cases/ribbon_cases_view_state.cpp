@@ -2,9 +2,13 @@
 
 #include "services/sync/api_service.h"
 #include "services/sync/offline_store.h"
+#include "utils/clock.h"
 
 #include <QPointer>
+#include <QSettings>
 #include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace CaseRules {
 
@@ -211,6 +215,97 @@ std::optional<NewCaseInput> newCaseInput(const QString& category, const QString&
     return in;
 }
 
+int readStaleSessionDays(const QSettings& settings)
+{
+    const QVariant value = settings.value(kStaleSessionDaysKey);
+    if (!value.isValid())
+        return kDefaultStaleSessionDays;
+    bool ok = false;
+    const int days = value.toString().trimmed().toInt(&ok);
+    return ok && days >= 0 ? days : kDefaultStaleSessionDays;
+}
+
+int readStaleSessionDays()
+{
+    // Beside the program's other settings (on Linux ~/.config/TarvoCounselor/TarvoCounselor.conf).
+    const QSettings settings(QSettings::UserScope, QStringLiteral("TarvoCounselor"),
+                             QStringLiteral("TarvoCounselor"));
+    return readStaleSessionDays(settings);
+}
+
+QDate recordDate(const QString& text)
+{
+    if (text.size() < 10)
+        return {};
+    if (text.size() > 10 && text.at(10) != QLatin1Char('T') && text.at(10) != QLatin1Char(' '))
+        return {};
+    return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
+bool isClosed(const QString& status)
+{
+    return status.compare(QLatin1String("resolved"), Qt::CaseInsensitive) == 0 ||
+           status.compare(QLatin1String("selesai"), Qt::CaseInsensitive) == 0;
+}
+
+QDate lastContact(const CounselingCaseModel& c)
+{
+    QDate newest;
+    if (c.sessions.is_array())
+        for (const Json& s : c.sessions) {
+            const auto text = json::firstTextOpt(s, {"counseling_date"});
+            const QDate d = text ? recordDate(json::qs(*text)) : QDate();
+            if (d.isValid() && (!newest.isValid() || d > newest))
+                newest = d;
+        }
+    return newest.isValid() ? newest : recordDate(c.caseDate);
+}
+
+SessionGap sessionGap(const CounselingCaseModel& c, const QDate& today)
+{
+    SessionGap gap;
+    gap.closed = isClosed(c.status);
+    const QDate last = lastContact(c);
+    if (last.isValid() && today.isValid())
+        gap.days = std::max<qint64>(0, last.daysTo(today));
+    return gap;
+}
+
+QString staleMark(const SessionGap& gap, int thresholdDays)
+{
+    if (gap.closed || !gap.days || *gap.days <= thresholdDays)
+        return {};
+    return QStringLiteral("%1 hari tanpa sesi").arg(*gap.days);
+}
+
+const QStringList& caseOrderValues()
+{
+    static const QStringList values = {QStringLiteral("Terbaru"), QStringLiteral("Terlama tanpa sesi")};
+    return values;
+}
+
+std::vector<int> longestWithoutSessionFirst(const std::vector<int>& rows, const std::vector<SessionGap>& gaps)
+{
+    // Groups: 0 active with a date, 1 active without one, 2 closed.
+    auto group = [&gaps](int row) {
+        const SessionGap& g = gaps[size_t(row)];
+        return g.closed ? 2 : g.days ? 0 : 1;
+    };
+    std::vector<int> out;
+    out.reserve(rows.size());
+    for (int row : rows)
+        if (row >= 0 && size_t(row) < gaps.size())
+            out.push_back(row);
+    std::stable_sort(out.begin(), out.end(), [&](int a, int b) {
+        const int ga = group(a);
+        const int gb = group(b);
+        if (ga != gb)
+            return ga < gb;
+        return ga == 0 && *gaps[size_t(a)].days > *gaps[size_t(b)].days;
+    });
+    return out;
+}
+
 } // namespace CaseRules
 
 // ---------------------------------------------------------------------------------------------------------
@@ -236,6 +331,29 @@ void RibbonCasesViewState::readCases()
     _keys.reserve(_cases.size());
     for (const auto& c : _cases)
         _keys.push_back({c.studentName.toLower(), c.caseTitle.toLower(), c.studentClass.toLower()});
+    // The days without a session are worked out here, once per read: the rows paint and sort from them.
+    const QDate today = QDate::fromString(Clock::todayIso(), Qt::ISODate);
+    _gaps.clear();
+    _gaps.reserve(_cases.size());
+    for (const auto& c : _cases)
+        _gaps.push_back(CaseRules::sessionGap(c, today));
+    _staleDays = CaseRules::readStaleSessionDays();
+}
+
+QString RibbonCasesViewState::staleMarkAt(int position) const
+{
+    if (position < 0 || size_t(position) >= _gaps.size())
+        return {};
+    return CaseRules::staleMark(_gaps[size_t(position)], _staleDays);
+}
+
+void RibbonCasesViewState::setOrder(CaseRules::CaseOrder order)
+{
+    if (order == _order)
+        return;
+    _order = order;
+    applyFilters();
+    emit changed();
 }
 
 void RibbonCasesViewState::applyFilters()
@@ -249,6 +367,8 @@ void RibbonCasesViewState::applyFilters()
         if (text && CaseRules::matchesCategory(c, _categoryFilter) && CaseRules::matchesStatus(c, _statusFilter))
             _visible.push_back(int(i));
     }
+    if (_order == CaseRules::CaseOrder::LongestWithoutSession)
+        _visible = CaseRules::longestWithoutSessionFirst(_visible, _gaps);
 }
 
 void RibbonCasesViewState::setSearchQuery(const QString& query)
