@@ -3,8 +3,10 @@
 #include "services/sync/api_service.h"
 #include "case_detail_pane.h"
 #include "case_dialogs.h"
+#include "views/profile/profile_requests.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
+#include "widgets/profile_gestures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -56,6 +58,7 @@ RibbonCasesView::RibbonCasesView(ApiService& api, QWidget* parent)
     connect(_detail, &CaseDetailPane::statusRequested, this,
             [this](const QString& status) { setStatus(status); });
     connect(_detail, &CaseDetailPane::deleteRequested, this, &RibbonCasesView::confirmDelete);
+    connect(_detail, &CaseDetailPane::profileRequested, this, &RibbonCasesView::openSelectedProfile);
     render();
 }
 
@@ -259,6 +262,10 @@ bool RibbonCasesView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && (watched == _list || watched == _search)) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == _list && ProfileGestures::isOpenKey(key)) {
+            openSelectedProfile();
+            return true;
+        }
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
             return QWidget::eventFilter(watched, event);
         switch (key->key()) {
@@ -295,6 +302,19 @@ void RibbonCasesView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void RibbonCasesView::openSelectedProfile()
+{
+    const auto& selected = _state->selectedCase();
+    if (!selected)
+        return;
+    // The case as stored, so that the student's id goes on as the value it is; the case as read when the
+    // store has changed since.
+    if (const Json* record = _state->storedRecordAt(_state->selectedPosition().value_or(-1)))
+        ProfileRequests::openRecord(*record);
+    else
+        ProfileRequests::openRecord(selected->toJson());
 }
 
 void RibbonCasesView::confirmDelete()

@@ -50,6 +50,8 @@ private:
     void render();
     void moveSelection(int step);
     void confirmDelete();
+    // Asks for the profile of the selected case's student.
+    void openSelectedProfile();
     Notifier notifier();
     void showNewCaseDialog(const StudentRef& student);
     void showNewSessionDialog(const CounselingCaseModel& c);

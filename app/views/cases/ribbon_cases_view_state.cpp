@@ -321,10 +321,16 @@ void RibbonCasesViewState::readCases()
     // The same list as ApiService::getCases, read in place: copying the whole collection first would
     // double the cost of every refresh with a thousand cases.
     _cases.clear();
+    _storedAt.clear();
     const Json& db = _api.store().db();
-    if (const auto it = db.find("cases"); it != db.end()) {
+    if (const auto it = db.find("cases"); it != db.end() && it->is_array()) {
         _cases.reserve(it->size());
-        json::forEachObject(*it, [this](const Json& c) { _cases.push_back(CounselingCaseModel::fromJson(c)); });
+        _storedAt.reserve(it->size());
+        for (size_t i = 0; i < it->size(); ++i)
+            if ((*it)[i].is_object()) {
+                _cases.push_back(CounselingCaseModel::fromJson((*it)[i]));
+                _storedAt.push_back(i);
+            }
     }
     ++_generation;
     _keys.clear();
@@ -345,6 +351,21 @@ QString RibbonCasesViewState::staleMarkAt(int position) const
     if (position < 0 || size_t(position) >= _gaps.size())
         return {};
     return CaseRules::staleMark(_gaps[size_t(position)], _staleDays);
+}
+
+const Json* RibbonCasesViewState::storedRecordAt(int position) const
+{
+    if (position < 0 || size_t(position) >= _storedAt.size())
+        return nullptr;
+    const Json& db = _api.store().db();
+    const auto it = db.find("cases");
+    const size_t at = _storedAt[size_t(position)];
+    if (it == db.end() || !it->is_array() || at >= it->size())
+        return nullptr;
+    const Json& record = (*it)[at];
+    const auto id = record.is_object() ? record.find("id") : record.end();
+    const Json storedId = record.is_object() && id != record.end() ? *id : Json();
+    return storedId == _cases[size_t(position)].storedId ? &record : nullptr;
 }
 
 void RibbonCasesViewState::setOrder(CaseRules::CaseOrder order)

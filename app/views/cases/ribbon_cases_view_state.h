@@ -157,6 +157,9 @@ public:
     const std::vector<CaseRules::SessionGap>& sessionGaps() const { return _gaps; }
     // The red mark of the case at this place of cases() ("21 hari tanpa sesi"), empty for none.
     QString staleMarkAt(int position) const;
+    // The stored record of the case at this place of cases(), as the store holds it now; null when the
+    // store no longer holds it there.
+    const Json* storedRecordAt(int position) const;
     const std::optional<CounselingCaseModel>& selectedCase() const { return _selected; }
     // The selection is a row of the list, not an id: cases whose ids read alike (two text ids, or a
     // text and a number) are still told apart. `position` is a place in cases().
@@ -212,6 +215,7 @@ private:
     std::vector<CounselingCaseModel> _cases;
     std::vector<SearchKey> _keys;
     std::vector<CaseRules::SessionGap> _gaps;
+    std::vector<size_t> _storedAt; // per case: its place in the stored list
     int _staleDays = CaseRules::kDefaultStaleSessionDays;
     CaseRules::CaseOrder _order = CaseRules::CaseOrder::Newest;
     std::vector<int> _visible;

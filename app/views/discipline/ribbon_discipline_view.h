@@ -70,6 +70,8 @@ private:
     void renderRadar();
     void renderRules();
     void radarButtonClicked(int row, int button);
+    // Asks for the profile of the student on a radar card.
+    void openProfile(int row);
 
     ApiService& _api;
     RibbonDisciplineViewState _state;
@@ -94,4 +96,6 @@ private:
 
     QPointer<RecordPointDialog> _dialog;
     QPointer<PointHistoryDialog> _history;
+    // The at-risk list the radar was last drawn from; cards find their record by position.
+    Json _atRisk = Json::array();
 };

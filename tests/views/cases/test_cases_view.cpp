@@ -3,6 +3,7 @@
 #include "devserver_process.h"
 #include "gui_support.h"
 #include "screens/main_counselor_window.h"
+#include "profile_request_spy.h"
 #include "service_test_base.h"
 #include "services/content/ai_counselor_service.h"
 #include "tarvo_counselor_app.h"
@@ -935,6 +936,36 @@ private slots:
         QTest::keyClick(order, Qt::Key_Up);
         QCOMPARE(order->currentText(), QString("Terbaru"));
         QCOMPARE(namesInOrder(view), (QStringList{"Ani Lestari", "Budi Santoso", "Citra Dewi", "Dimas", "Eka", "Fajar"}));
+    }
+
+    // Ctrl+Return on the list and "Profil" beside the student's name in the detail pane ask for the chosen
+    // case's student, the id as stored (a case without one: its name and class).
+    void detailPaneOpensTheProfile()
+    {
+        Json cases = json::parse(kCases);
+        cases[1]["student_id"] = "s-502";
+        seed(json::dump(cases).c_str());
+        start();
+        auto* view = openCases();
+        ProfileRequestSpy spy;
+        clickRow(view, 0);
+        QVERIFY(view->list()->hasFocus());
+        QTest::keyClick(view->list(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(spy.keys(), QStringList{"501|Ani Lestari|7A"});
+        QTest::keyClick(view->list(), Qt::Key_Down);
+        QTest::keyClick(view->list(), Qt::Key_Down);
+        QCOMPARE(view->state().selectedCase()->id, qint64(3));
+        QTest::keyClick(view->list(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(spy.keys().last(), QString("null|Citra Dewi|7A"));
+
+        spy.clear();
+        QTest::keyClick(view->list(), Qt::Key_Up);
+        auto* profile = find<QPushButton>(view->detailPane(), "detailProfile");
+        QVERIFY(profile->isVisible());
+        QCOMPARE(profile->text(), QString("Profil"));
+        QTest::mouseClick(profile, Qt::LeftButton);
+        QCOMPARE(spy.keys(), QStringList{R"("s-502"|Budi Santoso|8B)"});
+        saveScreenshot(host.get(), "cases_detail_profile_button");
     }
 
     void dashboardRowsSelectTheirCase()
