@@ -136,6 +136,8 @@ CardSpec appointmentCard(const AppointmentModel& a)
                          QStringLiteral("reply"), Theme::purple, false});
     c.buttons.push_back({QStringLiteral("openCase"), QStringLiteral("Buka Kasus Konseling"),
                          QStringLiteral("folder_open"), Theme::purple, true});
+    c.reservedLabels = {QStringLiteral("Profil"), QStringLiteral("Tanggapi & Konfirmasi"),
+                        QStringLiteral("Buka Kasus Konseling")};
     return c;
 }
 
