@@ -907,6 +907,7 @@ private slots:
         workspace()->_onTabChanged(0);
         QTRY_COMPARE(recent->model()->rowCount(), 6);
         QCOMPARE(marks(recent->model()), (QStringList{"", "21 hari tanpa sesi", "", "", "39 hari tanpa sesi", ""}));
+        saveScreenshot(host.get(), "home_recent_cases_marks");
     }
 
     // The same by keyboard: Tab from the search field reaches "Urutkan:", the arrows change the order.
