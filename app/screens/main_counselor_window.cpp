@@ -9,15 +9,20 @@
 #include "views/school_data/ribbon_school_data_view.h"
 #include "views/interventions/ribbon_interventions_view.h"
 #include "views/reports/ribbon_reports_view.h"
+#include "views/profile/profile_requests.h"
+#include "views/profile/quick_open_box.h"
+#include "views/profile/student_profile_panel.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/office_ribbon_bar.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
@@ -204,6 +209,9 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
     shortcut("Ctrl+S", [this] { _handleSync(); });
     shortcut("Ctrl+N", [this] { _handleNewCase(); });
     shortcut("Ctrl+P", [this] { _handlePrintDocument(); });
+    shortcut("Ctrl+K", [this] { openQuickSearch(); });
+    connect(&ProfileRequests::instance(), &ProfileRequests::openRequested, this, &MainCounselorWindow::openProfile);
+    _views->installEventFilter(this);
 
     connect(&api, &ApiService::changed, this, &MainCounselorWindow::redraw);
     redraw();
@@ -256,6 +264,20 @@ QWidget* MainCounselorWindow::buildStatusBar()
                             .arg(Theme::purple.name()));
     connect(link, &QPushButton::clicked, this, &MainCounselorWindow::_openSettingsDialog);
     row->addWidget(link);
+    _profileReturnSeparator = statusRule(bar);
+    _profileReturnSeparator->hide();
+    row->addWidget(_profileReturnSeparator);
+    _profileReturn = new QPushButton(Icons::icon(QStringLiteral("account_circle"), Theme::purple, 14), QString(), bar);
+    _profileReturn->setObjectName(QStringLiteral("statusProfileReturn"));
+    _profileReturn->setToolTip(QStringLiteral("Kembali ke Profil Siswa"));
+    _profileReturn->setCursor(Qt::PointingHandCursor);
+    _profileReturn->setFlat(true);
+    _profileReturn->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; font-size: 11px; font-weight: 600;"
+                                                 " padding: 0; background: transparent; }")
+                                      .arg(Theme::purple.name()));
+    _profileReturn->hide();
+    connect(_profileReturn, &QPushButton::clicked, this, &MainCounselorWindow::returnToProfile);
+    row->addWidget(_profileReturn);
     row->addStretch(1);
     row->addWidget(new QLabel(QStringLiteral("Tarvo Counselor Desktop v1.0.3 (Windows)"), bar));
     row->addWidget(statusRule(bar));
@@ -301,6 +323,7 @@ void MainCounselorWindow::_onTabChanged(int index)
 {
     if (index < 0 || index >= _views->count())
         return;
+    parkProfile();
     _selectedTab = index;
     _views->setCurrentIndex(index);
     _ribbon->setSelectedTab(index);
@@ -426,6 +449,138 @@ void MainCounselorWindow::_onNavigate(int tab, const QVariant& parameter)
         showTabThen<DisciplineViewHandle>(3, _disciplineView, [](DisciplineViewHandle& v) { v.showNearThreshold(); });
     } else {
         _onTabChanged(tab);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The student profile
+
+StudentProfilePanel* MainCounselorWindow::ensureProfile()
+{
+    if (_profile)
+        return _profile;
+    _profile = new StudentProfilePanel(_api, this);
+    _profile->hide();
+    connect(_profile, &StudentProfilePanel::closeRequested, this, &MainCounselorWindow::closeProfile);
+    connect(_profile, &StudentProfilePanel::entryActivated, this, &MainCounselorWindow::openProfileEntry);
+    connect(_profile, &StudentProfilePanel::newCaseRequested, this, [this](const StudentRef& s) { _handleNewCase(s); });
+    connect(_profile, &StudentProfilePanel::recordPointRequested, this,
+            [this](const StudentRef& s) { _handleNewViolation(s); });
+    connect(_profile, &StudentProfilePanel::newParentCallRequested, this,
+            [this](const StudentRef& s) { _handleNewParentCall(s); });
+    connect(_profile, &StudentProfilePanel::newHomeVisitRequested, this,
+            [this](const StudentRef& s) { _handleNewHomeVisit(s); });
+    return _profile;
+}
+
+void MainCounselorWindow::placeProfile()
+{
+    if (_profile)
+        _profile->setGeometry(_views->geometry());
+}
+
+bool MainCounselorWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _views && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeProfile();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainCounselorWindow::openQuickSearch()
+{
+    if (!_quickOpen) {
+        _quickOpen = new QuickOpenBox(this);
+        connect(_quickOpen, &QuickOpenBox::studentChosen, this, [this](int position) {
+            ensureProfile()->showStudentAt(position);
+            returnToProfile();
+        });
+    }
+    _quickOpen->popUp(ensureProfile()->index().students(), _views->geometry());
+}
+
+void MainCounselorWindow::openProfile(const StudentProfile::StudentKey& key)
+{
+    ensureProfile()->showStudent(key);
+    returnToProfile();
+}
+
+void MainCounselorWindow::returnToProfile()
+{
+    if (!_profile)
+        return;
+    placeProfile();
+    _profile->show();
+    _profile->raise();
+    _notice->raise();
+    _profile->timeline()->isVisible() ? _profile->timeline()->setFocus(Qt::OtherFocusReason)
+                                      : _profile->setFocus(Qt::OtherFocusReason);
+    _profileReturn->hide();
+    _profileReturnSeparator->hide();
+}
+
+void MainCounselorWindow::parkProfile()
+{
+    if (!_profile || !_profile->isVisible())
+        return;
+    _profile->hide();
+    _profileReturn->setText(QStringLiteral("Profil: ") + _profile->studentName());
+    _profileReturn->show();
+    _profileReturnSeparator->show();
+}
+
+void MainCounselorWindow::closeProfile()
+{
+    if (!_profile)
+        return;
+    const bool hadFocus = _profile->isAncestorOf(focusWidget());
+    _profile->hide();
+    _profileReturn->hide();
+    _profileReturnSeparator->hide();
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+}
+
+void MainCounselorWindow::openProfileEntry(const StudentProfile::Entry& entry)
+{
+    using StudentProfile::Kind;
+    switch (entry.kind) {
+    case Kind::Case:
+    case Kind::Session: {
+        const qint64 id = json::wholeNumber(entry.kind == Kind::Case ? entry.recordId : entry.caseId).value_or(0);
+        showTabThen<CasesViewHandle>(2, _casesView, [id](CasesViewHandle& v) { v.selectCaseById(id); });
+        break;
+    }
+    case Kind::Point: {
+        const StudentRef student = _profile->studentRef();
+        const StudentProfile::Header& h = _profile->profile().header;
+        const Json id = h.student.is_object() && h.student.contains("id") ? h.student["id"] : Json(nullptr);
+        const QString pendingId = entry.recordId.is_string() ? json::qs(entry.recordId.get<std::string>()) : QString();
+        showTabThen<DisciplineViewHandle>(3, _disciplineView, [student, id, pendingId](DisciplineViewHandle& v) {
+            v.showPointHistory(student.studentName, student.studentClass, id, pendingId);
+        });
+        break;
+    }
+    case Kind::Referral:
+    case Kind::Appointment:
+    case Kind::ParentCall:
+    case Kind::HomeVisit: {
+        const int sub = entry.kind == Kind::Referral      ? 0
+                        : entry.kind == Kind::Appointment ? 1
+                        : entry.kind == Kind::ParentCall  ? 2
+                                                          : 3;
+        const int ordinal = entry.ordinal;
+        const Json id = entry.recordId;
+        showTabThen<InterventionsViewHandle>(4, _interventionsView, [sub, ordinal, id](InterventionsViewHandle& v) {
+            v.showRecord(sub, ordinal, id);
+        });
+        break;
+    }
+    case Kind::Assessment: {
+        const int ordinal = entry.ordinal;
+        showTabThen<CareerAssessmentViewHandle>(5, _careerView,
+                                                [ordinal](CareerAssessmentViewHandle& v) { v.showAssessment(ordinal); });
+        break;
+    }
     }
 }
 

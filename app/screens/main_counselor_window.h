@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/profile/student_profile.h"
 #include "views/view_handles.h"
 #include "widgets/notice_bar.h"
 
@@ -16,7 +17,10 @@ class OfficeRibbonBar;
 class QLabel;
 class QStackedWidget;
 class QDialog;
+class QPushButton;
+class QuickOpenBox;
 class RibbonHomeView;
+class StudentProfilePanel;
 
 // The workspace shown while a counselor is logged in: ribbon, the seven tab views, status bar, shortcuts,
 // notices and the commands of the ribbon.
@@ -51,6 +55,18 @@ public:
     void _openSettingsDialog();
     void _refreshAllViews();
 
+    // The "Cari Siswa" box of Ctrl+K, and the student profile over the work area.
+    void openQuickSearch();
+    void openProfile(const StudentProfile::StudentKey& key);
+    // Hides the profile (another tab is shown); the status bar's button brings it back.
+    void parkProfile();
+    void returnToProfile();
+    void closeProfile();
+    // Shows a timeline entry's record in the tab it lives in.
+    void openProfileEntry(const StudentProfile::Entry& entry);
+    StudentProfilePanel* profilePanel() const { return _profile; }
+    QuickOpenBox* quickOpenBox() const { return _quickOpen; }
+
     // Transient notice at the bottom of the window.
     void showNotice(const QString& text, NoticeBar::Kind kind, int durationMs, bool spinner = false);
 
@@ -67,6 +83,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildStatusBar();
@@ -74,6 +91,8 @@ private:
     // Selects a tab, then after the next frame calls the operation on the tab's view (when it exists).
     template <typename Handle> void showTabThen(int tab, Handle* const& handle, std::function<void(Handle&)> op);
     QCoro::Task<void> clearDatabase();
+    StudentProfilePanel* ensureProfile();
+    void placeProfile();
 
     ApiService& _api;
     int _selectedTab = 0;
@@ -86,6 +105,11 @@ private:
     QLabel* _pendingBadge = nullptr;
     QWidget* _pendingSeparator = nullptr;
     QLabel* _serverText = nullptr;
+    // Made on first use: most sessions never open them, and the start stays quick.
+    StudentProfilePanel* _profile = nullptr;
+    QuickOpenBox* _quickOpen = nullptr;
+    QPushButton* _profileReturn = nullptr;
+    QWidget* _profileReturnSeparator = nullptr;
 
     SchoolDataViewHandle* _schoolDataView = nullptr;
     CasesViewHandle* _casesView = nullptr;

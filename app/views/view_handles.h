@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
 
 // The operations the main window calls on the views of the ribbon tabs. A view implements its interface;
@@ -39,6 +41,9 @@ public:
     virtual void filterBySanctionStage(int points) = 0;
     // The radar with only the students a few points short of a warning level.
     virtual void showNearThreshold() {}
+    // The point history of a student, with the point whose pending id this is selected when it is there.
+    virtual void showPointHistory(const QString& /*name*/, const QString& /*className*/,
+                                  const nlohmann::ordered_json& /*studentId*/, const QString& /*pendingId*/) {}
     virtual void refreshData() = 0;
 };
 
@@ -50,6 +55,9 @@ public:
     virtual void filterReferralRole(const QString& role) = 0;
     virtual void acceptFirstPendingReferral() = 0;
     virtual void refreshReferrals() = 0;
+    // Shows a sub-tab (0 referrals, 1 appointments, 2 summonses, 3 home visits) with the card of a record
+    // selected: the record at this place among the stored records of its list, checked against its id.
+    virtual void showRecord(int /*subTab*/, int /*ordinal*/, const nlohmann::ordered_json& /*id*/) {}
 };
 
 class CareerAssessmentViewHandle {
@@ -57,6 +65,9 @@ public:
     virtual ~CareerAssessmentViewHandle() = default;
     virtual void openDiagnosticFormDialog() = 0;
     virtual void switchSubTab(int index) = 0;
+    // Shows the list that holds an assessment (VAK or RIASEC) with the record selected; the record is the
+    // one at this place among the stored assessments.
+    virtual void showAssessment(int /*ordinal*/) {}
 };
 
 class ReportsViewHandle {

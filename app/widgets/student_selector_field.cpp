@@ -133,6 +133,11 @@ QLabel* caption(const QString& text, QWidget* parent)
 
 } // namespace
 
+QStyledItemDelegate* makeStudentRowDelegate(QObject* parent)
+{
+    return new StudentRowDelegate(parent);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 
 StudentMatchModel::StudentMatchModel(QObject* parent)

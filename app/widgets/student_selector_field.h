@@ -14,6 +14,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QStyledItemDelegate;
 
 // The rows of the picker's drop-down: the students offered for the current query, each with the texts
 // it shows and its position in the student list.
@@ -43,6 +44,9 @@ private:
     };
     std::vector<Row> _rows;
 };
+
+// Paints a row of a StudentMatchModel as the picker's drop-down does: avatar, name over NIS, class tag.
+QStyledItemDelegate* makeStudentRowDelegate(QObject* parent);
 
 // The student picker of the record dialogs: a searchable name field with a drop-down of matching
 // students, and a free class field. Choosing a student fills both fields and emits studentSelected.

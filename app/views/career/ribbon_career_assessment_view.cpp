@@ -549,6 +549,31 @@ void RibbonCareerAssessmentView::refresh()
     redrawCareer();
 }
 
+void RibbonCareerAssessmentView::showAssessment(int ordinal)
+{
+    refresh();
+    if (ordinal < 0 || size_t(ordinal) >= _assessments.size())
+        return;
+    const Json record = _assessments[size_t(ordinal)];
+    const bool vak = CareerRules::isVakRecord(record);
+    // The record shows whatever the filters were.
+    _search->clear();
+    _classBox->setCurrentIndex(0);
+    _state.setClassFilter(QString::fromLatin1(kAllClasses));
+    applyFilter();
+    _state.switchSubTab(vak ? 0 : 1);
+    JsonListModel* model = vak ? _vakModel : _riasecModel;
+    auto* list = findChild<QListView*>(vak ? QStringLiteral("vakList") : QStringLiteral("riasecList"));
+    for (int row = 0; list && row < model->rowCount(); ++row)
+        if (model->record(row) == record) {
+            const QModelIndex index = model->index(row);
+            list->setCurrentIndex(index);
+            list->scrollTo(index, QAbstractItemView::PositionAtCenter);
+            list->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+}
+
 void RibbonCareerAssessmentView::applyFilter()
 {
     const QString& search = _state.assessmentSearch();

@@ -41,6 +41,7 @@ public:
     // CareerAssessmentViewHandle
     void openDiagnosticFormDialog() override { _state.openDiagnosticFormDialog(); }
     void switchSubTab(int index) override { _state.switchSubTab(index); }
+    void showAssessment(int ordinal) override;
 
     // Re-reads assessments, classes and students and redraws.
     void refresh();

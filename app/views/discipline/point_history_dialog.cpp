@@ -281,6 +281,17 @@ void PointHistoryDialog::reload()
     updateCorrectButton();
 }
 
+bool PointHistoryDialog::selectRecord(const QString& pendingId)
+{
+    for (int row = 0; row < int(_entries.size()); ++row)
+        if (!pendingId.isEmpty() && _entries[size_t(row)].pendingId == pendingId) {
+            _table->selectRow(row);
+            _table->scrollToItem(_table->item(row, 0));
+            return true;
+        }
+    return false;
+}
+
 const Json& PointHistoryDialog::allRecords() const
 {
     // Read in place: a school's records run to tens of thousands, and a copy on every change would show.

@@ -35,6 +35,8 @@ public:
 
     // Reads the records again, keeping the selected record selected.
     void reload();
+    // Selects the row of the record with this pending id; false when the history has no such record.
+    bool selectRecord(const QString& pendingId);
 
 private:
     void updateCorrectButton();

@@ -526,16 +526,21 @@ PointHistoryDialog* RibbonDisciplineView::pointHistoryDialog() const
 
 void RibbonDisciplineView::openPointHistory(int row)
 {
-    const auto* r = _radarModel->row(row);
-    if (!r)
-        return;
+    if (const auto* r = _radarModel->row(row))
+        showPointHistory(r->name, r->className, r->storedStudentId, {});
+}
+
+void RibbonDisciplineView::showPointHistory(const QString& name, const QString& className, const Json& studentId,
+                                            const QString& pendingId)
+{
     if (_history)
         _history->reject();
-    auto* dialog = new PointHistoryDialog(_api, r->name, r->className, r->storedStudentId, this);
+    auto* dialog = new PointHistoryDialog(_api, name, className, studentId, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     _history = dialog;
     dialog->open();
+    dialog->selectRecord(pendingId);
 }
 
 bool RibbonDisciplineView::eventFilter(QObject* watched, QEvent* event)

@@ -36,6 +36,8 @@ public:
     void filterRuleCategory(const QString& category) override;
     void filterBySanctionStage(int points) override;
     void showNearThreshold() override;
+    void showPointHistory(const QString& name, const QString& className, const Json& studentId,
+                          const QString& pendingId) override;
     void refreshData() override;
 
     // The record-point dialog while it is open.

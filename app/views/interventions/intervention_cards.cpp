@@ -318,10 +318,14 @@ void InterventionCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
 
     // Card.
     const bool hover = option.state & QStyle::State_MouseOver;
-    p->setPen(QPen(hover ? tint(Theme::purple, 70) : Theme::lightGrey, 1));
+    // The selected card (one opened from elsewhere, or reached by the keyboard) has a purple frame.
+    const bool selected = option.state & QStyle::State_Selected;
+    p->setPen(selected ? QPen(Theme::purple, 2) : QPen(hover ? tint(Theme::purple, 70) : Theme::lightGrey, 1));
     p->setBrush(Qt::white);
-    p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    if (option.state & QStyle::State_HasFocus) {
+    p->drawRoundedRect(QRectF(card).adjusted(selected ? 1 : 0.5, selected ? 1 : 0.5, selected ? -1 : -0.5,
+                                             selected ? -1 : -0.5),
+                       10, 10);
+    if (!selected && (option.state & QStyle::State_HasFocus)) {
         // The current card while the list has the keyboard (Ctrl+Return opens the student's profile).
         p->setPen(QPen(Theme::purple, 2));
         p->setBrush(Qt::NoBrush);
@@ -446,7 +450,8 @@ CardListView::CardListView(InterventionListModel* model, QWidget* parent)
     setItemDelegate(_delegate);
     setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    // One card at a time is selected: the one a profile or the keyboard opened; a click selects as well.
+    setSelectionMode(QAbstractItemView::SingleSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalScrollBar()->setSingleStep(24);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -285,6 +285,29 @@ void RibbonInterventionsView::refreshReferrals()
     _state->refreshReferrals();
 }
 
+void RibbonInterventionsView::showRecord(int subTab, int ordinal, const Json& id)
+{
+    if (subTab < 0 || subTab >= State::kSubTabCount)
+        return;
+    _state->refreshReferrals();
+    int row = _state->rowOfRecord(subTab, ordinal, id);
+    if (row < 0 && subTab == State::Referrals && _state->referralRoleFilter() != State::kAllRoles) {
+        // Hidden by the role filter: show every referral.
+        _state->filterReferralRole(State::kAllRoles);
+        row = _state->rowOfRecord(subTab, ordinal, id);
+    }
+    _state->setSubTab(subTab);
+    CardListView* list = _lists[size_t(subTab)];
+    if (row < 0 || row >= list->model()->rowCount()) {
+        say(QStringLiteral("Catatan ini tidak ditemukan di daftar."), NoticeBar::Kind::Failure, 4000);
+        return;
+    }
+    const QModelIndex index = list->model()->index(row, 0);
+    list->setCurrentIndex(index);
+    list->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    list->setFocus(Qt::OtherFocusReason);
+}
+
 void RibbonInterventionsView::filterReferralRole(const QString& role)
 {
     _state->filterReferralRole(role);

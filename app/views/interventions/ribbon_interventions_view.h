@@ -37,6 +37,7 @@ public:
     void filterReferralRole(const QString& role) override;
     void acceptFirstPendingReferral() override;
     void refreshReferrals() override;
+    void showRecord(int subTab, int ordinal, const Json& id) override;
 
     void openAppointmentResponseDialog(int row);
 

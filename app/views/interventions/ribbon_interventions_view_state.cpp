@@ -1,5 +1,7 @@
 #include "ribbon_interventions_view_state.h"
 
+#include <algorithm>
+
 #include "services/sync/api_service.h"
 #include "services/sync/offline_store.h"
 
@@ -51,6 +53,40 @@ void RibbonInterventionsViewState::applyFilter()
     for (size_t i = 0; i < _referrals.size(); ++i)
         if (referralPasses(_roleFilter, _referrals[i]))
             _visibleReferrals.push_back(int(i));
+}
+
+namespace {
+template <typename Model>
+int placeOf(const std::vector<Model>& list, int ordinal, const Json& id)
+{
+    const std::optional<qint64> wanted = json::wholeNumber(id);
+    if (ordinal >= 0 && size_t(ordinal) < list.size() && (!wanted || list[size_t(ordinal)].id == *wanted))
+        return ordinal;
+    if (wanted)
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].id == *wanted)
+                return int(i);
+    return -1;
+}
+} // namespace
+
+int RibbonInterventionsViewState::rowOfRecord(int subTab, int ordinal, const Json& id) const
+{
+    switch (subTab) {
+    case Referrals: {
+        const int place = placeOf(_referrals, ordinal, id);
+        const auto it = std::find(_visibleReferrals.begin(), _visibleReferrals.end(), place);
+        return place >= 0 && it != _visibleReferrals.end() ? int(it - _visibleReferrals.begin()) : -1;
+    }
+    case Appointments:
+        return placeOf(_appointments, ordinal, id);
+    case ParentCalls:
+        return placeOf(_parentCalls, ordinal, id);
+    case HomeVisits:
+        return placeOf(_homeVisits, ordinal, id);
+    default:
+        return -1;
+    }
 }
 
 const ReferralModel& RibbonInterventionsViewState::visibleReferral(int row) const

@@ -56,6 +56,10 @@ public:
     const std::vector<AppointmentModel>& appointments() const { return _appointments; }
     const std::vector<ParentCallModel>& parentCalls() const { return _parentCalls; }
     const std::vector<HomeVisitModel>& homeVisits() const { return _homeVisits; }
+    // The row of a list that shows a record: the one at this place among the stored records of the list
+    // when its id agrees (ids that are no whole number are not compared), else the first row with the id.
+    // -1 when no row shows it (a referral hidden by the role filter included).
+    int rowOfRecord(int subTab, int ordinal, const Json& id) const;
     // The stored record behind a card (a referral by its row among the visible ones), as read with the
     // lists; an empty object outside the list.
     const Json& recordAt(SubTab list, int row) const;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // One student's whole story, read from the local collections: who the student is, the running point
@@ -27,6 +28,12 @@ StudentKey keyOfStudent(const Json& student);
 // `class_name` or `class`.
 StudentKey keyOfRecord(const Json& record);
 
+// Whether a record is about a student: by id when both have one (compared as JSON values), else by the
+// exact name and class ("-" counts as no class). A record that names no class is matched by name alone by
+// the index, and only when no other student has that name.
+enum class MatchKind { None, ById, ByName };
+MatchKind matchKind(const StudentKey& student, const StudentKey& record);
+
 enum class Kind { Case, Session, Point, Referral, Appointment, ParentCall, HomeVisit, Assessment };
 // "Kasus", "Sesi", "Poin", "Rujukan", "Janji Temu", "Panggilan Orang Tua", "Kunjungan Rumah", "Asesmen"
 QString kindLabel(Kind kind);
@@ -42,6 +49,9 @@ struct Entry {
     // Where the record lives: its `id` (a point: its `pending_id`) and, for a session, its case's `id`.
     Json recordId = nullptr;
     Json caseId = nullptr;
+    // The record's place among the records of its collection (elements that are not records not counted):
+    // the row a view that lists the whole collection in stored order shows it in.
+    int ordinal = -1;
     // Points: as recorded; a correction reverses the record it names, a corrected record was reversed.
     qint64 points = 0;
     bool correction = false;
@@ -96,21 +106,27 @@ public:
 
 private:
     struct Ref {
-        int collection; // index into _collections
-        int position;   // in that collection
-        int sub = -1;   // a session: its position in the case's `sessions`
+        const char* collection; // top-level key of the database
+        int position;           // in that collection
+        int ordinal;            // among the records (objects) of that collection
         bool nameMatch = false;
     };
-    Profile build(const StudentKey& key, const Json* student, const std::vector<Ref>& refs,
-                  const QDate& today) const;
+    // Stored students a key names, with whether only by name and class.
+    template <typename F> void forEachMatch(const StudentKey& key, F&& f) const;
     std::vector<Ref> refsFor(const StudentKey& key) const;
+    Profile build(const StudentKey& key, const Json* student, const std::vector<Ref>& refs, const QDate& today) const;
+    std::optional<qint64> totalOf(const StudentKey& key, int studentPosition) const;
 
     const Json* _db = nullptr;
-    // Records of each student position; records naming no stored student are looked for on demand.
+    // Records of each student position.
     std::vector<std::vector<Ref>> _byStudent;
-    QHash<QString, int> _byId;            // compact JSON text of the id -> student position
-    QHash<QString, QList<int>> _byName;   // name + "\n" + class -> student positions
-    QHash<QString, qint64> _totals;       // student key text -> total points
+    // Running point total of each student position from the at-risk list.
+    std::vector<std::optional<qint64>> _totals;
+    // Whether the student at each position has an id.
+    std::vector<bool> _studentIds;
+    QHash<QString, int> _byId;          // id text -> first student position with that id
+    QHash<QString, QList<int>> _byName; // name + "\n" + class -> student positions
+    QHash<QString, QList<int>> _byNameOnly; // name -> student positions
 };
 
 } // namespace StudentProfile

@@ -307,8 +307,12 @@ private slots:
         QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(spy.keys(), QStringList{R"("s-3"|Ahmad Budiman|8B)"});
 
-        // A right click offers "Profil Siswa".
+        // A right click offers "Profil Siswa" (once the profile opened last is closed off the list).
         spy.clear();
+        auto* close = find<QPushButton>("profileClose");
+        QVERIFY(close && close->isVisible());
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(!close->isVisible());
         QTest::mouseClick(host->windowHandle(), Qt::RightButton, {}, list->viewport()->mapTo(host.get(), body(1)));
         QMenu* menu = nullptr;
         QTRY_VERIFY((menu = host->findChild<QMenu*>("profileContextMenu")) && menu->isVisible());
