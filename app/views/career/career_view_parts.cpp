@@ -74,6 +74,8 @@ void AssessmentRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     p->setRenderHint(QPainter::Antialiasing);
     if (option.state & QStyle::State_MouseOver)
         p->fillRect(rect, QColor(0xFA, 0xF5, 0xFF));
+    if (option.state & QStyle::State_HasFocus) // the current row while the list has the keyboard
+        p->fillRect(QRect(rect.left(), rect.top(), 3, rect.height()), Theme::purple);
     p->setPen(QColor(0xF1, 0xF5, 0xF9));
     p->drawLine(rect.bottomLeft() + QPoint(14, 0), rect.bottomRight() - QPoint(14, 0));
 

@@ -5,8 +5,10 @@
 #include "add_assessment_dialog.h"
 #include "assessment_panels.h"
 #include "career_view_parts.h"
+#include "views/profile/profile_requests.h"
 #include "widgets/icons.h"
 #include "widgets/json_list_model.h"
+#include "widgets/profile_gestures.h"
 #include "widgets/spinner.h"
 
 #include <algorithm>
@@ -209,6 +211,10 @@ QWidget* RibbonCareerAssessmentView::buildListPanel(bool vak)
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setStyleSheet(QStringLiteral("QListView { background: white; border: none; }"));
+    // A double click on a row or Ctrl+Return opens the profile of the assessed student.
+    ProfileGestures::attach(list, [model](const QModelIndex& index) {
+        ProfileRequests::openRecord(model->record(index.row()));
+    });
 
     auto* empty = new QWidget(panel);
     empty->setObjectName(vak ? QStringLiteral("vakEmpty") : QStringLiteral("riasecEmpty"));

@@ -133,6 +133,11 @@ CaseDetailPane::CaseDetailPane(QWidget* parent) : QWidget(parent)
     names->addWidget(_className);
     names->addStretch(1);
     who->addLayout(names, 1);
+    auto* profile = actionButton(QStringLiteral("detailProfile"), QStringLiteral("person"), QStringLiteral("Profil"),
+                                 Theme::purple, false, content);
+    profile->setToolTip(QStringLiteral("Buka profil siswa"));
+    who->addWidget(profile, 0, Qt::AlignVCenter);
+    connect(profile, &QPushButton::clicked, this, &CaseDetailPane::profileRequested);
     col->addLayout(who);
 
     // 3. Label/value rows.

@@ -46,6 +46,8 @@ signals:
     void newSessionRequested();
     void statusRequested(const QString& newStatus);
     void deleteRequested();
+    // "Profil" beside the student's name.
+    void profileRequested();
 
 private:
     QLabel* _avatar;

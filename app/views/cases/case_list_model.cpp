@@ -112,8 +112,16 @@ QVariant CasesListModel::data(const QModelIndex& index, int role) const
     const CounselingCaseModel* c = index.isValid() ? caseAt(index.row()) : nullptr;
     if (!c)
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    if (role == Qt::DisplayRole)
         return c->studentName + QStringLiteral(" — ") + c->caseTitle;
+    const QString mark = role == StaleMarkRole || role == Qt::AccessibleTextRole
+                             ? _state.staleMarkAt(_rows[size_t(index.row())])
+                             : QString();
+    if (role == StaleMarkRole)
+        return mark;
+    if (role == Qt::AccessibleTextRole)
+        return c->studentName + QStringLiteral(" — ") + c->caseTitle +
+               (mark.isEmpty() ? QString() : QStringLiteral(" — ") + mark);
     return {};
 }
 
@@ -208,13 +216,29 @@ void CaseRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     p->drawText(QRect(left, r.top() + 55, width, 17), Qt::AlignLeft | Qt::AlignVCenter,
                 p->fontMetrics().elidedText(description, Qt::ElideRight, width));
 
-    // Fourth line: date, sessions, counselor.
-    p->setFont(pixelFont(option.font, 11));
+    // Fourth line: date, sessions, counselor; at its end, in red, how long an active case has gone
+    // without a session when that is too long.
     const int y = r.top() + 78;
-    int x = iconText(*p, left, y, right, QStringLiteral("calendar_today"), c->caseDate);
-    x = iconText(*p, x, y, right, QStringLiteral("record_voice_over"),
+    int lineRight = right;
+    const QString mark = index.data(CasesListModel::StaleMarkRole).toString();
+    if (!mark.isEmpty()) {
+        const QFont markFont = pixelFont(option.font, 11, QFont::Bold);
+        const int markWidth = QFontMetrics(markFont).horizontalAdvance(mark) + 14;
+        const QRect markRect(right - markWidth, y - 1, markWidth, 18);
+        p->setPen(Qt::NoPen);
+        p->setBrush(tint(Theme::red, 26));
+        p->drawRoundedRect(markRect, 9, 9);
+        p->setFont(markFont);
+        p->setPen(Theme::red);
+        p->drawText(markRect, Qt::AlignCenter, mark);
+        lineRight = markRect.left() - 8;
+    }
+    p->setFont(pixelFont(option.font, 11));
+    p->setPen(Theme::grey);
+    int x = iconText(*p, left, y, lineRight, QStringLiteral("calendar_today"), c->caseDate);
+    x = iconText(*p, x, y, lineRight, QStringLiteral("record_voice_over"),
                  QString::number(c->sessionsCount) + QStringLiteral(" Sesi Layanan"));
-    iconText(*p, x, y, right, QStringLiteral("badge"), c->counselorName);
+    iconText(*p, x, y, lineRight, QStringLiteral("badge"), c->counselorName);
     p->restore();
 }
 

@@ -9,6 +9,9 @@
 class CasesListModel : public QAbstractListModel {
     Q_OBJECT
 public:
+    // The red mark of a row's case ("21 hari tanpa sesi"), empty when it has none.
+    static constexpr int StaleMarkRole = CaseRules::kStaleMarkRole;
+
     explicit CasesListModel(const RibbonCasesViewState& state, QObject* parent = nullptr);
 
     // Takes over the state's rows; false (and no reset) when they are the rows already shown.

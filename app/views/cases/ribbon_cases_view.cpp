@@ -3,8 +3,10 @@
 #include "services/sync/api_service.h"
 #include "case_detail_pane.h"
 #include "case_dialogs.h"
+#include "views/profile/profile_requests.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
+#include "widgets/profile_gestures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -56,6 +58,7 @@ RibbonCasesView::RibbonCasesView(ApiService& api, QWidget* parent)
     connect(_detail, &CaseDetailPane::statusRequested, this,
             [this](const QString& status) { setStatus(status); });
     connect(_detail, &CaseDetailPane::deleteRequested, this, &RibbonCasesView::confirmDelete);
+    connect(_detail, &CaseDetailPane::profileRequested, this, &RibbonCasesView::openSelectedProfile);
     render();
 }
 
@@ -112,9 +115,16 @@ QWidget* RibbonCasesView::buildListPane()
     _statusFilter->setObjectName(QStringLiteral("caseStatusFilter"));
     _statusFilter->addItems(CaseRules::statusFilterValues());
     _statusFilter->setMinimumWidth(130);
+    _order = new QComboBox(bar);
+    _order->setObjectName(QStringLiteral("caseOrder"));
+    _order->addItems(CaseRules::caseOrderValues());
+    _order->setMinimumWidth(160);
     filters->addWidget(label(QStringLiteral("Kategori:")));
     filters->addWidget(_categoryFilter);
     filters->addStretch(1);
+    filters->addWidget(label(QStringLiteral("Urutkan:")));
+    filters->addWidget(_order);
+    filters->addSpacing(8);
     filters->addWidget(label(QStringLiteral("Status:")));
     filters->addWidget(_statusFilter);
     barCol->addLayout(filters);
@@ -172,6 +182,9 @@ QWidget* RibbonCasesView::buildListPane()
         if (!value.isEmpty())
             _state->filterByStatus(value);
     });
+    connect(_order, &QComboBox::currentIndexChanged, this, [this](int index) {
+        _state->setOrder(index == 1 ? CaseRules::CaseOrder::LongestWithoutSession : CaseRules::CaseOrder::Newest);
+    });
     connect(delegate, &CaseRowDelegate::rowClicked, this, [this](int row) {
         if (justSaved())
             return;
@@ -207,6 +220,8 @@ void RibbonCasesView::render()
     // The drop-downs follow filters set from the ribbon; a value they do not hold shows blank.
     const QSignalBlocker blockCategory(_categoryFilter);
     const QSignalBlocker blockStatus(_statusFilter);
+    const QSignalBlocker blockOrder(_order);
+    _order->setCurrentIndex(_state->order() == CaseRules::CaseOrder::LongestWithoutSession ? 1 : 0);
     _categoryFilter->setCurrentIndex(_categoryFilter->findText(_state->categoryFilter()));
     _statusFilter->setCurrentIndex(_statusFilter->findText(_state->statusFilter()));
 
@@ -247,6 +262,10 @@ bool RibbonCasesView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && (watched == _list || watched == _search)) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == _list && ProfileGestures::isOpenKey(key)) {
+            openSelectedProfile();
+            return true;
+        }
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
             return QWidget::eventFilter(watched, event);
         switch (key->key()) {
@@ -283,6 +302,19 @@ void RibbonCasesView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void RibbonCasesView::openSelectedProfile()
+{
+    const auto& selected = _state->selectedCase();
+    if (!selected)
+        return;
+    // The case as stored, so that the student's id goes on as the value it is; the case as read when the
+    // store has changed since.
+    if (const Json* record = _state->storedRecordAt(_state->selectedPosition().value_or(-1)))
+        ProfileRequests::openRecord(*record);
+    else
+        ProfileRequests::openRecord(selected->toJson());
 }
 
 void RibbonCasesView::confirmDelete()

@@ -50,6 +50,8 @@ private:
     void render();
     void moveSelection(int step);
     void confirmDelete();
+    // Asks for the profile of the selected case's student.
+    void openSelectedProfile();
     Notifier notifier();
     void showNewCaseDialog(const StudentRef& student);
     void showNewSessionDialog(const CounselingCaseModel& c);
@@ -68,6 +70,7 @@ private:
     QLineEdit* _search = nullptr;
     QComboBox* _categoryFilter = nullptr;
     QComboBox* _statusFilter = nullptr;
+    QComboBox* _order = nullptr;
     QStackedWidget* _listStack = nullptr;
     QListView* _list = nullptr;
     QLabel* _emptyTitle = nullptr;

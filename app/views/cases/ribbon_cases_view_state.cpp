@@ -2,9 +2,13 @@
 
 #include "services/sync/api_service.h"
 #include "services/sync/offline_store.h"
+#include "utils/clock.h"
 
 #include <QPointer>
+#include <QSettings>
 #include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace CaseRules {
 
@@ -211,6 +215,97 @@ std::optional<NewCaseInput> newCaseInput(const QString& category, const QString&
     return in;
 }
 
+int readStaleSessionDays(const QSettings& settings)
+{
+    const QVariant value = settings.value(kStaleSessionDaysKey);
+    if (!value.isValid())
+        return kDefaultStaleSessionDays;
+    bool ok = false;
+    const int days = value.toString().trimmed().toInt(&ok);
+    return ok && days >= 0 ? days : kDefaultStaleSessionDays;
+}
+
+int readStaleSessionDays()
+{
+    // Beside the program's other settings (on Linux ~/.config/TarvoCounselor/TarvoCounselor.conf).
+    const QSettings settings(QSettings::UserScope, QStringLiteral("TarvoCounselor"),
+                             QStringLiteral("TarvoCounselor"));
+    return readStaleSessionDays(settings);
+}
+
+QDate recordDate(const QString& text)
+{
+    if (text.size() < 10)
+        return {};
+    if (text.size() > 10 && text.at(10) != QLatin1Char('T') && text.at(10) != QLatin1Char(' '))
+        return {};
+    return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
+bool isClosed(const QString& status)
+{
+    return status.compare(QLatin1String("resolved"), Qt::CaseInsensitive) == 0 ||
+           status.compare(QLatin1String("selesai"), Qt::CaseInsensitive) == 0;
+}
+
+QDate lastContact(const CounselingCaseModel& c)
+{
+    QDate newest;
+    if (c.sessions.is_array())
+        for (const Json& s : c.sessions) {
+            const auto text = json::firstTextOpt(s, {"counseling_date"});
+            const QDate d = text ? recordDate(json::qs(*text)) : QDate();
+            if (d.isValid() && (!newest.isValid() || d > newest))
+                newest = d;
+        }
+    return newest.isValid() ? newest : recordDate(c.caseDate);
+}
+
+SessionGap sessionGap(const CounselingCaseModel& c, const QDate& today)
+{
+    SessionGap gap;
+    gap.closed = isClosed(c.status);
+    const QDate last = lastContact(c);
+    if (last.isValid() && today.isValid())
+        gap.days = std::max<qint64>(0, last.daysTo(today));
+    return gap;
+}
+
+QString staleMark(const SessionGap& gap, int thresholdDays)
+{
+    if (gap.closed || !gap.days || *gap.days <= thresholdDays)
+        return {};
+    return QStringLiteral("%1 hari tanpa sesi").arg(*gap.days);
+}
+
+const QStringList& caseOrderValues()
+{
+    static const QStringList values = {QStringLiteral("Terbaru"), QStringLiteral("Terlama tanpa sesi")};
+    return values;
+}
+
+std::vector<int> longestWithoutSessionFirst(const std::vector<int>& rows, const std::vector<SessionGap>& gaps)
+{
+    // Groups: 0 active with a date, 1 active without one, 2 closed.
+    auto group = [&gaps](int row) {
+        const SessionGap& g = gaps[size_t(row)];
+        return g.closed ? 2 : g.days ? 0 : 1;
+    };
+    std::vector<int> out;
+    out.reserve(rows.size());
+    for (int row : rows)
+        if (row >= 0 && size_t(row) < gaps.size())
+            out.push_back(row);
+    std::stable_sort(out.begin(), out.end(), [&](int a, int b) {
+        const int ga = group(a);
+        const int gb = group(b);
+        if (ga != gb)
+            return ga < gb;
+        return ga == 0 && *gaps[size_t(a)].days > *gaps[size_t(b)].days;
+    });
+    return out;
+}
+
 } // namespace CaseRules
 
 // ---------------------------------------------------------------------------------------------------------
@@ -226,16 +321,60 @@ void RibbonCasesViewState::readCases()
     // The same list as ApiService::getCases, read in place: copying the whole collection first would
     // double the cost of every refresh with a thousand cases.
     _cases.clear();
+    _storedAt.clear();
     const Json& db = _api.store().db();
-    if (const auto it = db.find("cases"); it != db.end()) {
+    if (const auto it = db.find("cases"); it != db.end() && it->is_array()) {
         _cases.reserve(it->size());
-        json::forEachObject(*it, [this](const Json& c) { _cases.push_back(CounselingCaseModel::fromJson(c)); });
+        _storedAt.reserve(it->size());
+        for (size_t i = 0; i < it->size(); ++i)
+            if ((*it)[i].is_object()) {
+                _cases.push_back(CounselingCaseModel::fromJson((*it)[i]));
+                _storedAt.push_back(i);
+            }
     }
     ++_generation;
     _keys.clear();
     _keys.reserve(_cases.size());
     for (const auto& c : _cases)
         _keys.push_back({c.studentName.toLower(), c.caseTitle.toLower(), c.studentClass.toLower()});
+    // The days without a session are worked out here, once per read: the rows paint and sort from them.
+    const QDate today = QDate::fromString(Clock::todayIso(), Qt::ISODate);
+    _gaps.clear();
+    _gaps.reserve(_cases.size());
+    for (const auto& c : _cases)
+        _gaps.push_back(CaseRules::sessionGap(c, today));
+    _staleDays = CaseRules::readStaleSessionDays();
+}
+
+QString RibbonCasesViewState::staleMarkAt(int position) const
+{
+    if (position < 0 || size_t(position) >= _gaps.size())
+        return {};
+    return CaseRules::staleMark(_gaps[size_t(position)], _staleDays);
+}
+
+const Json* RibbonCasesViewState::storedRecordAt(int position) const
+{
+    if (position < 0 || size_t(position) >= _storedAt.size())
+        return nullptr;
+    const Json& db = _api.store().db();
+    const auto it = db.find("cases");
+    const size_t at = _storedAt[size_t(position)];
+    if (it == db.end() || !it->is_array() || at >= it->size())
+        return nullptr;
+    const Json& record = (*it)[at];
+    const auto id = record.is_object() ? record.find("id") : record.end();
+    const Json storedId = record.is_object() && id != record.end() ? *id : Json();
+    return storedId == _cases[size_t(position)].storedId ? &record : nullptr;
+}
+
+void RibbonCasesViewState::setOrder(CaseRules::CaseOrder order)
+{
+    if (order == _order)
+        return;
+    _order = order;
+    applyFilters();
+    emit changed();
 }
 
 void RibbonCasesViewState::applyFilters()
@@ -249,6 +388,8 @@ void RibbonCasesViewState::applyFilters()
         if (text && CaseRules::matchesCategory(c, _categoryFilter) && CaseRules::matchesStatus(c, _statusFilter))
             _visible.push_back(int(i));
     }
+    if (_order == CaseRules::CaseOrder::LongestWithoutSession)
+        _visible = CaseRules::longestWithoutSessionFirst(_visible, _gaps);
 }
 
 void RibbonCasesViewState::setSearchQuery(const QString& query)

@@ -4,6 +4,7 @@
 #include "models/counseling_case_model.h"
 #include "views/view_handles.h"
 
+#include <QDate>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <vector>
 
 class ApiService;
+class QSettings;
 
 // The rules of the "Kasus & Sesi" tab that need no widget.
 namespace CaseRules {
@@ -97,6 +99,42 @@ struct Choice {
 const std::vector<Choice>& caseCategories();
 const std::vector<Choice>& sessionTypes();
 
+// How long an active case has gone without a session.
+inline const QString kStaleSessionDaysKey = QStringLiteral("cases/staleSessionDays");
+constexpr int kDefaultStaleSessionDays = 14;
+// The setting as stored; a value that is not a whole number of 0 or more keeps the default.
+int readStaleSessionDays(const QSettings& settings);
+// The same from the program's own settings.
+int readStaleSessionDays();
+
+// A date as the records write it: "yyyy-MM-dd", optionally followed by a time after 'T' or a blank.
+// Invalid for anything else.
+QDate recordDate(const QString& text);
+// Whether a case is closed: "resolved" or "selesai", in any letter case (what the "Selesai" badge shows).
+bool isClosed(const QString& status);
+// The day the student was last met about this case: the newest usable `counseling_date` of its sessions,
+// else the case date. Invalid when neither reads as a date.
+QDate lastContact(const CounselingCaseModel& c);
+
+// What the list needs of a case to order and mark it, worked out once per read of the list.
+struct SessionGap {
+    bool closed = false;
+    std::optional<qint64> days; // days since the last contact (0 for a date ahead of today); none without a date
+    bool operator==(const SessionGap&) const = default;
+};
+SessionGap sessionGap(const CounselingCaseModel& c, const QDate& today);
+// "21 hari tanpa sesi" for an active case whose days exceed the threshold; empty otherwise.
+QString staleMark(const SessionGap& gap, int thresholdDays);
+// The item-model role under which the lists of cases (this tab's and the dashboard's) hold that mark.
+constexpr int kStaleMarkRole = Qt::UserRole + 1;
+
+// The orders of the list, in the order the drop-down offers them.
+enum class CaseOrder { Newest, LongestWithoutSession };
+const QStringList& caseOrderValues(); // "Terbaru", "Terlama tanpa sesi"
+// `rows` (positions into `gaps`) reordered: active cases with the most days without a session first, then
+// active cases without a usable date, then closed cases. Rows that tie keep their order.
+std::vector<int> longestWithoutSessionFirst(const std::vector<int>& rows, const std::vector<SessionGap>& gaps);
+
 } // namespace CaseRules
 
 // The state of the "Kasus & Sesi" tab: the read case list, search text, the two filters, the selected
@@ -114,6 +152,14 @@ public:
     const QString& searchQuery() const { return _searchQuery; }
     const QString& categoryFilter() const { return _categoryFilter; }
     const QString& statusFilter() const { return _statusFilter; }
+    CaseRules::CaseOrder order() const { return _order; }
+    // Per case of cases(): closed or not and the days without a session, as of the last read.
+    const std::vector<CaseRules::SessionGap>& sessionGaps() const { return _gaps; }
+    // The red mark of the case at this place of cases() ("21 hari tanpa sesi"), empty for none.
+    QString staleMarkAt(int position) const;
+    // The stored record of the case at this place of cases(), as the store holds it now; null when the
+    // store no longer holds it there.
+    const Json* storedRecordAt(int position) const;
     const std::optional<CounselingCaseModel>& selectedCase() const { return _selected; }
     // The selection is a row of the list, not an id: cases whose ids read alike (two text ids, or a
     // text and a number) are still told apart. `position` is a place in cases().
@@ -123,6 +169,7 @@ public:
     void setSearchQuery(const QString& query);
     void filterByStatus(const QString& status);
     void filterByCategory(const QString& category);
+    void setOrder(CaseRules::CaseOrder order);
     // Reads the list again and clears the selection.
     void refreshCases();
     // Reads the list again and keeps the selected case selected when it is still there (the tab coming
@@ -167,6 +214,10 @@ private:
     ApiService& _api;
     std::vector<CounselingCaseModel> _cases;
     std::vector<SearchKey> _keys;
+    std::vector<CaseRules::SessionGap> _gaps;
+    std::vector<size_t> _storedAt; // per case: its place in the stored list
+    int _staleDays = CaseRules::kDefaultStaleSessionDays;
+    CaseRules::CaseOrder _order = CaseRules::CaseOrder::Newest;
     std::vector<int> _visible;
     QString _searchQuery;
     QString _categoryFilter = QStringLiteral("Semua");

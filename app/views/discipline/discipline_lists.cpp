@@ -159,6 +159,8 @@ RadarCardDelegate::RadarCardDelegate(QObject* parent) : QStyledItemDelegate(pare
     const QFontMetrics fm(_buttonFont);
     for (int b = 0; b < ButtonCount; ++b)
         _buttonWidths[size_t(b)] = std::max(78, fm.horizontalAdvance(buttonText(b)) + 28);
+    // "Profil" is a square with a person icon: the marks of the card keep their room.
+    _buttonWidths[Profile] = kButtonHeight;
 }
 
 QString RadarCardDelegate::buttonText(int button)
@@ -172,6 +174,8 @@ QString RadarCardDelegate::buttonText(int button)
         return QStringLiteral("Buat SP");
     case NewCase:
         return QStringLiteral("Kasus BK");
+    case Profile:
+        return QStringLiteral("Profil");
     default:
         return {};
     }
@@ -280,6 +284,9 @@ void RadarCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
             color = Theme::amber;
             filled = true;
             break;
+        case Profile:
+            color = Theme::purple;
+            break;
         default:
             color = Theme::purple;
             filled = true;
@@ -294,6 +301,11 @@ void RadarCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
             p->setBrush(hover ? tint(color, 24) : QColor(Qt::white));
         }
         p->drawRoundedRect(box, 6, 6);
+        if (b == Profile) {
+            static const QPixmap person = Icons::pixmap(QStringLiteral("person"), Theme::purple, 17);
+            p->drawPixmap(br.center().x() - 8, br.center().y() - 8, person);
+            continue;
+        }
         p->setFont(_buttonFont);
         p->setPen(filled ? QColor(Qt::white) : color);
         p->drawText(br, Qt::AlignCenter, buttonText(b));
@@ -364,6 +376,10 @@ bool RadarCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
     // Over the circle the tooltip is the whole total, which a very long number cannot show inside it.
     const auto* model = qobject_cast<const RadarListModel*>(index.model());
     const auto* r = model ? model->row(index.row()) : nullptr;
+    if (event && event->type() == QEvent::ToolTip && r && buttonAt(option.rect, event->pos()) == Profile) {
+        QToolTip::showText(event->globalPos(), QStringLiteral("Buka profil siswa"), view->viewport());
+        return true;
+    }
     if (event && event->type() == QEvent::ToolTip && r && circleRect(cardRect(option.rect)).contains(event->pos())) {
         QToolTip::showText(event->globalPos(), DisciplineRules::totalLine(r->total), view->viewport());
         return true;

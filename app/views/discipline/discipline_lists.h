@@ -33,11 +33,11 @@ private:
     bool _showsApproach = false;
 };
 
-// Paints one radar card; its four buttons are hit areas (see buttonRects).
+// Paints one radar card; its five buttons are hit areas (see buttonRects).
 class RadarCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    enum Button { AddPoint = 0, AddReward, ParentCall, NewCase, ButtonCount };
+    enum Button { AddPoint = 0, AddReward, ParentCall, NewCase, Profile, ButtonCount };
     static constexpr int kRowHeight = 86;
 
     explicit RadarCardDelegate(QObject* parent = nullptr);

@@ -8,7 +8,9 @@
 #include "record_point_dialog.h"
 #include "widgets/confirm_dialog.h"
 #include "utils/clock.h"
+#include "views/profile/profile_requests.h"
 #include "widgets/icons.h"
+#include "widgets/profile_gestures.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -239,6 +241,10 @@ QWidget* RibbonDisciplineView::buildRadarPage()
     _radarList->setFocusPolicy(Qt::TabFocus);
     _radarList->installEventFilter(this);
     _radarList->viewport()->installEventFilter(this);
+    // A click on a card opens its point history: the profile is the card's "Profil" button, Ctrl+Return
+    // and the right-click menu.
+    ProfileGestures::attach(
+        _radarList, [this](const QModelIndex& index) { openProfile(index.row()); }, {.doubleClick = false});
     _radarStack->addWidget(_radarList);
 
     auto* empty = new QWidget(page);
@@ -403,6 +409,7 @@ void RibbonDisciplineView::refreshData()
     QScrollBar* bar = _radarList->verticalScrollBar();
     const int scrolled = bar->value();
     const Json atRisk = _api.store().atRisk();
+    _atRisk = atRisk.is_array() ? atRisk : Json::array();
     const QDate today = QDate::fromString(Clock::todayIso(), Qt::ISODate);
     auto warnings = EarlyWarning::radarWarnings(atRisk, EarlyWarning::pointRecords(_api.store().db()),
                                                 EarlyWarning::readSettings(), today);
@@ -492,9 +499,24 @@ void RibbonDisciplineView::radarButtonClicked(int row, int button)
     case RadarCardDelegate::NewCase:
         emit newCaseRequested(StudentRef{r->name, r->className, std::nullopt});
         break;
+    case RadarCardDelegate::Profile:
+        openProfile(row);
+        break;
     default:
         break;
     }
+}
+
+void RibbonDisciplineView::openProfile(int row)
+{
+    const auto* r = _radarModel->row(row);
+    if (!r)
+        return;
+    // The at-risk record the card was made from; the card's own values if it has gone.
+    if (r->position >= 0 && size_t(r->position) < _atRisk.size() && _atRisk[size_t(r->position)].is_object())
+        ProfileRequests::openRecord(_atRisk[size_t(r->position)]);
+    else
+        ProfileRequests::open({r->storedStudentId, r->name, r->className});
 }
 
 PointHistoryDialog* RibbonDisciplineView::pointHistoryDialog() const

@@ -72,6 +72,8 @@ private:
     void renderRadar();
     void renderRules();
     void radarButtonClicked(int row, int button);
+    // Asks for the profile of the student on a radar card.
+    void openProfile(int row);
 
     ApiService& _api;
     RibbonDisciplineViewState _state;
@@ -96,4 +98,6 @@ private:
 
     QPointer<RecordPointDialog> _dialog;
     QPointer<PointHistoryDialog> _history;
+    // The at-risk list the radar was last drawn from; cards find their record by position.
+    Json _atRisk = Json::array();
 };

@@ -2,6 +2,8 @@
 
 #include "services/sync/api_service.h"
 #include "services/sync/offline_store.h"
+#include "utils/clock.h"
+#include "views/cases/ribbon_cases_view_state.h"
 #include "views/discipline/early_warning.h"
 #include "views/discipline/ribbon_discipline_view_state.h"
 #include "widgets/brand.h"
@@ -58,7 +60,7 @@ public:
         p->setPen(Qt::NoPen);
         paintLeading(*p, tile, r, option.font);
         const int textRight = paintTrailing(*p, QRect(rect.left(), rect.top(), rect.width() - 40, rect.height()), r,
-                                            option.font);
+                                            index, option.font);
         const QRect textRect(tile.right() + 12, rect.top() + 9, textRight - tile.right() - 24, 18);
         QFont f = option.font;
         f.setBold(true);
@@ -78,7 +80,10 @@ public:
 protected:
     virtual void paintLeading(QPainter& p, const QRect& tile, const Json& record, const QFont& font) const = 0;
     // Paints what stands right of the texts inside `area`; gives the x where the texts must end.
-    virtual int paintTrailing(QPainter&, const QRect& area, const Json&, const QFont&) const { return area.right(); }
+    virtual int paintTrailing(QPainter&, const QRect& area, const Json&, const QModelIndex&, const QFont&) const
+    {
+        return area.right();
+    }
     virtual QString title(const Json& record) const = 0;
     virtual QString subtitle(const Json& record) const = 0;
 
@@ -88,6 +93,32 @@ private:
 };
 
 } // namespace
+
+// The dashboard's latest cases with their red marks, worked out when the records are set.
+class RecentCasesModel : public JsonListModel {
+public:
+    using JsonListModel::JsonListModel;
+    void setCases(Json records)
+    {
+        const QDate today = QDate::fromString(Clock::todayIso(), Qt::ISODate);
+        const int threshold = CaseRules::readStaleSessionDays();
+        _marks.clear();
+        if (records.is_array())
+            for (const Json& r : records)
+                _marks.push_back(
+                    CaseRules::staleMark(CaseRules::sessionGap(CounselingCaseModel::fromJson(r), today), threshold));
+        setRecords(std::move(records));
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == CaseRules::kStaleMarkRole)
+            return index.isValid() && size_t(index.row()) < _marks.size() ? _marks[size_t(index.row())] : QString();
+        return JsonListModel::data(index, role);
+    }
+
+private:
+    std::vector<QString> _marks;
+};
 
 QString RibbonHomeView::atRiskBadgeText(const Json& row)
 {
@@ -128,7 +159,8 @@ protected:
         p.drawRoundedRect(tile, 8, 8);
         p.drawPixmap(tile.center() - QPoint(9, 9), Icons::pixmap(QStringLiteral("person"), Theme::purple, 18));
     }
-    int paintTrailing(QPainter& p, const QRect& area, const Json& r, const QFont& font) const override
+    int paintTrailing(QPainter& p, const QRect& area, const Json& r, const QModelIndex& index,
+                      const QFont& font) const override
     {
         // Status pill: only the exact status "open" is a new case.
         const auto status = r.find("status");
@@ -146,7 +178,17 @@ protected:
         p.drawRoundedRect(pillRect, 10, 10);
         p.setPen(color);
         p.drawText(pillRect, Qt::AlignCenter, pill);
-        return pillRect.left();
+        // Before the pill, in red: how long an active case has gone without a session when that is too long.
+        const QString mark = index.data(CaseRules::kStaleMarkRole).toString();
+        if (mark.isEmpty())
+            return pillRect.left();
+        f.setPixelSize(11);
+        p.setFont(f);
+        const int markWidth = p.fontMetrics().horizontalAdvance(mark);
+        const QRect markRect(pillRect.left() - 10 - markWidth, area.top(), markWidth, area.height());
+        p.setPen(Theme::red);
+        p.drawText(markRect, Qt::AlignRight | Qt::AlignVCenter, mark);
+        return markRect.left();
     }
     QString title(const Json& r) const override { return textOr(r, "case_title", "Kasus Siswa"); }
     QString subtitle(const Json& r) const override
@@ -283,7 +325,7 @@ RibbonHomeView::RibbonHomeView(ApiService& api, QWidget* parent) : QWidget(paren
     connect(_pending, &MetricCard::clicked, this, [this] { _api.syncData(); });
 
     _atRiskModel = new JsonListModel(this);
-    _casesModel = new JsonListModel(this);
+    _casesModel = new RecentCasesModel(this);
     auto* atRiskList = makeList(content, QStringLiteral("atRiskList"), _atRiskModel, new AtRiskDelegate(this));
     auto* casesList = makeList(content, QStringLiteral("recentCasesList"), _casesModel, new RecentCaseDelegate(this));
     connect(atRiskList, &QListView::clicked, this, [this](const QModelIndex& index) {
@@ -433,7 +475,7 @@ void RibbonHomeView::refresh()
     _atRiskModel->setRecords(summary.atRiskList);
     const auto near = EarlyWarning::approaching(summary.atRiskList, EarlyWarning::readSettings().nearPoints);
     _nearThreshold->setText(EarlyWarning::dashboardLine(qint64(near.size())));
-    _casesModel->setRecords(summary.recentCases);
+    _casesModel->setCases(summary.recentCases);
     _atRiskStack->setCurrentIndex(summary.atRiskList.empty() ? 1 : 0);
     _casesStack->setCurrentIndex(summary.recentCases.empty() ? 1 : 0);
 }

@@ -12,6 +12,7 @@ class QListView;
 class QPushButton;
 class QStackedWidget;
 class MetricCard;
+class RecentCasesModel;
 
 // The "Beranda" tab: greeting, five figures as clickable cards, the at-risk students and the latest cases.
 // It keeps no data: refresh() re-reads everything from the service.
@@ -45,7 +46,7 @@ private:
     MetricCard* _pending = nullptr;
     QPushButton* _nearThreshold = nullptr;
     JsonListModel* _atRiskModel = nullptr;
-    JsonListModel* _casesModel = nullptr;
+    RecentCasesModel* _casesModel = nullptr;
     QStackedWidget* _atRiskStack = nullptr;
     QStackedWidget* _casesStack = nullptr;
 };

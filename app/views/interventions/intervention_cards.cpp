@@ -100,12 +100,14 @@ CardSpec referralCard(const ReferralModel& r)
     c.pillColor = toneColor(pill.tone);
     c.meta = QStringLiteral("Perujuk: ") + r.referrerName + QStringLiteral(" • Tanggal: ") + r.date;
     c.body = r.reason;
+    c.buttons.push_back({QStringLiteral("profile"), QStringLiteral("Profil"), QStringLiteral("person"),
+                         Theme::purple, false});
     if (!State::referralHandled(r.status))
         c.buttons.push_back({QStringLiteral("accept"), QStringLiteral("Terima & Disposisi"),
                              QStringLiteral("check"), Theme::green, true});
     c.buttons.push_back({QStringLiteral("openCase"), QStringLiteral("Buka Kasus Siswa"),
                          QStringLiteral("folder_open"), Theme::purple, true});
-    c.reservedLabels = {QStringLiteral("Terima & Disposisi"), QStringLiteral("Buka Kasus Siswa")};
+    c.reservedLabels = {QStringLiteral("Profil"), QStringLiteral("Terima & Disposisi"), QStringLiteral("Buka Kasus Siswa")};
     return c;
 }
 
@@ -126,10 +128,16 @@ CardSpec appointmentCard(const AppointmentModel& a)
     c.bodyItalic = true;
     if (!a.counselorReply.isEmpty())
         c.reply = QStringLiteral("Balasan Konselor: ") + a.counselorReply;
+    // An anonymous request keeps the student's name from the counselor: no profile to open.
+    if (!a.isAnonymous)
+        c.buttons.push_back({QStringLiteral("profile"), QStringLiteral("Profil"), QStringLiteral("person"),
+                             Theme::purple, false});
     c.buttons.push_back({QStringLiteral("respond"), QStringLiteral("Tanggapi & Konfirmasi"),
                          QStringLiteral("reply"), Theme::purple, false});
     c.buttons.push_back({QStringLiteral("openCase"), QStringLiteral("Buka Kasus Konseling"),
                          QStringLiteral("folder_open"), Theme::purple, true});
+    c.reservedLabels = {QStringLiteral("Profil"), QStringLiteral("Tanggapi & Konfirmasi"),
+                        QStringLiteral("Buka Kasus Konseling")};
     return c;
 }
 
@@ -147,10 +155,12 @@ CardSpec parentCallCard(const ParentCallModel& call)
     c.meta = QStringLiteral("No: ") + call.callNumber + QStringLiteral(" • Ditujukan: ") + call.parentName +
              QStringLiteral(" • Tgl: ") + call.callDate;
     c.body = call.reason;
+    c.buttons.push_back({QStringLiteral("profile"), QStringLiteral("Profil"), QStringLiteral("person"),
+                         Theme::purple, false});
     if (!attended)
         c.buttons.push_back({QStringLiteral("attended"), QStringLiteral("Tandai Orang Tua Hadir (Selesai)"),
                              QStringLiteral("how_to_reg"), Theme::green, true});
-    c.reservedLabels = {QStringLiteral("Tandai Orang Tua Hadir (Selesai)")};
+    c.reservedLabels = {QStringLiteral("Profil"), QStringLiteral("Tandai Orang Tua Hadir (Selesai)")};
     return c;
 }
 
@@ -166,6 +176,8 @@ CardSpec homeVisitCard(const HomeVisitModel& v)
     c.pillColor = toneColor(pill.tone);
     c.meta = QStringLiteral("Konselor: ") + v.counselor + QStringLiteral(" • Tanggal: ") + v.visitDate;
     c.body = v.findings;
+    c.buttons.push_back({QStringLiteral("profile"), QStringLiteral("Profil"), QStringLiteral("person"),
+                         Theme::purple, false});
     return c;
 }
 
@@ -313,6 +325,12 @@ void InterventionCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     p->drawRoundedRect(QRectF(card).adjusted(selected ? 1 : 0.5, selected ? 1 : 0.5, selected ? -1 : -0.5,
                                              selected ? -1 : -0.5),
                        10, 10);
+    if (!selected && (option.state & QStyle::State_HasFocus)) {
+        // The current card while the list has the keyboard (Ctrl+Return opens the student's profile).
+        p->setPen(QPen(Theme::purple, 2));
+        p->setBrush(Qt::NoBrush);
+        p->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), 10, 10);
+    }
 
     // Leading tile or avatar.
     const QRect tile(card.left() + kPadding, card.top() + kPadding, kTile, kTile);
@@ -437,7 +455,6 @@ CardListView::CardListView(InterventionListModel* model, QWidget* parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalScrollBar()->setSingleStep(24);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFocusPolicy(Qt::NoFocus);
     setStyleSheet(QStringLiteral(
         "QListView { background: transparent; border: none; }"
         "QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px 4px 0; }"

@@ -4,7 +4,9 @@
 #include "intervention_cards.h"
 #include "intervention_dialogs.h"
 #include "widgets/confirm_dialog.h"
+#include "views/profile/profile_requests.h"
 #include "widgets/icons.h"
+#include "widgets/profile_gestures.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -191,6 +193,12 @@ QWidget* RibbonInterventionsView::buildPage(int subTab, QWidget* above)
     column->addWidget(stack, 1);
     connect(list, &CardListView::buttonClicked, this,
             [this, subTab](int row, const QString& id) { onCardButton(subTab, row, id); });
+    // A double click already shows a card's whole text: the profile is the card's "Profil" button,
+    // Ctrl+Return and the right-click menu.
+    ProfileGestures::attach(
+        list, [this, subTab](const QModelIndex& index) { openProfile(subTab, index.row()); },
+        {.doubleClick = false,
+         .hasProfile = [this, subTab](const QModelIndex& index) { return hasProfile(subTab, index.row()); }});
     _models[size_t(subTab)] = model;
     _lists[size_t(subTab)] = list;
     _pageStacks[size_t(subTab)] = stack;
@@ -350,8 +358,29 @@ void RibbonInterventionsView::openAppointmentResponseDialog(int row)
 // ---------------------------------------------------------------------------------------------------------
 // Card actions
 
+bool RibbonInterventionsView::hasProfile(int subTab, int row) const
+{
+    if (subTab != State::Appointments)
+        return true;
+    const auto& appointments = _state->appointments();
+    return row >= 0 && size_t(row) < appointments.size() && !appointments[size_t(row)].isAnonymous;
+}
+
+void RibbonInterventionsView::openProfile(int subTab, int row)
+{
+    if (!hasProfile(subTab, row))
+        return;
+    const Json& record = _state->recordAt(State::SubTab(subTab), row);
+    if (!record.empty())
+        ProfileRequests::openRecord(record);
+}
+
 void RibbonInterventionsView::onCardButton(int subTab, int row, const QString& id)
 {
+    if (id == QLatin1String("profile")) {
+        openProfile(subTab, row);
+        return;
+    }
     switch (subTab) {
     case State::Referrals: {
         const ReferralModel& r = _state->visibleReferral(row);

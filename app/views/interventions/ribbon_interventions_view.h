@@ -57,6 +57,9 @@ private:
     QWidget* buildFilterBar();
     void render();
     void showSubTab(int index);
+    // Asks for the profile of the student of a card; an anonymous appointment has none.
+    bool hasProfile(int subTab, int row) const;
+    void openProfile(int subTab, int row);
     void onCardButton(int subTab, int row, const QString& id);
     void say(const QString& text, NoticeBar::Kind kind, int durationMs);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
 
 #include <QPointer>
 
@@ -36,6 +37,11 @@ void RibbonInterventionsViewState::refreshReferrals()
     _appointments = _api.getAppointments();
     _parentCalls = _api.getParentCalls();
     _homeVisits = _api.getHomeVisits();
+    // The typed lists hold one model per stored element, so a card's row finds its record by position.
+    _records[Referrals] = _api.store().referrals();
+    _records[Appointments] = _api.store().appointments();
+    _records[ParentCalls] = _api.store().parentCalls();
+    _records[HomeVisits] = _api.store().homeVisits();
     applyFilter();
     emit changed();
 }
@@ -89,6 +95,21 @@ const ReferralModel& RibbonInterventionsViewState::visibleReferral(int row) cons
     if (row < 0 || size_t(row) >= _visibleReferrals.size())
         return none;
     return _referrals[size_t(_visibleReferrals[size_t(row)])];
+}
+
+const Json& RibbonInterventionsViewState::recordAt(SubTab list, int row) const
+{
+    static const Json none = Json::object();
+    if (row < 0)
+        return none;
+    size_t at = size_t(row);
+    if (list == Referrals) {
+        if (at >= _visibleReferrals.size())
+            return none;
+        at = size_t(_visibleReferrals[at]);
+    }
+    const Json& records = _records[size_t(list)];
+    return records.is_array() && at < records.size() ? records[at] : none;
 }
 
 QString RibbonInterventionsViewState::referralsEmptyText() const

@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <array>
 #include <vector>
 
 class ApiService;
@@ -59,6 +60,9 @@ public:
     // when its id agrees (ids that are no whole number are not compared), else the first row with the id.
     // -1 when no row shows it (a referral hidden by the role filter included).
     int rowOfRecord(int subTab, int ordinal, const Json& id) const;
+    // The stored record behind a card (a referral by its row among the visible ones), as read with the
+    // lists; an empty object outside the list.
+    const Json& recordAt(SubTab list, int row) const;
 
     bool filterBarShown() const { return _roleFilter != kAllRoles; }
     // The first line of the empty referral list: no referrals at all, or none that pass the filter.
@@ -107,6 +111,8 @@ private:
     std::vector<AppointmentModel> _appointments;
     std::vector<ParentCallModel> _parentCalls;
     std::vector<HomeVisitModel> _homeVisits;
+    // The collections the typed lists were read from, element for element.
+    std::array<Json, kSubTabCount> _records;
 };
 
 // One of the state's four lists as rows for a list view; the delegates read the typed records from the

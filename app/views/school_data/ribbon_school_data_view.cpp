@@ -3,7 +3,9 @@
 #include "services/sync/api_service.h"
 #include "services/sync/offline_store.h"
 #include "school_data_delegates.h"
+#include "views/profile/profile_requests.h"
 #include "widgets/icons.h"
+#include "widgets/profile_gestures.h"
 
 #include <QButtonGroup>
 #include <QAbstractItemView>
@@ -444,6 +446,20 @@ QWidget* RibbonSchoolDataView::buildStudentsPage()
     _studentList->setItemDelegate(_studentDelegate);
     _studentDelegate->attach(_studentList);
     _studentDelegate->setOnAction([this](int row, StudentRowDelegate::Action a) { studentAction(row, int(a)); });
+    // A double click on a row (away from its buttons) or Ctrl+Return opens the student's profile.
+    ProfileGestures::attach(
+        _studentList,
+        [this](const QModelIndex& index) {
+            if (const SchoolData::StudentRow* row = _studentModel->row(index.row()))
+                ProfileRequests::openStudent(row->record);
+        },
+        {.doubleClickAt = [this](const QModelIndex& index, const QPoint& pos) {
+            const QRect rowRect = _studentList->visualRect(index);
+            for (int a = 0; a < StudentRowDelegate::kActionCount; ++a)
+                if (_studentDelegate->buttonRect(rowRect, StudentRowDelegate::Action(a)).contains(pos))
+                    return false;
+            return true;
+        }});
     _studentsEmpty = new EmptyListNote(QStringLiteral("studentsEmpty"), QStringLiteral("person_search"), _studentStack);
     _studentStack->addWidget(_studentList);
     _studentStack->addWidget(_studentsEmpty);

@@ -105,6 +105,7 @@ std::optional<SchoolDataSubView> parseSubView(const QString& name)
 StudentRow StudentRow::read(const Json& s)
 {
     StudentRow r;
+    r.record = s;
     auto name = textAt(s, "full_name");
     if (!name)
         name = textAt(s, "name");

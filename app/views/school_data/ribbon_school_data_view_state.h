@@ -48,6 +48,7 @@ struct StudentRow {
     Gender gender = Gender::Neither;
     std::optional<QString> classText; // the exact text of class_name, which the class filter compares
     QString nameKey, nisKey, nisnKey; // lower-cased search texts (empty when absent)
+    Json record = nullptr;            // the student record as stored, which a profile request hands on
 
     static StudentRow read(const Json& student);
     bool female() const { return gender == Gender::Female; }

@@ -67,6 +67,10 @@ void drawRowBackground(QPainter& p, const QStyleOptionViewItem& option)
         p.fillRect(option.rect, kHover);
     p.setPen(kRule);
     p.drawLine(option.rect.bottomLeft() + QPoint(kSide, 0), option.rect.bottomRight() - QPoint(kSide, 0));
+    if (option.state & QStyle::State_HasFocus) {
+        // The current row while the list has the keyboard.
+        p.fillRect(QRect(option.rect.left(), option.rect.top(), 3, option.rect.height()), Theme::purple);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "gui_support.h"
 #include "text_recorder.h"
 #include "screens/main_counselor_window.h"
+#include "profile_request_spy.h"
 #include "service_test_base.h"
 #include "services/sync/http_call.h"
 #include "tarvo_counselor_app.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -333,6 +335,47 @@ private slots:
         QVERIFY(find<QWidget>(view(), "vakEmpty")->isVisible());
         QCOMPARE(find<QLabel>(view(), "vakCount")->text(), QString("0 siswa terpetakan"));
         saveScreenshot(host.get(), "career_tab_vak_empty");
+    }
+
+    // A double click on an assessment row and Ctrl+Return on the current row ask for the assessed
+    // student's profile, the id as stored.
+    void assessmentRowsOpenTheProfile_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("doubleClicked"); // the first row
+        QTest::addColumn<QString>("byKeyboard");    // the row after it
+        QTest::newRow("VAK") << 0 << "vakList" << "21|Ani Lestari|7A" << "22|Budi Santoso|7a";
+        QTest::newRow("RIASEC") << 1 << "riasecList" << R"("s-23"|Citra Dewi|8A)" << "24|Dodi|7A";
+    }
+    void assessmentRowsOpenTheProfile()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, list);
+        QFETCH(QString, doubleClicked);
+        QFETCH(QString, byKeyboard);
+        Json assessments = j(kAssessments);
+        assessments[2]["student_id"] = "s-23";
+        start(kStudents, json::dump(assessments).c_str());
+        QTest::mouseClick(find<QToolButton>(workspace(), "ribbonTab5"), Qt::LeftButton);
+        auto* tabs = find<QTabBar>(view(), "careerTabs");
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+        auto* rows = find<QListView>(view(), list);
+        QTRY_VERIFY(rows->isVisible());
+        ProfileRequestSpy spy;
+        const QPoint first = rows->visualRect(rows->model()->index(0, 0)).center();
+        doubleClick(rows->viewport(), first);
+        QCOMPARE(spy.keys(), QStringList{doubleClicked});
+
+        spy.clear();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, first);
+        QTRY_VERIFY(rows->hasFocus());
+        QTest::keyClick(rows, Qt::Key_Down);
+        QTest::keyClick(rows, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(spy.keys(), QStringList{byKeyboard});
+        // Return alone does not ask.
+        QTest::keyClick(rows, Qt::Key_Return);
+        QCOMPARE(spy.keys().size(), 1);
     }
 
     // The chosen answer is painted bold; its pill leaves it the same room as the other chips' texts have.

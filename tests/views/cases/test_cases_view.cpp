@@ -3,12 +3,14 @@
 #include "devserver_process.h"
 #include "gui_support.h"
 #include "screens/main_counselor_window.h"
+#include "profile_request_spy.h"
 #include "service_test_base.h"
 #include "services/content/ai_counselor_service.h"
 #include "tarvo_counselor_app.h"
 #include "views/cases/assistant_dialogs.h"
 #include "views/cases/case_detail_pane.h"
 #include "views/cases/case_dialogs.h"
+#include "views/cases/case_list_model.h"
 #include "views/cases/ribbon_cases_view.h"
 #include "views/home/ribbon_home_view.h"
 #include "widgets/confirm_dialog.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -52,6 +55,23 @@ const char* kCases = R"([
   {"id":5,"student_name":"Eka","student_class":"9A","case_title":"Bingung memilih jurusan","category":"Karir",
    "status":"selesai","case_date":"2026-01-02"},
   {"id":"tanpa-id","student_name":"Fajar","student_class":"8A","case_title":"Catatan lama tanpa nomor","category":"Pribadi"}
+])";
+
+// Today is 2026-03-31 for these. Ani was seen 11 days ago, Budi's case is 21 days old without a session,
+// Citra's case is closed, Dimas was last seen exactly 14 days ago, Eka 39 days ago, and Fajar's case has
+// no date.
+const char* kQuietCases = R"([
+  {"id":1,"student_id":501,"student_name":"Ani Lestari","student_class":"7A","case_title":"Motivasi Belajar Rendah",
+   "status":"open","case_date":"2026-01-12","sessions":[{"counseling_date":"2026-02-01"},{"counseling_date":"2026-03-20"}]},
+  {"id":2,"student_id":502,"student_name":"Budi Santoso","student_class":"8B","case_title":"Konflik Teman",
+   "status":"in_progress","case_date":"2026-03-10"},
+  {"id":3,"student_name":"Citra Dewi","student_class":"7A","case_title":"Cemas menghadapi ujian","status":"resolved",
+   "case_date":"2026-01-05"},
+  {"id":4,"student_name":"Dimas","student_class":"9C","case_title":"Sering terlambat","status":"home_visit",
+   "case_date":"2026-03-17"},
+  {"id":5,"student_name":"Eka","student_class":"9A","case_title":"Bingung memilih jurusan","status":"open",
+   "case_date":"2026-02-01","sessions":[{"counseling_date":"2026-02-20"},{"counseling_date":"2026-02-15T10:00:00"}]},
+  {"id":6,"student_name":"Fajar","student_class":"8A","case_title":"Catatan lama tanpa tanggal","status":"open"}
 ])";
 
 // One formulation as the backend sends it: no homework.
@@ -148,6 +168,21 @@ class TestCasesView : public ServiceTestBase {
         QTest::mouseClick(v->list()->viewport(), Qt::LeftButton, {}, r.center() - QPoint(100, 0));
     }
     QString notice() const { return workspace()->noticeBar()->text(); }
+    // The student names of a list's rows from the top, and the red marks beside them.
+    QStringList namesInOrder(RibbonCasesView* v) const
+    {
+        QStringList names;
+        for (int i = 0; i < rows(v); ++i)
+            names << rowTitle(v, i).section(QStringLiteral(" — "), 0, 0);
+        return names;
+    }
+    QStringList marks(QAbstractItemModel* model) const
+    {
+        QStringList out;
+        for (int i = 0; i < model->rowCount(); ++i)
+            out << model->index(i, 0).data(CaseRules::kStaleMarkRole).toString();
+        return out;
+    }
     Json caseById(const Json& id) const
     {
         for (const auto& c : api->casesList())
@@ -829,6 +864,109 @@ private slots:
         QCOMPARE(find<QComboBox>(view, "caseCategoryFilter")->currentText(), category);
         QCOMPARE(find<QComboBox>(view, "caseStatusFilter")->currentText(), status);
         QCOMPARE(this->rows(view), rows);
+    }
+
+    // "Urutkan:" chosen with the mouse: the active cases quiet for longest come first, the closed one last;
+    // the cases past 14 days carry the red mark, here and on the dashboard.
+    void longestWithoutSessionByMouse()
+    {
+        Clock::fixAt(QDateTime(QDate(2026, 3, 31), QTime(9, 0)));
+        seed(kQuietCases);
+        start();
+        auto* view = openCases();
+        auto* order = find<QComboBox>(view, "caseOrder");
+        QCOMPARE(order->currentText(), QString("Terbaru"));
+        const QStringList listed = {"Ani Lestari", "Budi Santoso", "Citra Dewi", "Dimas", "Eka", "Fajar"};
+        QCOMPARE(namesInOrder(view), listed);
+        QCOMPARE(marks(view->list()->model()), (QStringList{"", "21 hari tanpa sesi", "", "", "39 hari tanpa sesi", ""}));
+
+        clickRow(view, 1); // Budi stays chosen across the change of order
+        QTest::mouseClick(order, Qt::LeftButton);
+        QTRY_VERIFY(order->view()->isVisible());
+        // The popup takes no click in its first moments (it would be the release of the click that opened it).
+        const QPoint item = order->view()->visualRect(order->view()->model()->index(1, 0)).center();
+        QTest::mouseMove(order->view()->viewport(), item);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(order->view()->viewport(), Qt::LeftButton, {}, item);
+        QTRY_VERIFY(!order->view()->isVisible());
+        QCOMPARE(order->currentText(), QString("Terlama tanpa sesi"));
+        QCOMPARE(namesInOrder(view), (QStringList{"Eka", "Budi Santoso", "Dimas", "Ani Lestari", "Fajar", "Citra Dewi"}));
+        QCOMPARE(marks(view->list()->model()), (QStringList{"39 hari tanpa sesi", "21 hari tanpa sesi", "", "", "", ""}));
+        QCOMPARE(view->state().selectedCase()->id, qint64(2));
+        QCOMPARE(view->state().selectedVisibleRow(), 1);
+        saveScreenshot(host.get(), "cases_longest_without_session");
+
+        // Down walks the rows in the new order.
+        view->list()->setFocus();
+        QTest::keyClick(view->list(), Qt::Key_Down);
+        QCOMPARE(view->state().selectedCase()->id, qint64(4));
+        QTest::keyClick(view->list(), Qt::Key_Escape);
+
+        // The dashboard's latest cases carry the same marks.
+        auto* recent = find<QListView>(workspace()->viewAt(0), "recentCasesList");
+        workspace()->_onTabChanged(0);
+        QTRY_COMPARE(recent->model()->rowCount(), 6);
+        QCOMPARE(marks(recent->model()), (QStringList{"", "21 hari tanpa sesi", "", "", "39 hari tanpa sesi", ""}));
+        saveScreenshot(host.get(), "home_recent_cases_marks");
+    }
+
+    // The same by keyboard: Tab from the search field reaches "Urutkan:", the arrows change the order.
+    // A threshold of 21 days in the settings leaves Budi's 21 days unmarked and Eka's 39 marked.
+    void longestWithoutSessionByKeyboard()
+    {
+        Clock::fixAt(QDateTime(QDate(2026, 3, 31), QTime(9, 0)));
+        QSettings(QSettings::UserScope, "TarvoCounselor", "TarvoCounselor").setValue(CaseRules::kStaleSessionDaysKey, 21);
+        const auto forget = qScopeGuard([] {
+            QSettings(QSettings::UserScope, "TarvoCounselor", "TarvoCounselor").remove(CaseRules::kStaleSessionDaysKey);
+        });
+        seed(kQuietCases);
+        start();
+        auto* view = openCases();
+        auto* order = find<QComboBox>(view, "caseOrder");
+        auto* search = find<QLineEdit>(view, "caseSearch");
+        QTest::mouseClick(search, Qt::LeftButton);
+        QTRY_VERIFY(search->hasFocus());
+        for (int i = 0; i < 6 && !order->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(order->hasFocus());
+        QTest::keyClick(order, Qt::Key_Down);
+        QCOMPARE(order->currentText(), QString("Terlama tanpa sesi"));
+        QCOMPARE(namesInOrder(view), (QStringList{"Eka", "Budi Santoso", "Dimas", "Ani Lestari", "Fajar", "Citra Dewi"}));
+        // 21 days is not more than the threshold of 21.
+        QCOMPARE(marks(view->list()->model()), (QStringList{"39 hari tanpa sesi", "", "", "", "", ""}));
+        QTest::keyClick(order, Qt::Key_Up);
+        QCOMPARE(order->currentText(), QString("Terbaru"));
+        QCOMPARE(namesInOrder(view), (QStringList{"Ani Lestari", "Budi Santoso", "Citra Dewi", "Dimas", "Eka", "Fajar"}));
+    }
+
+    // Ctrl+Return on the list and "Profil" beside the student's name in the detail pane ask for the chosen
+    // case's student, the id as stored (a case without one: its name and class).
+    void detailPaneOpensTheProfile()
+    {
+        Json cases = json::parse(kCases);
+        cases[1]["student_id"] = "s-502";
+        seed(json::dump(cases).c_str());
+        start();
+        auto* view = openCases();
+        ProfileRequestSpy spy;
+        clickRow(view, 0);
+        QVERIFY(view->list()->hasFocus());
+        QTest::keyClick(view->list(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(spy.keys(), QStringList{"501|Ani Lestari|7A"});
+        QTest::keyClick(view->list(), Qt::Key_Down);
+        QTest::keyClick(view->list(), Qt::Key_Down);
+        QCOMPARE(view->state().selectedCase()->id, qint64(3));
+        QTest::keyClick(view->list(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(spy.keys().last(), QString("null|Citra Dewi|7A"));
+
+        spy.clear();
+        QTest::keyClick(view->list(), Qt::Key_Up);
+        auto* profile = find<QPushButton>(view->detailPane(), "detailProfile");
+        QVERIFY(profile->isVisible());
+        QCOMPARE(profile->text(), QString("Profil"));
+        QTest::mouseClick(profile, Qt::LeftButton);
+        QCOMPARE(spy.keys(), QStringList{R"("s-502"|Budi Santoso|8B)"});
+        saveScreenshot(host.get(), "cases_detail_profile_button");
     }
 
     void dashboardRowsSelectTheirCase()

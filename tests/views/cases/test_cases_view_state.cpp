@@ -2,12 +2,14 @@
 #include "service_test_base.h"
 #include "views/cases/ribbon_cases_view_state.h"
 
+#include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
 
 using CaseRules::Tone;
 Q_DECLARE_METATYPE(CaseRules::Tone)
 Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(CaseRules::CaseOrder)
 
 namespace {
 CounselingCaseModel caseWith(const char* record)
@@ -205,6 +207,142 @@ private slots:
         QVERIFY(!state->selectedCase());
         QCOMPARE(visibleIds(), std::vector<qint64>(ids.begin(), ids.end()));
         QCOMPARE(state->searchQuery(), query);
+    }
+
+    // Days without a session as of 2026-03-31, and the red mark at the default threshold of 14 days.
+    void sessionGap_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("days"); // -1: no usable date
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("newest session, not the first nor the case date")
+            << R"({"status":"open","case_date":"2026-01-01","sessions":[{"counseling_date":"2026-03-01"},
+                  {"counseling_date":"2026-03-10T09:30:00"},{"counseling_date":"2026-02-01"}]})"
+            << false << 21 << "21 hari tanpa sesi";
+        QTest::newRow("no sessions: the case date") << R"({"status":"in_progress","case_date":"2026-03-01"})" << false
+                                                    << 30 << "30 hari tanpa sesi";
+        QTest::newRow("no case date: the day it was created")
+            << R"({"status":"open","created_at":"2026-03-16T08:00:00Z","sessions":[]})" << false << 15
+            << "15 hari tanpa sesi";
+        QTest::newRow("exactly 14 days: no mark") << R"({"case_date":"2026-03-17"})" << false << 14 << "";
+        QTest::newRow("15 days: marked") << R"({"case_date":"2026-03-16"})" << false << 15 << "15 hari tanpa sesi";
+        QTest::newRow("session without a usable date: the case date")
+            << R"({"case_date":"2026-03-11","sessions":[{"counseling_date":"kemarin"},{"session_type":"Konseling Individual"}]})"
+            << false << 20 << "20 hari tanpa sesi";
+        QTest::newRow("garbage session date beside a good one")
+            << R"({"case_date":"2026-01-01","sessions":[{"counseling_date":"2026-13-40"},{"counseling_date":"2026-03-29"}]})"
+            << false << 2 << "";
+        QTest::newRow("no dates at all") << R"({"status":"open"})" << false << -1 << "";
+        QTest::newRow("case date in another form") << R"({"case_date":"16/03/2026"})" << false << -1 << "";
+        QTest::newRow("date followed by something else") << R"({"case_date":"2026-03-01x"})" << false << -1 << "";
+        QTest::newRow("a session dated ahead of today")
+            << R"({"case_date":"2026-01-01","sessions":[{"counseling_date":"2026-04-10"}]})" << false << 0 << "";
+        QTest::newRow("closed in capitals: days, no mark") << R"({"status":"Resolved","case_date":"2026-01-30"})"
+                                                           << true << 60 << "";
+        QTest::newRow("selesai") << R"({"status":"selesai","case_date":"2026-01-30"})" << true << 60 << "";
+    }
+    void sessionGap()
+    {
+        QFETCH(QString, record);
+        QFETCH(bool, closed);
+        QFETCH(int, days);
+        QFETCH(QString, mark);
+        const auto c = CounselingCaseModel::fromJson(json::parse(record.toStdString()));
+        const auto gap = CaseRules::sessionGap(c, QDate(2026, 3, 31));
+        QCOMPARE(gap.closed, closed);
+        QCOMPARE(gap.days, days < 0 ? std::nullopt : std::optional<qint64>(days));
+        QCOMPARE(CaseRules::staleMark(gap, CaseRules::kDefaultStaleSessionDays), mark);
+    }
+
+    void staleThreshold_data()
+    {
+        QTest::addColumn<QVariant>("stored"); // invalid: not stored
+        QTest::addColumn<int>("threshold");
+        QTest::addColumn<QString>("markAt10Days");
+        QTest::newRow("not stored") << QVariant() << 14 << "";
+        QTest::newRow("a week, as an ini file holds it") << QVariant(" 7 ") << 7 << "10 hari tanpa sesi";
+        QTest::newRow("zero") << QVariant(0) << 0 << "10 hari tanpa sesi";
+        QTest::newRow("exactly the days") << QVariant(10) << 10 << "";
+        QTest::newRow("negative") << QVariant(-3) << 14 << "";
+        QTest::newRow("not a number") << QVariant("dua minggu") << 14 << "";
+    }
+    void staleThreshold()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, threshold);
+        QFETCH(QString, markAt10Days);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.ini");
+        if (stored.isValid()) {
+            QSettings writer(path, QSettings::IniFormat);
+            writer.setValue(CaseRules::kStaleSessionDaysKey, stored);
+        }
+        const QSettings reader(path, QSettings::IniFormat);
+        QCOMPARE(CaseRules::readStaleSessionDays(reader), threshold);
+        QCOMPARE(CaseRules::staleMark({false, 10}, CaseRules::readStaleSessionDays(reader)), markAt10Days);
+    }
+
+    // The order on its own: most days first, ties and the undated keep their order, closed cases last.
+    void longestWithoutSessionFirst()
+    {
+        using CaseRules::SessionGap;
+        const std::vector<SessionGap> gaps = {
+            {false, 3}, {true, 90}, {false, std::nullopt}, {false, 40}, {true, std::nullopt},
+            {false, 3}, {false, 0}, {false, std::nullopt}, {true, 1}, {false, 40},
+        };
+        QCOMPARE(CaseRules::longestWithoutSessionFirst({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, gaps),
+                 (std::vector<int>{3, 9, 0, 5, 6, 2, 7, 1, 4, 8}));
+        // Only the rows given, in their given order where they tie.
+        QCOMPARE(CaseRules::longestWithoutSessionFirst({8, 5, 1, 0, 2}, gaps), (std::vector<int>{5, 0, 2, 8, 1}));
+        QCOMPARE(CaseRules::longestWithoutSessionFirst({}, gaps), std::vector<int>{});
+    }
+
+    // The order through the state, with the filters, across a refresh, and back to the list order.
+    void orderThroughTheState_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<CaseRules::CaseOrder>("order");
+        QTest::addColumn<QList<qint64>>("ids");
+        using CaseRules::CaseOrder;
+        QTest::newRow("as listed") << "Semua" << CaseOrder::Newest << QList<qint64>{1, 2, 3, 4, 5, 6};
+        QTest::newRow("longest without a session") << "Semua" << CaseOrder::LongestWithoutSession
+                                                   << QList<qint64>{4, 2, 1, 6, 3, 5};
+        QTest::newRow("with a status filter") << "Berjalan" << CaseOrder::LongestWithoutSession
+                                              << QList<qint64>{2, 6};
+    }
+    void orderThroughTheState()
+    {
+        QFETCH(QString, status);
+        QFETCH(CaseRules::CaseOrder, order);
+        QFETCH(QList<qint64>, ids);
+        Clock::fixAt(QDateTime(QDate(2026, 3, 31), QTime(9, 0)));
+        // 1: 5 days since its session; 2: 40 days since its case date; 3: closed, 100 days; 4: 70 days;
+        // 5: closed; 6: no usable date.
+        seed(R"([
+          {"id":1,"status":"open","case_date":"2026-01-01","sessions":[{"counseling_date":"2026-03-26"}]},
+          {"id":2,"status":"in_progress","case_date":"2026-02-19"},
+          {"id":3,"status":"resolved","case_date":"2025-12-21"},
+          {"id":4,"status":"home_visit","created_at":"2026-01-20T10:00:00Z"},
+          {"id":5,"status":"Selesai","case_date":"2026-03-30"},
+          {"id":6,"status":"panggilan_ortu","case_date":"-"}
+        ])");
+        state = std::make_unique<RibbonCasesViewState>(*api);
+        state->filterByStatus(status);
+        QSignalSpy changed(state.get(), &RibbonCasesViewState::changed);
+        state->setOrder(order);
+        QCOMPARE(changed.count(), order == CaseRules::CaseOrder::Newest ? 0 : 1);
+        QCOMPARE(state->order(), order);
+        QCOMPARE(visibleIds(), std::vector<qint64>(ids.begin(), ids.end()));
+        state->refreshCases();
+        QCOMPARE(visibleIds(), std::vector<qint64>(ids.begin(), ids.end()));
+        // The marks: 40 and 70 days; 5 days, closed and undated cases have none.
+        QStringList marks;
+        for (size_t i = 0; i < state->cases().size(); ++i)
+            marks << state->staleMarkAt(int(i));
+        QCOMPARE(marks, (QStringList{"", "40 hari tanpa sesi", "", "70 hari tanpa sesi", "", ""}));
+        state->setOrder(CaseRules::CaseOrder::Newest);
+        QCOMPARE(visibleIds(), status == "Semua" ? (std::vector<qint64>{1, 2, 3, 4, 5, 6}) : (std::vector<qint64>{2, 6}));
     }
 
     void breakAnywhere_data()

@@ -1,6 +1,7 @@
 #include "gui_support.h"
 #include "text_recorder.h"
 #include "screens/main_counselor_window.h"
+#include "profile_request_spy.h"
 #include "service_test_base.h"
 #include "tarvo_counselor_app.h"
 #include "views/discipline/discipline_lists.h"
@@ -847,6 +848,56 @@ private slots:
         QPointer<PointHistoryDialog> open = history();
         QTest::keyClick(history(), Qt::Key_Escape);
         QTRY_VERIFY(!open);
+    }
+
+    // A card's "Profil" button and Ctrl+Return on the current card ask for the card's student, the id as
+    // stored; neither opens the point history, which a click on the card's body and Enter still open.
+    void radarCardsOpenTheProfile()
+    {
+        start("[]", R"([{"student_id":1,"name":"Ani Lestari","class_name":"7A","total_points":29},
+                        {"student_id":"s-5","name":"Eka Putri","class_name":"9A","total_points":72},
+                        {"student_id":3,"name":"Citra Maharani","class_name":"9C","total_points":80}])");
+        host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        click(find<QToolButton>(window, "ribbonTab3"));
+        const QStringList names = radarNames();
+        const int eka = int(names.indexOf("Eka Putri"));
+        const int citra = int(names.indexOf("Citra Maharani"));
+        QVERIFY(eka >= 0 && citra >= 0);
+        ProfileRequestSpy spy;
+
+        auto* search = find<QLineEdit>(view(), "radarSearch");
+        click(search);
+        QTRY_VERIFY(search->hasFocus());
+        QTest::keyClick(search, Qt::Key_Tab);
+        QTRY_VERIFY(view()->radarList()->hasFocus());
+        for (int i = 0; i < eka; ++i)
+            QTest::keyClick(view()->radarList(), Qt::Key_Down);
+        QTest::keyClick(view()->radarList(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(spy.keys(), QStringList{R"("s-5"|Eka Putri|9A)"});
+        QVERIFY(!history());
+
+        spy.clear();
+        for (int b = 0; b < RadarCardDelegate::ButtonCount; ++b)
+            QVERIFY(!view()->radarButtonRect(citra, b).contains(cardBody(citra)));
+        // The button is a person icon that names itself in its tooltip.
+        QListView* list = view()->radarList();
+        const QPoint button = view()->radarButtonRect(citra, RadarCardDelegate::Profile).center();
+        QHelpEvent help(QEvent::ToolTip, button, list->viewport()->mapToGlobal(button));
+        QApplication::sendEvent(list->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QString("Buka profil siswa"));
+        QToolTip::hideText();
+        clickCardButton(citra, RadarCardDelegate::Profile);
+        QCOMPARE(spy.keys(), QStringList{"3|Citra Maharani|9C"});
+        QVERIFY(!history());
+        QVERIFY(!dialog());
+        shot(host.get(), "discipline_radar_profile_button");
+
+        // The card's body keeps its point history.
+        QTest::mouseClick(view()->radarList()->viewport(), Qt::LeftButton, {}, cardBody(citra));
+        QTRY_VERIFY(history() && history()->isVisible());
+        QCOMPARE(spy.keys().size(), 1);
     }
 
     void cardActionsReachTheOtherTabs()

@@ -3,6 +3,7 @@
 #include "gui_support.h"
 #include "text_recorder.h"
 #include "screens/main_counselor_window.h"
+#include "profile_request_spy.h"
 #include "service_test_base.h"
 #include "tarvo_counselor_app.h"
 #include "utils/clock.h"
@@ -719,6 +720,57 @@ private slots:
         QTest::mouseClick(full->findChild<QPushButton*>("cardFullTextClose"), Qt::LeftButton);
         QTRY_VERIFY(!window()->findChild<QDialog*>("cardFullTextDialog"));
         QCOMPARE(api->pendingCount(), 0); // reading changes nothing
+    }
+
+    // A card's "Profil" button and Ctrl+Return on the current card ask for the card's student, the id as
+    // stored; an anonymous appointment offers neither.
+    void cardsOpenTheProfile_data()
+    {
+        QTest::addColumn<int>("subTab");
+        QTest::addColumn<QString>("subTabButton");
+        QTest::addColumn<QString>("firstCard");  // "Profil" on the first card; empty: the card has none
+        QTest::addColumn<QString>("secondCard"); // Ctrl+Return on the second card
+        QTest::newRow("referrals") << 0 << "subTabReferrals" << "501|Ani Lestari|" << "null|Budi Santoso|";
+        QTest::newRow("appointments, the first anonymous")
+            << 1 << "subTabAppointments" << "" << "null|Dodi Pratama|9B";
+        QTest::newRow("summons") << 2 << "subTabParentCalls" << "null|Fajar Nugroho|8C" << R"("s-22"|Gita Maharani|9A)";
+        QTest::newRow("home visits") << 3 << "subTabHomeVisits" << "null|Hendra Wijaya|8A" << "7|Intan Permata|7B";
+    }
+    void cardsOpenTheProfile()
+    {
+        QFETCH(int, subTab);
+        QFETCH(QString, subTabButton);
+        QFETCH(QString, firstCard);
+        QFETCH(QString, secondCard);
+        PulledData data = school();
+        (*data.referrals)[0]["student_id"] = 501;
+        (*data.parentCalls)[1]["student_id"] = "s-22";
+        data.homeVisits->push_back(j(R"({"id":32,"student_id":7,"student_name":"Intan Permata","class":"7B",
+                                         "visit_date":"2025-03-01","findings":"Orang tua bekerja di luar kota.","status":"Selesai"})"));
+        start(data);
+        showTab();
+        showSubTab(subTabButton.toLatin1().constData());
+        CardListView* list = view()->list(subTab);
+        QVERIFY(list->isVisible());
+        ProfileRequestSpy spy;
+
+        QCOMPARE(clickCard(subTab, 0, "profile"), !firstCard.isEmpty());
+        QCOMPARE(spy.keys(), firstCard.isEmpty() ? QStringList() : QStringList{firstCard});
+        QVERIFY(clickCard(subTab, 1, "profile"));
+        QCOMPARE(spy.keys().size(), firstCard.isEmpty() ? 1 : 2);
+        QCOMPARE(spy.keys().last(), secondCard);
+
+        // The keyboard: a click on the first card's text makes it current, Down the second.
+        spy.clear();
+        const QRect first = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(first.left() + first.width() / 3, first.top() + 14));
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(spy.keys(), firstCard.isEmpty() ? QStringList() : QStringList{firstCard});
+        spy.clear();
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(spy.keys(), QStringList{secondCard});
     }
 
     void emptyStates_data()

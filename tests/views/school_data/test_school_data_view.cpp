@@ -3,6 +3,7 @@
 #include "gui_support.h"
 #include "text_recorder.h"
 #include "screens/main_counselor_window.h"
+#include "profile_request_spy.h"
 #include "service_test_base.h"
 #include "tarvo_counselor_app.h"
 #include "views/school_data/ribbon_school_data_view.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -266,6 +268,59 @@ private slots:
         if (tab == 3)
             QCOMPARE(discipline.rewards, QList<bool>({false})); // a violation, not a reward
         QCOMPARE(cases.opened.size() + discipline.opened.size() + interventions.opened.size(), 1);
+    }
+
+    // A double click on a student row (away from its buttons), Ctrl+Return on the current row and the
+    // row's right-click menu ask for that student's profile, the id as stored.
+    void studentRowsOpenTheProfile()
+    {
+        start();
+        openTab();
+        PulledData school = smallSchool();
+        (*school.students)[2]["id"] = "s-3";
+        pull(school);
+        host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        ProfileRequestSpy spy;
+        auto* list = find<QListView>("studentList");
+        auto* delegate = qobject_cast<StudentRowDelegate*>(list->itemDelegate());
+        auto body = [list](int row) {
+            const QRect r = list->visualRect(list->model()->index(row, 0));
+            return r.center() - QPoint(r.width() / 4, 0);
+        };
+        doubleClick(list->viewport(), body(0));
+        QCOMPARE(spy.keys(), QStringList{"1|Budi Santoso|7A"});
+        QCOMPARE(window()->selectedTab(), 1);
+
+        // A double click on a row's button belongs to the button.
+        spy.clear();
+        const QRect row1 = list->visualRect(list->model()->index(1, 0));
+        doubleClick(list->viewport(), delegate->buttonRect(row1, StudentRowDelegate::Action::NewViolation).center());
+        QTRY_VERIFY(!discipline.opened.isEmpty());
+        QCOMPARE(spy.keys(), QStringList{});
+        openTab();
+
+        // The keyboard: the row clicked is current, Down moves on, Ctrl+Return opens.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, body(1));
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(spy.keys(), QStringList{R"("s-3"|Ahmad Budiman|8B)"});
+
+        // A right click offers "Profil Siswa" (once the profile opened last is closed off the list).
+        spy.clear();
+        auto* close = find<QPushButton>("profileClose");
+        QVERIFY(close && close->isVisible());
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(!close->isVisible());
+        QTest::mouseClick(host->windowHandle(), Qt::RightButton, {}, list->viewport()->mapTo(host.get(), body(1)));
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = host->findChild<QMenu*>("profileContextMenu")) && menu->isVisible());
+        QCOMPARE(menu->actions().size(), 1);
+        QAction* action = menu->actions().first();
+        QCOMPARE(action->text(), QString("Profil Siswa"));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        QCOMPARE(spy.keys(), QStringList{"2|Siti Aminah|7A"});
     }
 
     void ribbonCommandsLand_data()

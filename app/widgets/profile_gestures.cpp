@@ -1,0 +1,101 @@
+#include "profile_gestures.h"
+
+#include <QAbstractItemView>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace ProfileGestures {
+
+namespace {
+
+class Watcher : public QObject {
+public:
+    Watcher(QAbstractItemView* view, Open open, Options options)
+        : QObject(view), _view(view), _open(std::move(open)), _options(std::move(options))
+    {
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == _view && event->type() == QEvent::KeyPress) {
+            if (!isOpenKey(static_cast<QKeyEvent*>(event)))
+                return false;
+            QModelIndex index = _view->currentIndex();
+            if (!index.isValid() && _view->model() && _view->model()->rowCount() > 0)
+                index = _view->model()->index(0, 0);
+            if (index.isValid() && hasProfile(index))
+                _open(index);
+            return true;
+        }
+        if (watched != _view->viewport())
+            return false;
+        if (event->type() == QEvent::MouseButtonDblClick && _options.doubleClick) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint pos = mouse->position().toPoint();
+            const QModelIndex index = _view->indexAt(pos);
+            if (mouse->button() == Qt::LeftButton && index.isValid() && hasProfile(index) &&
+                (!_options.doubleClickAt || _options.doubleClickAt(index, pos))) {
+                _view->setCurrentIndex(index);
+                _open(index);
+                return true;
+            }
+            return false;
+        }
+        if (event->type() == QEvent::ContextMenu && _options.contextMenu) {
+            const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+            const QModelIndex index = _view->indexAt(menuEvent->pos());
+            if (!index.isValid() || !hasProfile(index))
+                return false;
+            _view->setCurrentIndex(index);
+            const QPersistentModelIndex row(index);
+            QPointer<QAbstractItemView> view(_view);
+            auto open = _open;
+            showMenu(_view, menuEvent->globalPos(), [view, row, open] {
+                if (view && row.isValid())
+                    open(row);
+            });
+            return true;
+        }
+        return false;
+    }
+
+private:
+    bool hasProfile(const QModelIndex& index) const { return !_options.hasProfile || _options.hasProfile(index); }
+
+    QAbstractItemView* _view;
+    Open _open;
+    Options _options;
+};
+
+} // namespace
+
+void attach(QAbstractItemView* view, Open open, Options options)
+{
+    new Watcher(view, std::move(open), std::move(options));
+}
+
+bool isOpenKey(const QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    return enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+QMenu* showMenu(QWidget* parent, const QPoint& globalPos, std::function<void()> open)
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("profileContextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* action = menu->addAction(QStringLiteral("Profil Siswa"));
+    action->setObjectName(QStringLiteral("profileContextAction"));
+    QObject::connect(action, &QAction::triggered, parent, [open = std::move(open)] { open(); });
+    menu->popup(globalPos);
+    return menu;
+}
+
+} // namespace ProfileGestures
