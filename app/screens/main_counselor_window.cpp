@@ -18,7 +18,9 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -210,6 +212,9 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
     shortcut("Ctrl+N", [this] { _handleNewCase(); });
     shortcut("Ctrl+P", [this] { _handlePrintDocument(); });
     shortcut("Ctrl+K", [this] { openQuickSearch(); });
+    // A text field takes Ctrl+K for itself on some systems (delete to the end of the line); the student
+    // search must open from anywhere in the workspace.
+    qApp->installEventFilter(this);
     connect(&ProfileRequests::instance(), &ProfileRequests::openRequested, this, &MainCounselorWindow::openProfile);
     _views->installEventFilter(this);
 
@@ -481,6 +486,14 @@ void MainCounselorWindow::placeProfile()
 
 bool MainCounselorWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_K && key->modifiers() == Qt::ControlModifier && widget && isAncestorOf(widget)) {
+            event->ignore(); // not taken by the field: the window's shortcut runs
+            return true;
+        }
+    }
     if (watched == _views && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeProfile();
     return QWidget::eventFilter(watched, event);

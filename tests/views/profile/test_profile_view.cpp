@@ -183,10 +183,19 @@ private slots:
         QCOMPARE(find<QLabel>("profilePoints")->text(), QString("0 Poin\nTanpa catatan poin"));
         saveScreenshot(host.get(), "profile_empty_history");
 
-        // Escape closes the panel; the box closes with Escape too and leaves the panel as it was.
+        // Escape closes the panel; the box closes with Escape too and leaves the panel as it was. Ctrl+K
+        // opens the box even from a text field that would take the keys for itself.
         QTest::keyClick(panel()->timeline(), Qt::Key_Escape);
         QVERIFY(!panel()->isVisible());
-        QTest::keyClick(window(), Qt::Key_K, Qt::ControlModifier);
+        QTest::mouseClick(find<QWidget>("ribbonTab2"), Qt::LeftButton);
+        auto* caseSearch = window()->viewAt(2)->findChild<QLineEdit*>();
+        QVERIFY(caseSearch);
+        caseSearch->setFocus();
+        QTest::keyClicks(caseSearch, "abc");
+        QTest::keyClick(caseSearch, Qt::Key_Home);
+        QTest::keyClick(caseSearch, Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(box->isVisible());
+        QCOMPARE(caseSearch->text(), QString("abc"));
         QTest::keyClick(box->searchField(), Qt::Key_Escape);
         QVERIFY(!box->isVisible());
         QVERIFY(!panel()->isVisible());
