@@ -89,6 +89,8 @@ int main(int argc, char** argv)
         for (const Json& s : students)
             if (s.value("id", Json()) == row.value("student_id", Json()))
                 nis = json::qs(json::firstText(s, {"nis"}, ""));
+        // The profile closed, then a change: the index is stale until the next Ctrl+K.
+        main->closeProfile();
         emit store.writeAttempted();
         QCoreApplication::processEvents();
         QElapsedTimer t;

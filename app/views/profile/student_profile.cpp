@@ -13,6 +13,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace StudentProfile {
 
@@ -43,21 +45,27 @@ QString nameKey(const QString& name, const QString& className)
     return name + QLatin1Char('\n') + matchClass(className);
 }
 
-// Ids compared as JSON values: equal texts for equal values (17 and 17.0 are one number, "17" is a text).
-QString idText(const Json& id)
+// An id that is a whole number (17 and 17.0 are one number; "17" is a text).
+std::optional<qint64> numericId(const Json& id)
 {
     if (id.is_number_integer())
-        return QStringLiteral("n:") + QString::number(id.get<qint64>());
-    if (id.is_number_unsigned())
-        return QStringLiteral("n:") + QString::number(id.get<quint64>());
+        return id.get<qint64>();
+    if (id.is_number_unsigned() && id.get<quint64>() <= quint64(std::numeric_limits<qint64>::max()))
+        return qint64(id.get<quint64>());
     if (id.is_number_float()) {
         const double v = id.get<double>();
-        if (v == double(qint64(v)))
-            return QStringLiteral("n:") + QString::number(qint64(v));
+        if (std::abs(v) < 9.0e18 && v == double(qint64(v)))
+            return qint64(v);
     }
-    if (id.is_string())
-        return QStringLiteral("s:") + json::qs(id.get<std::string>());
-    return QStringLiteral("j:") + json::qs(json::dump(id));
+    return std::nullopt;
+}
+
+// Ids compared as JSON values: equal keys for equal values.
+std::string idKey(const Json& id)
+{
+    if (const auto n = numericId(id))
+        return "n:" + std::to_string(*n);
+    return id.is_string() ? "s:" + id.get<std::string>() : "j:" + json::dump(id);
 }
 
 // "YYYY-MM-DD" from the start of a date or date-time text; empty when it is no real date.
@@ -102,7 +110,7 @@ constexpr const char* kCollections[] = {"cases",        "point_records", "referr
 MatchKind matchKind(const StudentKey& student, const StudentKey& record)
 {
     if (!student.id.is_null() && !record.id.is_null())
-        return idText(student.id) == idText(record.id) ? MatchKind::ById : MatchKind::None;
+        return idKey(student.id) == idKey(record.id) ? MatchKind::ById : MatchKind::None;
     if (student.name != record.name)
         return MatchKind::None;
     return matchClass(student.className) == matchClass(record.className) ? MatchKind::ByName : MatchKind::None;
@@ -156,16 +164,27 @@ QString lastSeenText(const QString& lastSeen, const QDate& today)
 // ---------------------------------------------------------------------------------------------------------
 // The index
 
+int Index::positionOfId(const Json& id) const
+{
+    if (const auto n = numericId(id)) {
+        const auto it = _byNumber.find(*n);
+        return it != _byNumber.end() ? it->second : -1;
+    }
+    const auto it = _byOtherId.find(idKey(id));
+    return it != _byOtherId.end() ? it->second : -1;
+}
+
 template <typename F> void Index::forEachMatch(const StudentKey& key, F&& f) const
 {
     if (!key.id.is_null()) {
-        if (const auto it = _byId.constFind(idText(key.id)); it != _byId.constEnd())
-            f(*it, false);
+        if (const int p = positionOfId(key.id); p >= 0)
+            f(p, false);
         // A student kept without an id is recognised by name and class alone.
-        if (const auto it = _byName.constFind(nameKey(key.name, key.className)); it != _byName.constEnd())
-            for (int p : *it)
-                if (_studentIds[size_t(p)] == false)
-                    f(p, true);
+        if (_studentsWithoutId > 0)
+            if (const auto it = _byName.constFind(nameKey(key.name, key.className)); it != _byName.constEnd())
+                for (int p : *it)
+                    if (!_studentIds[size_t(p)])
+                        f(p, true);
         return;
     }
     if (!matchClass(key.className).isEmpty()) {
@@ -177,6 +196,24 @@ template <typename F> void Index::forEachMatch(const StudentKey& key, F&& f) con
     // A record that names no class: only a name no other student has.
     if (const auto it = _byNameOnly.constFind(key.name); it != _byNameOnly.constEnd() && it->size() == 1)
         f(it->first(), true);
+}
+
+template <typename F> void Index::forEachRecordMatch(const Json& record, F&& f) const
+{
+    // Most records carry the student's id: then the name and class matter only for students kept
+    // without an id, and are not read at all when every student has one.
+    const Json* id = nullptr;
+    for (std::string_view key : {"student_id", "student.id"})
+        if (const Json* v = json::lookup(record, key); v && !v->is_null()) {
+            id = v;
+            break;
+        }
+    if (id && _studentsWithoutId == 0) {
+        if (const int p = positionOfId(*id); p >= 0)
+            f(p, false);
+        return;
+    }
+    forEachMatch(keyOfRecord(record), std::forward<F>(f));
 }
 
 const Json& Index::students() const
@@ -191,7 +228,9 @@ const Json& Index::students() const
 void Index::rebuild(const Json& db)
 {
     _db = &db;
-    _byId.clear();
+    _byNumber.clear();
+    _byOtherId.clear();
+    _studentsWithoutId = 0;
     _byName.clear();
     _byNameOnly.clear();
     const Json& list = students();
@@ -207,9 +246,13 @@ void Index::rebuild(const Json& db)
         const int p = int(i);
         if (!key.id.is_null()) {
             _studentIds[i] = true;
-            const QString id = idText(key.id);
-            if (!_byId.contains(id)) // two students with one id: the first one keeps it
-                _byId.insert(id, p);
+            // Two students with one id: the first one keeps it.
+            if (const auto n = numericId(key.id))
+                _byNumber.emplace(*n, p);
+            else
+                _byOtherId.emplace(idKey(key.id), p);
+        } else {
+            ++_studentsWithoutId;
         }
         _byName[nameKey(key.name, key.className)].append(p);
         _byNameOnly[key.name].append(p);
@@ -226,7 +269,7 @@ void Index::rebuild(const Json& db)
         for (size_t i = 0; i < records.size(); ++i) {
             if (!records[i].is_object())
                 continue;
-            forEachMatch(keyOfRecord(records[i]), [&](int p, bool byName) {
+            forEachRecordMatch(records[i], [&](int p, bool byName) {
                 _byStudent[size_t(p)].push_back({collection, int(i), ordinal, byName});
             });
             ++ordinal;
@@ -235,7 +278,7 @@ void Index::rebuild(const Json& db)
     if (const auto it = db.find("at_risk"); it != db.end() && it->is_array())
         for (const Json& row : *it)
             if (row.is_object())
-                forEachMatch(keyOfRecord(row), [&](int p, bool) {
+                forEachRecordMatch(row, [&](int p, bool) {
                     if (!_totals[size_t(p)])
                         _totals[size_t(p)] = DisciplineRules::totalPoints(row);
                 });

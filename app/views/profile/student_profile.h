@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 // One student's whole story, read from the local collections: who the student is, the running point
@@ -113,6 +115,8 @@ private:
     };
     // Stored students a key names, with whether only by name and class.
     template <typename F> void forEachMatch(const StudentKey& key, F&& f) const;
+    template <typename F> void forEachRecordMatch(const Json& record, F&& f) const;
+    int positionOfId(const Json& id) const;
     std::vector<Ref> refsFor(const StudentKey& key) const;
     Profile build(const StudentKey& key, const Json* student, const std::vector<Ref>& refs, const QDate& today) const;
     std::optional<qint64> totalOf(const StudentKey& key, int studentPosition) const;
@@ -124,7 +128,9 @@ private:
     std::vector<std::optional<qint64>> _totals;
     // Whether the student at each position has an id.
     std::vector<bool> _studentIds;
-    QHash<QString, int> _byId;          // id text -> first student position with that id
+    std::unordered_map<qint64, int> _byNumber;       // whole-number id -> first student position with it
+    std::unordered_map<std::string, int> _byOtherId; // any other id, as typed text -> first student position
+    int _studentsWithoutId = 0;
     QHash<QString, QList<int>> _byName; // name + "\n" + class -> student positions
     QHash<QString, QList<int>> _byNameOnly; // name -> student positions
 };
