@@ -115,17 +115,20 @@ int main(int argc, char** argv)
     report("Ctrl+K, NIS typed, Enter, profile painted (median)", median(opens), 50);
     std::printf("%-58s %8.2f ms\n", "... slowest of 20", *std::max_element(opens.begin(), opens.end()));
 
-    // Another student while the profile is open and the index is current.
+    // Another student while the profile is open and the index is current: at-risk students, who hold the
+    // kept point records (about 40 each) besides their other records.
     StudentProfilePanel* panel = main->profilePanel();
     std::vector<double> switches;
+    size_t longest = 0;
     for (int i = 0; i < 40; ++i) {
         QElapsedTimer t;
         t.start();
-        panel->showStudentAt(i * 37 % int(students.size()));
+        panel->showStudent(StudentProfile::keyOfRecord(atRisk[size_t(i * 11 % atRisk.size())]));
         main->repaint();
         switches.push_back(ms(t));
+        longest = std::max(longest, panel->profile().timeline.size());
     }
     report("switch the profile to another student, painted (median)", median(switches), 16);
-    std::printf("%-58s %zu\n", "... entries of the last student shown", panel->profile().timeline.size());
+    std::printf("%-58s %zu\n", "... most entries of a student shown", longest);
     return 0;
 }
