@@ -559,6 +559,14 @@ void StudentProfilePanel::applyFilter()
         _timeline->setCurrentIndex(_model->index(0));
 }
 
+void StudentProfilePanel::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    // Changes made while the panel was hidden (a point recorded from its quick action) show at once.
+    if (_stale)
+        showStudent(_key);
+}
+
 void StudentProfilePanel::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {

@@ -70,6 +70,7 @@ signals:
     void newHomeVisitRequested(const StudentRef& student);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

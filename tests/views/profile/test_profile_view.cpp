@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -298,8 +299,19 @@ private slots:
         QVERIFY(picker);
         QCOMPARE(picker->nameEdit()->text(), QString("Siti Aminah"));
         QCOMPARE(picker->classEdit()->text(), QString("9C"));
-        dialog->reject();
-
+        // The point saved while the profile waits in the status bar is in it when it comes back.
+        const int weight = dialog->findChild<QLineEdit*>("pointWeight")->text().toInt();
+        QVERIFY(weight > 0);
+        QTest::keyClicks(dialog->findChild<QPlainTextEdit*>("pointNotes"), "Membolos jam ketiga");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("pointSave"), Qt::LeftButton);
+        QTRY_VERIFY(!host->findChild<QDialog*>("recordPointDialog"));
+        QTRY_COMPARE(store->pointRecords().size(), size_t(3));
+        QTest::qWait(50); // every notification of the change has been handled while the profile was hidden
+        QTest::mouseClick(find<QPushButton>("statusProfileReturn"), Qt::LeftButton);
+        QVERIFY(panel()->isVisible());
+        QCOMPARE(timelineTitles().first(), QString("Pelanggaran +%1").arg(weight));
+        QCOMPARE(panel()->timelineModel()->entryAt(0)->detail, QString("Membolos jam ketiga"));
+        QVERIFY(find<QLabel>("profilePoints")->text().startsWith(QString("%1 Poin").arg(55 + weight)));
         // The summary of the same student, from the profile.
         QTest::mouseClick(find<QPushButton>("statusProfileReturn"), Qt::LeftButton);
         QTest::mouseClick(find<QPushButton>("profileSummary"), Qt::LeftButton);
