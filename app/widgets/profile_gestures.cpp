@@ -14,10 +14,10 @@ namespace {
 class Watcher : public QObject {
 public:
     Watcher(QAbstractItemView* view, Open open, Options options)
-        : QObject(view), _view(view), _open(std::move(open)), _options(std::move(options))
+        : QObject(view), _view(view), _viewport(view->viewport()), _open(std::move(open)), _options(std::move(options))
     {
         view->installEventFilter(this);
-        view->viewport()->installEventFilter(this);
+        _viewport->installEventFilter(this);
     }
 
 protected:
@@ -33,7 +33,9 @@ protected:
                 _open(index);
             return true;
         }
-        if (watched != _view->viewport())
+        // Compared with the viewport kept at the start: while the view is being destroyed it is no longer
+        // a scroll area, and asking it for its viewport would be undefined.
+        if (watched != _viewport.data())
             return false;
         if (event->type() == QEvent::MouseButtonDblClick && _options.doubleClick) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -69,6 +71,7 @@ private:
     bool hasProfile(const QModelIndex& index) const { return !_options.hasProfile || _options.hasProfile(index); }
 
     QAbstractItemView* _view;
+    QPointer<QWidget> _viewport;
     Open _open;
     Options _options;
 };
