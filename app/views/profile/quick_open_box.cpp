@@ -88,8 +88,8 @@ QuickOpenBox::QuickOpenBox(QWidget* parent) : QFrame(parent)
 
 void QuickOpenBox::popUp(const Json& students, const QRect& area)
 {
-    if (_students != &students || _index.size() != int(students.size()))
-        _index = StudentIndex(students);
+    // Made again on every opening: a sync may have replaced the students in the same list.
+    _index = StudentIndex(students);
     _students = &students;
     _area = area;
     _search->blockSignals(true);
