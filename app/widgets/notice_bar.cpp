@@ -159,3 +159,28 @@ void NoticeBar::paintEvent(QPaintEvent*)
     p.setBrush(colorOf(_kind));
     p.drawRoundedRect(rect().adjusted(0, 0, 0, -2), 8, 8);
 }
+
+void NoticeBar::showInLine(QLabel* line, const QString& text, Kind kind)
+{
+    const QColor color = colorOf(kind);
+    QColor background = color;
+    background.setAlpha(28);
+    line->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, %5);"
+                                       " border: 1px solid %1; border-radius: 6px; padding: 6px 10px;"
+                                       " font-size: 12px; font-weight: 600; }")
+                            .arg(color.darker(115).name())
+                            .arg(background.red())
+                            .arg(background.green())
+                            .arg(background.blue())
+                            .arg(background.alpha()));
+    line->setText(text);
+    line->show();
+}
+
+NoticeBar* NoticeBar::nearest(const QWidget* from)
+{
+    for (const QWidget* w = from; w; w = w->parentWidget())
+        if (auto* bar = w->findChild<NoticeBar*>(QString(), Qt::FindDirectChildrenOnly))
+            return bar;
+    return nullptr;
+}

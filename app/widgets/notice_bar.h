@@ -28,6 +28,11 @@ public:
     Kind kind() const { return _kind; }
     int durationMs() const { return _durationMs; }
     static QColor colorOf(Kind kind);
+    // A notice shown as a line inside a dialog (where the window's bar would sit behind it): the label
+    // gets the kind's colours and the text, and is shown.
+    static void showInLine(QLabel* line, const QString& text, Kind kind);
+    // The window's bar: a direct child of the nearest ancestor of `from` that has one; nullptr when none has.
+    static NoticeBar* nearest(const QWidget* from);
 
     // Keeps the bar at the bottom of its parent, above `bottomMargin` pixels.
     void setBottomMargin(int margin);

@@ -150,23 +150,6 @@ QLabel* makeNoticeLine(QWidget* parent)
     return label;
 }
 
-void showNoticeLine(QLabel* line, const QString& text, NoticeBar::Kind kind)
-{
-    const QColor color = NoticeBar::colorOf(kind);
-    QColor background = color;
-    background.setAlpha(28);
-    line->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, %5);"
-                                       " border: 1px solid %1; border-radius: 6px; padding: 6px 10px;"
-                                       " font-size: 12px; font-weight: 600; }")
-                            .arg(color.darker(115).name())
-                            .arg(background.red())
-                            .arg(background.green())
-                            .arg(background.blue())
-                            .arg(background.alpha()));
-    line->setText(text);
-    line->show();
-}
-
 // The fields of a dialog that can grow taller than the screen sit in a scroll area between the title and
 // the buttons, so the buttons always stay on the screen.
 QScrollArea* scrollingBody(QDialog* dialog, QVBoxLayout* layout, QVBoxLayout*& bodyLayout)
@@ -368,7 +351,7 @@ ParentCallDialog::ParentCallDialog(ApiService& api, const Json& students,
     connect(ai, &QPushButton::clicked, this, &ParentCallDialog::draftEmpathically);
     connect(copy, &QPushButton::clicked, this, [this] {
         QGuiApplication::clipboard()->setText(_letter->toPlainText());
-        showNoticeLine(_noticeLine, QStringLiteral("Draf surat undangan disalin ke clipboard."),
+        NoticeBar::showInLine(_noticeLine, QStringLiteral("Draf surat undangan disalin ke clipboard."),
                        NoticeBar::Kind::Success);
         fitToWindow(this, _body);
         if (_notice)
@@ -405,7 +388,7 @@ void ParentCallDialog::issue()
 {
     const auto request = InterventionForms::parentCallRequest(input());
     if (request.refusal) {
-        showNoticeLine(_noticeLine, *request.refusal, NoticeBar::Kind::Failure);
+        NoticeBar::showInLine(_noticeLine, *request.refusal, NoticeBar::Kind::Failure);
         fitToWindow(this, _body);
         if (_notice)
             _notice(*request.refusal, NoticeBar::Kind::Failure, 4000);
@@ -458,7 +441,7 @@ void HomeVisitDialog::save()
     const auto request = InterventionForms::homeVisitRequest(
         {_picker->nameEdit()->text(), _picker->classEdit()->text(), _date->text(), _findings->toPlainText()});
     if (request.refusal) {
-        showNoticeLine(_noticeLine, *request.refusal, NoticeBar::Kind::Failure);
+        NoticeBar::showInLine(_noticeLine, *request.refusal, NoticeBar::Kind::Failure);
         if (_notice)
             _notice(*request.refusal, NoticeBar::Kind::Failure, 4000);
         return;

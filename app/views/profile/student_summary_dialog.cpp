@@ -307,27 +307,12 @@ void StudentSummaryDialog::enterInRegister(LetterRegister::Method method, const 
 NoticeBar* StudentSummaryDialog::windowNotices() const
 {
     // The window's bar sits beside the ancestors of the widget the dialog was opened from.
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* bar = w->findChild<NoticeBar*>(QString(), Qt::FindDirectChildrenOnly))
-            return bar;
-    return nullptr;
+    return NoticeBar::nearest(parentWidget());
 }
 
 void StudentSummaryDialog::showNoticeLine(const QString& text, NoticeBar::Kind kind)
 {
-    const QColor color = NoticeBar::colorOf(kind);
-    QColor background = color;
-    background.setAlpha(28);
-    _noticeLine->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, %5);"
-                                              " border: 1px solid %1; border-radius: 6px; padding: 6px 10px;"
-                                              " font-size: 12px; font-weight: 600; }")
-                                   .arg(color.darker(115).name())
-                                   .arg(background.red())
-                                   .arg(background.green())
-                                   .arg(background.blue())
-                                   .arg(background.alpha()));
-    _noticeLine->setText(text);
-    _noticeLine->show();
+    NoticeBar::showInLine(_noticeLine, text, kind);
     // The dialog grows by the line instead of squeezing the choices above it.
     layout()->activate();
     resize(width(), std::max(height(), sizeHint().height()));

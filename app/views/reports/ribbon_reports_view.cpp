@@ -820,9 +820,8 @@ void RibbonReportsView::triggerExportExcelCsv()
 NoticeBar* RibbonReportsView::notices()
 {
     // The window's bar sits beside the view's ancestors; a view on its own (tests, tools) gets its own.
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* bar = w->findChild<NoticeBar*>(QString(), Qt::FindDirectChildrenOnly))
-            return bar;
+    if (auto* bar = NoticeBar::nearest(parentWidget()))
+        return bar;
     if (!_ownNotices)
         _ownNotices = new NoticeBar(this);
     return _ownNotices;
