@@ -508,7 +508,7 @@ void StudentProfilePanel::render()
     const QColor accent = female ? Theme::pink : Theme::blue;
     _avatar->setPixmap(Icons::pixmap(QStringLiteral("face"), accent, 30));
     _avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 26px;").arg(tint(accent, 34).name(QColor::HexArgb)));
-    _name->setText(h.name);
+    fitName();
     _classTag->setText(h.className);
     _identity->setText(QStringLiteral("NIS: %1  •  NISN: %2  •  %3").arg(h.nis, h.nisn, h.gender));
     QStringList parent;
@@ -535,6 +535,23 @@ void StudentProfilePanel::render()
     }
     _points->setAlignment(Qt::AlignCenter);
     applyFilter();
+}
+
+void StudentProfilePanel::fitName()
+{
+    // A long name is cut with an ellipsis, so the points and the close button stay on the screen; the
+    // tooltip gives it whole. The rest of the header row takes about 420 pixels.
+    const QString& name = _profile.header.name;
+    _name->ensurePolished();
+    const int room = std::max(120, width() - 420);
+    _name->setText(_name->fontMetrics().elidedText(name, Qt::ElideRight, room));
+    _name->setToolTip(name);
+}
+
+void StudentProfilePanel::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    fitName();
 }
 
 void StudentProfilePanel::applyFilter()

@@ -215,6 +215,20 @@ private slots:
         QCOMPARE(timelineTitles(), QStringList({"Rujukan dari Guru / Wali Kelas", "Kasus Budi"}));
     }
 
+    void aLongNameWithAnEmojiStaysInsideTheWindow()
+    {
+        start();
+        const QString longName = QString("Siti 😊 ") + QString("Nurhaliza ").repeated(30);
+        ProfileRequests::open({Json("x-300"), longName, "9C"});
+        QVERIFY(panel()->isVisible());
+        QCOMPARE(panel()->width(), window()->viewAt(0)->parentWidget()->width());
+        // The close button and the points stay on the screen.
+        auto* close = find<QPushButton>("profileClose");
+        QVERIFY(close->mapTo(host.get(), QPoint(close->width(), 0)).x() <= host->width());
+        QVERIFY(find<QLabel>("profileName")->toolTip().contains("😊"));
+        saveScreenshot(host.get(), "profile_long_name");
+    }
+
     void filtersByKindAndDateRange()
     {
         start();
