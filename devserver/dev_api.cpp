@@ -79,18 +79,18 @@ QString bearerToken(const ApiRequest& r)
 
 } // namespace
 
-DevApi::DevApi(DevStore& store, Options options) : m_store(store), m_options(options)
+DevApi::DevApi(DevStore& store, StoreWorker& worker, Options options)
+    : m_store(store), m_worker(worker), m_options(options)
 {
     // One core stays free for the event thread, which answers everything else.
     m_hashPool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     m_routes = {
-        {QStringLiteral("/ping"), "GET", Access::Public, &DevApi::ping},
+        {QStringLiteral("/ping"), "GET", Access::Public, &DevApi::ping, nullptr, false},
         {QStringLiteral("/counseling/desktop/ping"), "GET", Access::Public, &DevApi::desktopPing},
         {QStringLiteral("/counseling/desktop/login"), "POST", Access::Public, nullptr, &DevApi::desktopLogin},
         {QStringLiteral("/auth/login"), "POST", Access::Public, nullptr, &DevApi::tokenLogin},
         {QStringLiteral("/login"), "POST", Access::Public, nullptr, &DevApi::tokenLogin},
-        {QStringLiteral("/counseling/desktop/sync-push"), "POST", Access::Counselor, nullptr, nullptr,
-         &DevApi::syncPush},
+        {QStringLiteral("/counseling/desktop/sync-push"), "POST", Access::Counselor, &DevApi::syncPush},
         {QStringLiteral("/students"), "GET", Access::AnyUser, &DevApi::students},
         {QStringLiteral("/classes"), "GET", Access::AnyUser, &DevApi::classes},
         {QStringLiteral("/schedules"), "GET", Access::AnyUser, &DevApi::schedules},
@@ -128,27 +128,34 @@ DevApi::Answer DevApi::handle(const ApiRequest& request)
     if (request.body.size() > kMaxBodyBytes)
         return message(413, "Isi permintaan terlalu besar.");
 
-    std::optional<DevStore::TokenOwner> owner;
-    if (match->access != Access::Public) {
-        owner = m_store.tokenOwner(bearerToken(request));
+    if (match->later)
+        return (this->*(match->later))(request);
+    if (!match->usesStore)
+        return (this->*(match->handler))(request, DevStore::TokenOwner{});
+    return m_worker.run([this, request, route = *match] { return onStore(request, route); });
+}
+
+// On the store's thread: who calls, then the handler.
+ApiResponse DevApi::onStore(const ApiRequest& request, const Route& route)
+{
+    DevStore::TokenOwner caller;
+    if (route.access != Access::Public) {
+        const auto owner = m_store.tokenOwner(bearerToken(request));
         if (!owner)
             return message(401, "Unauthenticated.");
         if (request.headers.contains("x-school-id") &&
             request.headers.value("x-school-id").trimmed() != QByteArray::number(owner->schoolId))
             return message(403, "Token ini tidak berlaku untuk sekolah yang diminta (X-School-Id).");
-        if (match->access == Access::Counselor && !owner->counselor)
+        if (route.access == Access::Counselor && !owner->counselor)
             return message(403, "Akses ditolak: layanan ini khusus Guru Bimbingan dan Konseling.");
+        caller = *owner;
     }
-    if (match->later)
-        return (this->*(match->later))(request);
-    if (match->withCaller)
-        return (this->*(match->withCaller))(request, owner.value_or(DevStore::TokenOwner{}));
-    return (this->*(match->handler))(request);
+    return (this->*(route.handler))(request, caller);
 }
 
 // Public endpoints ----------------------------------------------------------------------------------
 
-ApiResponse DevApi::ping(const ApiRequest&)
+ApiResponse DevApi::ping(const ApiRequest&, const DevStore::TokenOwner&)
 {
     return json(200, Json{{"status", "ok"},
                           {"message", "Tarvo Counselor dev server siap."},
@@ -157,12 +164,12 @@ ApiResponse DevApi::ping(const ApiRequest&)
                           {"server_time", serverTime()}});
 }
 
-ApiResponse DevApi::desktopPing(const ApiRequest&)
+ApiResponse DevApi::desktopPing(const ApiRequest&, const DevStore::TokenOwner&)
 {
     return json(200, Json{{"status", "ok"},
                           {"message", "Layanan desktop BK siap."},
                           {"service", "tarvo_devserver"},
-                          {"school", m_store.school().value("name", std::string())},
+                          {"school", m_store.onlySchoolName()},
                           {"features", Json{{"sync_pull", m_options.pullEndpoint}, {"ai_formulate", true}}},
                           {"server_time", serverTime()}});
 }
@@ -221,23 +228,35 @@ QFuture<ApiResponse> DevApi::tokenLogin(const ApiRequest& request)
     return login(request, devjson::qs(identifier), devjson::qs(password), LoginShape::Token);
 }
 
-// The password hashes are derived on the worker pool; the event thread keeps answering other requests
-// meanwhile. Storage is touched on the event thread only (before and after).
+// The accounts are looked up and the token issued on the store's thread, the password hashes derived on
+// the hashing pool; the throttle lives on the event thread, where the attempts arrive.
 QFuture<ApiResponse> DevApi::login(const ApiRequest& request, const QString& identifier, const QString& password,
                                    LoginShape shape)
 {
-    // An account is counted under its id, so its user name, e-mail and NIP share one limit; a name that
-    // matches no account is counted under the name.
-    std::vector<DevStore::LoginCandidate> candidates = m_store.loginCandidates(identifier);
-    const QString account = candidates.empty()
-                                ? QStringLiteral("name:") + identifier.toLower()
-                                : QStringLiteral("user:%1").arg(candidates.front().account.userId);
     const QString address = request.peer;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (const qint64 wait = m_throttle.waitMs(account, address, now); wait > 0)
-        return QtFuture::makeReadyFuture(tooManyAttempts(wait));
-    m_throttle.begin(account, address, now);
+    // Attempts count from the moment they arrive, so many sent at once cannot slip past the limit while
+    // their hashes are worked out; the address is checked before the accounts are looked up.
+    const qint64 arrived = QDateTime::currentMSecsSinceEpoch();
+    return m_worker.run([this, identifier] { return m_store.loginCandidates(identifier); })
+        .then(&m_context,
+              [this, identifier, password, address, shape,
+               arrived](std::vector<DevStore::LoginCandidate> candidates) -> QFuture<ApiResponse> {
+                  // An account is counted under its id, so its user name, e-mail and NIP share one limit; a
+                  // name that matches no account is counted under the name.
+                  const QString account = candidates.empty()
+                                              ? QStringLiteral("name:") + identifier.toLower()
+                                              : QStringLiteral("user:%1").arg(candidates.front().account.userId);
+                  if (const qint64 wait = m_throttle.waitMs(account, address, arrived); wait > 0)
+                      return QtFuture::makeReadyFuture(tooManyAttempts(wait));
+                  m_throttle.begin(account, address, arrived);
+                  return checkPassword(std::move(candidates), account, address, password, shape);
+              })
+        .unwrap();
+}
 
+QFuture<ApiResponse> DevApi::checkPassword(std::vector<DevStore::LoginCandidate> candidates, const QString& account,
+                                           const QString& address, const QString& password, LoginShape shape)
+{
     QStringList hashes;
     for (const auto& c : candidates)
         hashes.append(c.passwordHash);
@@ -249,31 +268,40 @@ QFuture<ApiResponse> DevApi::login(const ApiRequest& request, const QString& ide
             password_hash::burnOneVerification(password); // an unknown name takes as long as a wrong password
         return -1;
     });
-    return match.then(&m_context, [this, candidates, account, address, shape](int index) {
-        if (index < 0) {
-            m_throttle.failed(account, address, QDateTime::currentMSecsSinceEpoch());
-            return message(401, "Username atau kata sandi salah.");
-        }
-        m_throttle.succeeded(account, address);
-        const DevStore::Account& user = candidates[size_t(index)].account;
-        const auto token = m_store.issueToken(user);
-        if (!token)
-            return message(500, "Token sesi tidak dapat dibuat.");
-        const std::string expires = devjson::ss(token->expiresAt.toString(Qt::ISODate));
-        if (shape == LoginShape::Desktop)
-            return json(200, Json{{"status", "success"},
-                                  {"message", "Login berhasil."},
-                                  {"data", Json{{"user", user.record},
-                                                {"school", m_store.school()},
-                                                {"token", devjson::ss(token->token)},
-                                                {"token_type", "Bearer"},
-                                                {"expires_at", expires}}}});
-        return json(200, Json{{"message", "Login berhasil."},
-                              {"token", devjson::ss(token->token)},
-                              {"token_type", "Bearer"},
-                              {"expires_at", expires},
-                              {"user", user.record}});
-    });
+    return match
+        .then(&m_context,
+              [this, candidates, account, address, shape](int index) -> QFuture<ApiResponse> {
+                  if (index < 0) {
+                      m_throttle.failed(account, address, QDateTime::currentMSecsSinceEpoch());
+                      return QtFuture::makeReadyFuture(message(401, "Username atau kata sandi salah."));
+                  }
+                  m_throttle.succeeded(account, address);
+                  const DevStore::Account user = candidates[size_t(index)].account;
+                  return m_worker.run([this, user, shape] { return issueSession(user, shape); });
+              })
+        .unwrap();
+}
+
+// On the store's thread: the token and the answer of a successful log-in.
+ApiResponse DevApi::issueSession(const DevStore::Account& user, LoginShape shape)
+{
+    const auto token = m_store.issueToken(user);
+    if (!token)
+        return message(500, "Token sesi tidak dapat dibuat.");
+    const std::string expires = devjson::ss(token->expiresAt.toString(Qt::ISODate));
+    if (shape == LoginShape::Desktop)
+        return json(200, Json{{"status", "success"},
+                              {"message", "Login berhasil."},
+                              {"data", Json{{"user", user.record},
+                                            {"school", m_store.school(user.schoolId)},
+                                            {"token", devjson::ss(token->token)},
+                                            {"token_type", "Bearer"},
+                                            {"expires_at", expires}}}});
+    return json(200, Json{{"message", "Login berhasil."},
+                          {"token", devjson::ss(token->token)},
+                          {"token_type", "Bearer"},
+                          {"expires_at", expires},
+                          {"user", user.record}});
 }
 
 // Sync ----------------------------------------------------------------------------------------------
@@ -286,9 +314,14 @@ ApiResponse DevApi::syncPush(const ApiRequest& request, const DevStore::TokenOwn
 
     DevStore::PushSummary summary;
     QString storageError;
-    if (!m_store.applyPush(std::get<push::Batch>(parsed), caller.name, &summary, &storageError))
+    QString refused;
+    if (!m_store.applyPush(std::get<push::Batch>(parsed), caller, &summary, &storageError, &refused)) {
+        // Refused whole: the desk keeps every item of it and nothing is lost.
+        if (!refused.isEmpty())
+            return json(409, Json{{"status", "error"}, {"message", devjson::ss(refused)}});
         return json(500, Json{{"status", "error"},
                               {"message", "Gagal menyimpan data: " + devjson::ss(storageError)}});
+    }
     std::string text = std::to_string(summary.applied) + " item diterapkan, " +
                        std::to_string(summary.skipped) + " item sudah pernah diterapkan";
     if (summary.deferred > 0)
@@ -303,14 +336,14 @@ ApiResponse DevApi::syncPush(const ApiRequest& request, const DevStore::TokenOwn
                           {"results", summary.results}});
 }
 
-ApiResponse DevApi::syncPull(const ApiRequest&)
+ApiResponse DevApi::syncPull(const ApiRequest&, const DevStore::TokenOwner& caller)
 {
     // The stored records are compact JSON already; the answer is put together without re-encoding them.
     QByteArray out;
     out.reserve(512 * 1024);
     out += R"({"status":"success","data":{)";
     for (const auto& name : demo::collectionNames()) {
-        const auto list = m_store.collectionJson(name);
+        const auto list = m_store.collectionJson(caller.schoolId, name);
         if (!list)
             return readFailure();
         out += '"';
@@ -320,14 +353,14 @@ ApiResponse DevApi::syncPull(const ApiRequest&)
         out += ',';
     }
     // Point records of this school year and the one before.
-    const auto pointRecords = m_store.pointRecordsJson(school_year::pointRecordsFrom(QDate::currentDate()));
+    const auto pointRecords = m_store.pointRecordsJson(caller.schoolId, school_year::pointRecordsFrom(QDate::currentDate()));
     if (!pointRecords)
         return readFailure();
     out += R"("point_records":)";
     out += *pointRecords;
     out += ',';
     for (const char* name : {"school_kop", "letter_templates"}) {
-        const auto setting = m_store.settingJson(name);
+        const auto setting = m_store.settingJson(caller.schoolId, name);
         if (!setting)
             return readFailure();
         out += '"';
@@ -351,9 +384,9 @@ ApiResponse DevApi::readFailure()
 
 // Lists of the fallback pull ------------------------------------------------------------------------
 
-ApiResponse DevApi::page(const std::string& collection, const QUrlQuery& query, int defaultPerPage)
+ApiResponse DevApi::page(int schoolId, const std::string& collection, const QUrlQuery& query, int defaultPerPage)
 {
-    const auto count = m_store.collectionCount(collection);
+    const auto count = m_store.collectionCount(schoolId, collection);
     if (!count)
         return readFailure();
     const int total = *count;
@@ -364,7 +397,7 @@ ApiResponse DevApi::page(const std::string& collection, const QUrlQuery& query, 
     const int lastPage = std::max(1, (total + perPage - 1) / perPage);
     const int current = all ? 1 : std::clamp(intParam(query, "page", 1), 1, lastPage);
 
-    const auto list = m_store.collectionJson(collection, (current - 1) * perPage, perPage);
+    const auto list = m_store.collectionJson(schoolId, collection, (current - 1) * perPage, perPage);
     if (!list)
         return readFailure();
     QByteArray out(R"({"data":)");
@@ -376,45 +409,45 @@ ApiResponse DevApi::page(const std::string& collection, const QUrlQuery& query, 
     return ApiResponse{200, out};
 }
 
-ApiResponse DevApi::students(const ApiRequest& request)
+ApiResponse DevApi::students(const ApiRequest& request, const DevStore::TokenOwner& caller)
 {
-    return page("students", request.query, 50);
+    return page(caller.schoolId, "students", request.query, 50);
 }
 
-ApiResponse DevApi::counselingCases(const ApiRequest& request)
+ApiResponse DevApi::counselingCases(const ApiRequest& request, const DevStore::TokenOwner& caller)
 {
-    return page("cases", request.query, 15);
+    return page(caller.schoolId, "cases", request.query, 15);
 }
 
-ApiResponse DevApi::wrappedList(const std::string& collection)
+ApiResponse DevApi::wrappedList(int schoolId, const std::string& collection)
 {
-    const auto list = m_store.collectionJson(collection);
+    const auto list = m_store.collectionJson(schoolId, collection);
     if (!list)
         return readFailure();
     return ApiResponse{200, QByteArray(R"({"data":)") + *list + '}'};
 }
 
-ApiResponse DevApi::classes(const ApiRequest&)
+ApiResponse DevApi::classes(const ApiRequest&, const DevStore::TokenOwner& caller)
 {
-    return wrappedList("classes");
+    return wrappedList(caller.schoolId, "classes");
 }
 
-ApiResponse DevApi::schedules(const ApiRequest&)
+ApiResponse DevApi::schedules(const ApiRequest&, const DevStore::TokenOwner& caller)
 {
-    const auto list = m_store.collectionJson("schedules");
+    const auto list = m_store.collectionJson(caller.schoolId, "schedules");
     if (!list)
         return readFailure();
     return ApiResponse{200, *list};
 }
 
-ApiResponse DevApi::talentAssessments(const ApiRequest&)
+ApiResponse DevApi::talentAssessments(const ApiRequest&, const DevStore::TokenOwner& caller)
 {
-    return wrappedList("assessments");
+    return wrappedList(caller.schoolId, "assessments");
 }
 
 // Counseling assistant ------------------------------------------------------------------------------
 
-ApiResponse DevApi::formulate(const ApiRequest& request)
+ApiResponse DevApi::formulate(const ApiRequest& request, const DevStore::TokenOwner&)
 {
     const Json body = devjson::parse(request.body);
     if (!body.is_object())

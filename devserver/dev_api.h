@@ -2,6 +2,7 @@
 
 #include "dev_store.h"
 #include "login_throttle.h"
+#include "store_worker.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -40,10 +41,12 @@ public:
     // Bounds a push by its size, not by its number of items: a long offline queue must still upload.
     static constexpr qsizetype kMaxBodyBytes = 32 * 1024 * 1024;
 
-    DevApi(DevStore& store, Options options);
+    // The store is used on the worker's thread only.
+    DevApi(DevStore& store, StoreWorker& worker, Options options);
 
-    // An answer now, or one that follows when work off the event thread is done (log-ins, whose password
-    // hashing takes a tenth of a second each). The future's result arrives on the event thread.
+    // An answer now (public answers that need no data), or one that follows when work off the event
+    // thread is done: everything that reads or writes the store runs on the worker's thread, and
+    // password hashing (a tenth of a second each) on a pool of its own.
     using Answer = std::variant<ApiResponse, QFuture<ApiResponse>>;
 
     Answer handle(const ApiRequest& request);
@@ -51,38 +54,43 @@ public:
 private:
     enum class Access { Public, AnyUser, Counselor };
     enum class LoginShape { Desktop, Token };
-    using Handler = ApiResponse (DevApi::*)(const ApiRequest&);
+    // A handler learns who calls (an empty owner on public routes).
+    using Handler = ApiResponse (DevApi::*)(const ApiRequest&, const DevStore::TokenOwner&);
     using LaterHandler = QFuture<ApiResponse> (DevApi::*)(const ApiRequest&);
-    using CallerHandler = ApiResponse (DevApi::*)(const ApiRequest&, const DevStore::TokenOwner&);
     struct Route {
         QString path; // after "/api"
         QByteArray method;
         Access access;
         Handler handler;
-        LaterHandler later = nullptr;       // instead of handler
-        CallerHandler withCaller = nullptr; // instead of handler, for a route with a token: who calls
+        LaterHandler later = nullptr; // instead of handler: manages its own threads
+        bool usesStore = true;        // false: answered on the event thread at once
     };
 
-    ApiResponse ping(const ApiRequest&);
-    ApiResponse desktopPing(const ApiRequest&);
+    ApiResponse onStore(const ApiRequest& request, const Route& route);
+    ApiResponse ping(const ApiRequest&, const DevStore::TokenOwner&);
+    ApiResponse desktopPing(const ApiRequest&, const DevStore::TokenOwner&);
     QFuture<ApiResponse> desktopLogin(const ApiRequest&);
     QFuture<ApiResponse> tokenLogin(const ApiRequest&);
     QFuture<ApiResponse> login(const ApiRequest& request, const QString& identifier, const QString& password,
                                LoginShape shape);
+    QFuture<ApiResponse> checkPassword(std::vector<DevStore::LoginCandidate> candidates, const QString& account,
+                                       const QString& address, const QString& password, LoginShape shape);
+    ApiResponse issueSession(const DevStore::Account& user, LoginShape shape);
     ApiResponse syncPush(const ApiRequest& request, const DevStore::TokenOwner& caller);
-    ApiResponse syncPull(const ApiRequest&);
-    ApiResponse students(const ApiRequest&);
-    ApiResponse counselingCases(const ApiRequest&);
-    ApiResponse classes(const ApiRequest&);
-    ApiResponse schedules(const ApiRequest&);
-    ApiResponse talentAssessments(const ApiRequest&);
-    ApiResponse formulate(const ApiRequest&);
+    ApiResponse syncPull(const ApiRequest&, const DevStore::TokenOwner&);
+    ApiResponse students(const ApiRequest&, const DevStore::TokenOwner&);
+    ApiResponse counselingCases(const ApiRequest&, const DevStore::TokenOwner&);
+    ApiResponse classes(const ApiRequest&, const DevStore::TokenOwner&);
+    ApiResponse schedules(const ApiRequest&, const DevStore::TokenOwner&);
+    ApiResponse talentAssessments(const ApiRequest&, const DevStore::TokenOwner&);
+    ApiResponse formulate(const ApiRequest&, const DevStore::TokenOwner&);
 
-    ApiResponse page(const std::string& collection, const QUrlQuery& query, int defaultPerPage);
-    ApiResponse wrappedList(const std::string& collection);
+    ApiResponse page(int schoolId, const std::string& collection, const QUrlQuery& query, int defaultPerPage);
+    ApiResponse wrappedList(int schoolId, const std::string& collection);
     static ApiResponse readFailure();
 
     DevStore& m_store;
+    StoreWorker& m_worker;
     Options m_options;
     std::vector<Route> m_routes;
     LoginThrottle m_throttle;

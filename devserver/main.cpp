@@ -3,6 +3,7 @@
 #include "dev_api.h"
 #include "dev_http_server.h"
 #include "dev_store.h"
+#include "store_worker.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -69,6 +70,24 @@ int main(int argc, char* argv[])
                                         QStringLiteral("8000"));
     const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("SQLite database file."),
                                       QStringLiteral("PATH"), defaultDatabasePath());
+    const QCommandLineOption databaseOption(
+        QStringLiteral("database"),
+        QStringLiteral("A PostgreSQL database, postgresql://user@host:port/dbname (the password from PGPASSWORD"
+                       " or ~/.pgpass), or a SQLite file; instead of --db."),
+        QStringLiteral("URL"));
+    const QCommandLineOption createDatabaseOption(
+        QStringLiteral("create-database"),
+        QStringLiteral("Create the PostgreSQL database when it does not exist (the account needs the right)."));
+    const QCommandLineOption noDemoOption(
+        QStringLiteral("no-demo"),
+        QStringLiteral("A new database starts without the demo school and its two accounts."));
+    const QCommandLineOption keptItemsOption(
+        QStringLiteral("max-kept-items"),
+        QStringLiteral("Changes one account may have waiting for records that have not arrived."),
+        QStringLiteral("N"), QStringLiteral("2000"));
+    const QCommandLineOption keptDaysOption(
+        QStringLiteral("kept-days"), QStringLiteral("Days a waiting change is kept before it is dropped."),
+        QStringLiteral("DAYS"), QStringLiteral("30"));
     const QCommandLineOption resetOption(
         QStringLiteral("reset"), QStringLiteral("Delete the database and seed the demo school anew."));
     const QCommandLineOption noPullOption(
@@ -97,7 +116,8 @@ int main(int argc, char* argv[])
         QStringLiteral("request-timeout"),
         QStringLiteral("Close a connection whose request has not fully arrived this many seconds after it began."),
         QStringLiteral("SECONDS"), QStringLiteral("30"));
-    parser.addOptions({portOption, dbOption, resetOption, noPullOption, counselorUser, counselorPassword,
+    parser.addOptions({portOption, dbOption, databaseOption, createDatabaseOption, noDemoOption, keptItemsOption,
+                       keptDaysOption, resetOption, noPullOption, counselorUser, counselorPassword,
                        teacherUser, teacherPassword, largeOption, idleOption, requestOption});
     parser.process(app);
 
@@ -128,27 +148,65 @@ int main(int argc, char* argv[])
     if (cUser.compare(tUser, Qt::CaseInsensitive) == 0)
         return fail(QStringLiteral("the counselor and the teacher need different user names"));
 
-    const QString dbPath = QDir::cleanPath(parser.value(dbOption));
+    DevStore::KeptLimits kept;
+    bool keptOk = false;
+    kept.perAccount = parser.value(keptItemsOption).toInt(&keptOk);
+    if (!keptOk || kept.perAccount < 0)
+        return fail(QStringLiteral("--max-kept-items wants a whole number"));
+    kept.days = parser.value(keptDaysOption).toInt(&keptOk);
+    if (!keptOk || kept.days < 1)
+        return fail(QStringLiteral("--kept-days wants a whole number of days, at least 1"));
+
+    const QString location = parser.isSet(databaseOption) ? parser.value(databaseOption)
+                                                          : QDir::cleanPath(parser.value(dbOption));
+    const bool onServer = DevStore::isServerUrl(location);
+    // The URL as it may be shown: it never carries a password (open() refuses one).
+    const QString shown = onServer ? location : QDir::toNativeSeparators(location);
     QString error;
-    if (parser.isSet(resetOption) && !DevStore::removeDatabaseFiles(dbPath, &error))
+    if (parser.isSet(createDatabaseOption) && !DevStore::createDatabaseIfMissing(location, &error))
+        return fail(QStringLiteral("cannot create the database: %1").arg(error));
+    if (parser.isSet(resetOption) && !DevStore::reset(location, &error))
         return fail(error);
 
+    // Everything the store does runs on its worker's thread, from opening on.
+    StoreWorker worker;
     DevStore store;
     store.setLargeSchool(parser.isSet(largeOption));
-    if (!store.open(dbPath, &error))
-        return fail(QStringLiteral("cannot open %1: %2").arg(dbPath, error));
-    if (!store.ensureAccount(demo::AccountSlot::Counselor, cUser, cPass, &error) ||
-        !store.ensureAccount(demo::AccountSlot::Teacher, tUser, tPass, &error))
-        return fail(QStringLiteral("cannot store the accounts: %1").arg(error));
+    store.setSeedDemoSchool(!parser.isSet(noDemoOption));
+    store.setKeptLimits(kept);
+    const bool demoAccounts = !parser.isSet(noDemoOption);
+    const QString opened = worker.wait([&]() -> QString {
+        QString e;
+        if (!store.open(location, &e))
+            return QStringLiteral("cannot open %1: %2").arg(shown, e);
+        if (demoAccounts && store.schoolExists(demo::kSchoolId) &&
+            (!store.ensureAccount(demo::AccountSlot::Counselor, cUser, cPass, &e) ||
+             !store.ensureAccount(demo::AccountSlot::Teacher, tUser, tPass, &e)))
+            return QStringLiteral("cannot store the accounts: %1").arg(e);
+        int dropped = 0;
+        if (!store.expireKeptItems(&dropped, &e))
+            return QStringLiteral("cannot drop old kept changes: %1").arg(e);
+        return {};
+    });
+    if (!opened.isEmpty())
+        return fail(opened);
+    struct CloseOnThread {
+        StoreWorker& worker;
+        DevStore& store;
+        ~CloseOnThread()
+        {
+            worker.wait([this] { store.close(); });
+        }
+    } closeOnThread{worker, store};
 
-    DevApi api(store, DevApi::Options{!parser.isSet(noPullOption)});
+    DevApi api(store, worker, DevApi::Options{!parser.isSet(noPullOption)});
     DevHttpServer server(api);
     const quint16 bound = server.listenGuarded(QHostAddress::LocalHost, quint16(port), limits);
     if (bound == 0)
         return fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port));
 
     std::fprintf(stderr, "tarvo_devserver: database %s; accounts %s (counselor), %s (teacher)%s\n",
-                 qPrintable(QDir::toNativeSeparators(dbPath)), qPrintable(cUser), qPrintable(tUser),
+                 qPrintable(shown), qPrintable(cUser), qPrintable(tUser),
                  parser.isSet(noPullOption) ? "; sync-pull disabled" : "");
     std::fprintf(stdout, "listening on http://127.0.0.1:%u/api\n", unsigned(bound));
     std::fflush(stdout);

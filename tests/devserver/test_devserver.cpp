@@ -594,11 +594,11 @@ private slots:
             << Json{{"entity_type", "referral_status"},
                     {"payload",
                      Json{{"referral_id", "R-1"}, {"status", "accepted"}, {"handled_by", nullptr}}}}
-            << "deferred";
+            << "not_found"; // referrals are made on the server only: kept, it could never apply
         QTest::newRow("appointment with an empty reply and a real-number id")
             << Json{{"entity_type", "appointment_status"},
                     {"payload", Json{{"appointment_id", 3.0}, {"status", "rejected"}, {"reply", ""}}}}
-            << "deferred";
+            << "not_found";
         QTest::newRow("parent call with a null class")
             << Json{{"entity_type", "parent_call"},
                     {"payload", Json{{"id", 1765000000502},
