@@ -417,13 +417,18 @@ bool DevStore::open(const QString& location, QString* error)
     q.addBindValue(QStringLiteral("schema_version"));
     const int version = q.exec() && q.next() ? q.value(0).toInt() : 0;
     q.finish();
-    if (version >= 1 && version < kSchemaVersion)
-        return migrate(version, error);
-    if (version != kSchemaVersion) {
+    if (version >= 1 && version < kSchemaVersion && !migrate(version, error))
+        return false;
+    if (version < 1 || version > kSchemaVersion) {
         *error = QStringLiteral("%1 is not a database of this server version; start with --reset to recreate it")
                      .arg(location);
         return false;
     }
+    // Items applied before accounts were told apart are looked for only where there are any.
+    q.prepare(QStringLiteral("SELECT 1 FROM applied_items WHERE item_hash = '' LIMIT 1"));
+    if (!q.exec())
+        return report(q, error);
+    m_legacyItems = q.next();
     return true;
 }
 
@@ -1329,8 +1334,13 @@ bool DevStore::applyPoint(const push::Item& item, const Pusher& by, const std::s
     const std::string key = devjson::idKey(studentId);
     if (!keepPointRecord(item, by, itemHash, key, type, points))
         return false;
-    if (const auto row = findRecord(by.schoolId, "at_risk", key)) {
-        Json record = row->record;
+    // A long queue moves the same totals many times: they are kept here during the push and written once.
+    auto cached = m_totals.find(key);
+    if (cached == m_totals.end())
+        if (const auto row = findRecord(by.schoolId, "at_risk", key))
+            cached = m_totals.emplace(key, Total{row->seq, row->record, false}).first;
+    if (cached != m_totals.end()) {
+        Json& record = cached->second.record;
         const qint64 total = wholeOf(record.value("total_points", Json(0)));
         qint64 sum = 0;
         // Checked: an absurd weight stops the total at the end of the range instead of wrapping it round.
@@ -1338,7 +1348,8 @@ bool DevStore::applyPoint(const push::Item& item, const Pusher& by, const std::s
             sum = (violation ? points > 0 : points < 0) ? std::numeric_limits<qint64>::max()
                                                         : std::numeric_limits<qint64>::min();
         record["total_points"] = sum;
-        return replaceRecord(by.schoolId, "at_risk", row->seq, record);
+        cached->second.dirty = true;
+        return true;
     }
     const auto [name, className] = studentNameAndClass(by.schoolId, studentId, key);
     const Json row{{"student_id", studentId},
@@ -1396,6 +1407,7 @@ bool DevStore::applyPush(const push::Batch& batch, const TokenOwner& caller, Pus
     if (!begin(error))
         return false;
     auto fail = [&](const QSqlQuery* q) {
+        m_totals.clear();
         if (q)
             *error = q->lastError().text();
         else if (error->isEmpty())
@@ -1431,7 +1443,7 @@ bool DevStore::applyPush(const push::Batch& batch, const TokenOwner& caller, Pus
     QSqlQuery& claim = statement(
         m_claimStatement,
         "INSERT INTO applied_items (school_id, item_id, user_id, item_hash, entity_type, outcome, applied_at)"
-        " VALUES (?, ?, ?, ?, ?, 'claimed', ?) ON CONFLICT DO NOTHING");
+        " VALUES (?, ?, ?, ?, ?, 'applied', ?) ON CONFLICT DO NOTHING");
     QSqlQuery settle(m_db);
     settle.prepare(QStringLiteral("UPDATE applied_items SET outcome = ? WHERE school_id = ? AND item_id = ? AND"
                                   " user_id = ? AND item_hash = ?"));
@@ -1446,12 +1458,15 @@ bool DevStore::applyPush(const push::Batch& batch, const TokenOwner& caller, Pus
         const QString hash = itemHash(item);
         if (item.id) {
             // The item's claim: the unique key lets exactly one push, of any process, apply it.
-            legacy.bindValue(0, caller.schoolId);
-            legacy.bindValue(1, text(*item.id));
-            if (!legacy.exec())
-                return fail(&legacy);
-            bool already = legacy.next();
-            legacy.finish();
+            bool already = false;
+            if (m_legacyItems) {
+                legacy.bindValue(0, caller.schoolId);
+                legacy.bindValue(1, text(*item.id));
+                if (!legacy.exec())
+                    return fail(&legacy);
+                already = legacy.next();
+                legacy.finish();
+            }
             if (!already) {
                 claim.bindValue(0, caller.schoolId);
                 claim.bindValue(1, text(*item.id));
@@ -1474,6 +1489,7 @@ bool DevStore::applyPush(const push::Batch& batch, const TokenOwner& caller, Pus
         if (!applyItem(item, by, hash.toStdString(), &outcome, &s.released))
             return fail(nullptr);
         if (outcome == "deferred" && ++kept > m_kept.perAccount) {
+            m_totals.clear();
             m_db.rollback();
             if (refused)
                 *refused = QStringLiteral("Terlalu banyak perubahan yang menunggu data yang dirujuknya"
@@ -1482,7 +1498,7 @@ bool DevStore::applyPush(const push::Batch& batch, const TokenOwner& caller, Pus
             *error = QStringLiteral("too many kept changes");
             return false;
         }
-        if (item.id) {
+        if (item.id && outcome != "applied") {
             settle.bindValue(0, text(outcome));
             settle.bindValue(1, caller.schoolId);
             settle.bindValue(2, text(*item.id));
@@ -1499,6 +1515,10 @@ bool DevStore::applyPush(const push::Batch& batch, const TokenOwner& caller, Pus
             ++s.applied;
         s.results.push_back(Json{{"id", idValue}, {"entity_type", item.entityType}, {"result", outcome}});
     }
+    for (const auto& [key, total] : m_totals)
+        if (total.dirty && !replaceRecord(caller.schoolId, "at_risk", total.seq, total.record))
+            return fail(nullptr);
+    m_totals.clear();
     if (!commit(error))
         return false;
     *summary = std::move(s);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -218,6 +219,15 @@ private:
                          const std::string& studentKey, const Json& type, qint64 points);
 
     QSqlQuery& statement(std::unique_ptr<QSqlQuery>& slot, const char* sql);
+
+    // At-risk rows a push moves, written once at its end.
+    struct Total {
+        qint64 seq = 0;
+        Json record;
+        bool dirty = false;
+    };
+    std::unordered_map<std::string, Total> m_totals;
+    bool m_legacyItems = false; // applied_items holds rows from before accounts were told apart
 
     bool m_largeSchool = false;
     bool m_seedDemo = true;

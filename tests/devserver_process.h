@@ -1,9 +1,41 @@
 #pragma once
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+// The PostgreSQL cluster the tests run against, when they are run for it: TARVO_TEST_POSTGRES_FILE names
+// a file holding the cluster's base URL (postgresql://user@host:port/). Empty: the tests use SQLite files.
+inline QString testPostgresBase()
+{
+    const QString file = qEnvironmentVariable("TARVO_TEST_POSTGRES_FILE");
+    if (file.isEmpty())
+        return {};
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("TARVO_TEST_POSTGRES_FILE is set, but %s cannot be read", qPrintable(file));
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+// The database name a test's server uses for dbPath on the test cluster.
+inline QString testPostgresDatabase(const QString& dbPath)
+{
+    const QByteArray digest = QCryptographicHash::hash(dbPath.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("t_") + QString::fromLatin1(digest.left(24));
+}
+
+// The options that give a server its database: a SQLite file, or, against PostgreSQL, a database of
+// its own named after that file, so that each test keeps its own data and a restart finds it again.
+inline QStringList devserverDatabaseArgs(const QString& dbPath)
+{
+    const QString base = testPostgresBase();
+    if (base.isEmpty())
+        return {QStringLiteral("--db"), dbPath};
+    return {QStringLiteral("--database"), base + testPostgresDatabase(dbPath), QStringLiteral("--create-database")};
+}
 
 // The reference backend as a child process on a free loopback port.
 class DevserverProcess {
@@ -12,8 +44,8 @@ public:
     bool start(const QString& program, const QString& dbPath, const QStringList& extra = {})
     {
         _process.setProgram(program);
-        _process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), dbPath} +
-                              extra);
+        _process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} +
+                              devserverDatabaseArgs(dbPath) + extra);
         _process.setProcessChannelMode(QProcess::SeparateChannels);
         _process.start();
         if (!_process.waitForStarted(10000))

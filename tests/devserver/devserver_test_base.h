@@ -3,6 +3,7 @@
 // What the devserver suites share: the built server as a child process on a free loopback port, spoken to
 // over real HTTP, and the requests the suites send.
 
+#include "devserver_process.h"
 #include "utils/json_util.h"
 
 #include <QEventLoop>
@@ -24,6 +25,25 @@
 
 Q_DECLARE_METATYPE(Json)
 
+// A connection of the test's own to the database a server of the test uses (to look into it or break it).
+inline QSqlDatabase openServerDatabase(const QString& dbPath, const QString& connection)
+{
+    const QString base = testPostgresBase();
+    QSqlDatabase sql = QSqlDatabase::addDatabase(base.isEmpty() ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
+                                                 connection);
+    if (base.isEmpty()) {
+        sql.setDatabaseName(dbPath);
+    } else {
+        const QUrl url(base);
+        sql.setHostName(url.host());
+        sql.setPort(url.port());
+        sql.setUserName(url.userName());
+        sql.setDatabaseName(testPostgresDatabase(dbPath));
+    }
+    sql.open();
+    return sql;
+}
+
 // A tarvo_devserver child process.
 class ServerProcess {
 public:
@@ -41,9 +61,8 @@ public:
             environment.insert(name, value);
         m_process.setProcessEnvironment(environment);
         m_process.setProgram(QStringLiteral(DEVSERVER_BIN));
-        m_process.setArguments(
-            QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), dbPath} +
-            extra);
+        m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} +
+                               devserverDatabaseArgs(dbPath) + extra);
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return false;

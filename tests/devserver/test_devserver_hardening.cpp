@@ -118,9 +118,21 @@ private slots:
         QVERIFY(!login("guru.bk", "bk12345").isEmpty());
         QVERIFY(login("guru.bk", "wrong-secret-123").isEmpty());
         QByteArray stored;
-        for (const char* suffix : {"", "-wal"})
-            if (QFile f(m_dir.filePath(QStringLiteral("main.sqlite") + suffix)); f.open(QIODevice::ReadOnly))
-                stored += f.readAll();
+        if (testPostgresBase().isEmpty()) {
+            for (const char* suffix : {"", "-wal"})
+                if (QFile f(m_dir.filePath(QStringLiteral("main.sqlite") + suffix)); f.open(QIODevice::ReadOnly))
+                    stored += f.readAll();
+        } else {
+            // Every text the server keeps about accounts and sessions.
+            QSqlDatabase sql = openServerDatabase(m_dir.filePath(QStringLiteral("main.sqlite")), QStringLiteral("peek"));
+            QVERIFY(sql.isOpen());
+            QSqlQuery q(QStringLiteral("SELECT username || password_hash || record FROM users UNION ALL"
+                                       " SELECT token_hash FROM tokens"),
+                        sql);
+            while (q.next())
+                stored += q.value(0).toString().toUtf8();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("peek"));
         QVERIFY(!stored.isEmpty());
         QVERIFY(!stored.contains("bk12345"));
         QVERIFY(!stored.contains("mapel12345"));
@@ -171,6 +183,8 @@ private slots:
     }
     void olderDatabaseFilesAreUpgraded()
     {
+        if (!testPostgresBase().isEmpty())
+            QSKIP("files of the older versions are SQLite files");
         QFETCH(int, version);
         const QString db = m_dir.filePath(QStringLiteral("old-%1.sqlite").arg(version));
         const Json oldCase{{"id", 41},         {"student_id", 5},     {"student_name", "Budi"},
@@ -325,9 +339,8 @@ private slots:
         };
         const QString connection = QStringLiteral("tamper");
         {
-            QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            sql.setDatabaseName(db);
-            QVERIFY(sql.open());
+            QSqlDatabase sql = openServerDatabase(db, connection);
+            QVERIFY(sql.isOpen());
             QSqlQuery q(sql);
             const std::vector<std::pair<QString, QStringList>> broken = {
                 {QStringLiteral("records"), lists + QStringList{pullPath}},
