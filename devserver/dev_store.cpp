@@ -682,6 +682,9 @@ bool DevStore::addAccount(const NewAccount& a, int* userId, QString* error)
         return false;
     }
     q.finish();
+    QString nip = a.nip.trimmed();
+    if (nip.isNull())
+        nip = QStringLiteral(""); // a null text would be stored as NULL
     const Json school = this->school(a.schoolId);
     QString email = a.email.trimmed();
     if (email.isEmpty()) {
@@ -708,12 +711,12 @@ bool DevStore::addAccount(const NewAccount& a, int* userId, QString* error)
                       {"name", name},
                       {"email", devjson::ss(email)},
                       {"username", devjson::ss(username)},
-                      {"nip", devjson::ss(a.nip.trimmed())},
+                      {"nip", devjson::ss(nip)},
                       {"role", role},
                       {"roles", Json::array({role})},
                       {"primary_role", role},
                       {"position", position},
-                      {"employee", Json{{"id", id}, {"nip", devjson::ss(a.nip.trimmed())}, {"name", name},
+                      {"employee", Json{{"id", id}, {"nip", devjson::ss(nip)}, {"name", name},
                                         {"position", position}}},
                       {"school_id", a.schoolId},
                       {"school", school}};
@@ -723,7 +726,7 @@ bool DevStore::addAccount(const NewAccount& a, int* userId, QString* error)
     q.addBindValue(id);
     q.addBindValue(username);
     q.addBindValue(email);
-    q.addBindValue(a.nip.trimmed());
+    q.addBindValue(nip);
     q.addBindValue(a.schoolId);
     q.addBindValue(a.counselor ? 1 : 0);
     q.addBindValue(password_hash::hash(a.password));
