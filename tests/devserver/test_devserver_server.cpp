@@ -1,6 +1,7 @@
 // tarvo_devserver as a school server: items told apart by content, sessions at scale, the event thread
 // free during long pushes, kept changes bounded and expiring, two processes on one database.
 
+#include "dev_store.h"
 #include "devserver_test_base.h"
 
 #include <QSqlError>
@@ -276,6 +277,88 @@ private slots:
         const Json after = pull();
         QCOMPARE(atRiskRow(after, student)["total_points"].get<qint64>(), total + kItems);
         QCOMPARE(pointRecordsNamed(after, "off_twice_0"), 1);
+    }
+
+    // Two schools on one server: the same record ids, the same item ids, and neither sees nor changes the
+    // other's records.
+    void schoolsNeverMeet()
+    {
+        const QString db = m_dir.filePath(QStringLiteral("two-schools.sqlite"));
+        const QStringList args = devserverDatabaseArgs(db);
+        const QString location = args.at(1);
+        {
+            DevStore store;
+            store.setSeedDemoSchool(false);
+            QString error;
+            QVERIFY2(DevStore::createDatabaseIfMissing(location, &error), qPrintable(error));
+            QVERIFY2(store.open(location, &error), qPrintable(error));
+            for (const char* name : {"SMP Satu", "SMP Dua"}) {
+                int school = 0;
+                QVERIFY2(store.addSchool(QString::fromLatin1(name), &school, &error), qPrintable(error));
+                DevStore::NewAccount a;
+                a.schoolId = school;
+                a.counselor = true;
+                a.username = QStringLiteral("bk.%1").arg(school);
+                a.password = QStringLiteral("rahasia-123");
+                QVERIFY2(store.addAccount(a, nullptr, &error), qPrintable(error));
+            }
+            // A user name is one across schools, whatever its case.
+            DevStore::NewAccount taken;
+            taken.schoolId = 2;
+            taken.username = QStringLiteral("BK.1");
+            taken.password = QStringLiteral("rahasia-123");
+            QVERIFY(!store.addAccount(taken, nullptr, &error));
+            taken.schoolId = 9;
+            taken.username = QStringLiteral("bk.9");
+            QVERIFY(!store.addAccount(taken, nullptr, &error));
+        }
+        ServerProcess server;
+        QVERIFY(server.start(db, {QStringLiteral("--no-demo")}));
+        const QString one = login("bk.1", "rahasia-123", server.base());
+        const QString two = login("bk.2", "rahasia-123", server.base());
+        QVERIFY(!one.isEmpty() && !two.isEmpty());
+        const auto push = [&](const QString& token, const Json& items) {
+            return call("POST", "/counseling/desktop/sync-push", bytesOf(Json{{"items", items}}), bearer(token),
+                        server.base());
+        };
+        const auto data = [&](const QString& token) {
+            return call("GET", "/counseling/desktop/sync-pull", {}, bearer(token), server.base()).json.value("data", Json());
+        };
+        Json first = caseItem("off_same_case", 7);
+        first["payload"]["student_name"] = "Siswa Sekolah Satu";
+        Json second = caseItem("off_same_case", 7);
+        second["payload"]["student_name"] = "Siswa Sekolah Dua";
+        QCOMPARE(push(one, Json::array({first, pointItem("off_same_point", 3, 5)})).json["applied"], Json(2));
+        QCOMPARE(push(two, Json::array({second, pointItem("off_same_point", 3, 5)})).json["applied"], Json(2));
+        QCOMPARE(push(two, Json::array({statusItem("off_same_status", 7), sessionItem("off_same_s", 7, Json(1), "Dua")}))
+                     .json["applied"],
+                 Json(2));
+
+        const Json a = data(one), b = data(two);
+        QCOMPARE(a["cases"].size(), size_t(1));
+        QCOMPARE(b["cases"].size(), size_t(1));
+        QCOMPARE(a["cases"][0]["student_name"], Json("Siswa Sekolah Satu"));
+        QCOMPARE(a["cases"][0]["status"], Json("open"));
+        QCOMPARE(a["cases"][0]["sessions"], Json::array());
+        QCOMPARE(b["cases"][0]["student_name"], Json("Siswa Sekolah Dua"));
+        QCOMPARE(b["cases"][0]["status"], Json("closed"));
+        QCOMPARE(b["cases"][0]["sessions"].size(), size_t(1));
+        QCOMPARE(a["at_risk"][0]["total_points"], Json(5));
+        QCOMPARE(b["at_risk"][0]["total_points"], Json(5));
+        QCOMPARE(a["point_records"].size(), size_t(1));
+        QCOMPARE(b["point_records"].size(), size_t(1));
+        QCOMPARE(a["students"], Json::array());
+
+        // A token works for its own school only.
+        QCOMPARE(call("GET", "/counseling/desktop/sync-pull", {}, bearer(one) + Headers{{"X-School-Id", "2"}},
+                      server.base())
+                     .status,
+                 403);
+        const Reply logged = call("POST", "/counseling/desktop/login",
+                                  bytesOf(Json{{"username", "bk.2"}, {"password", "rahasia-123"}}), {}, server.base());
+        QCOMPARE(logged.json["data"]["school"]["name"], Json("SMP Dua"));
+        // With two schools the public ping names none.
+        QCOMPARE(call("GET", "/counseling/desktop/ping", {}, {}, server.base()).json["school"], Json(""));
     }
 
     void cleanupTestCase() { stopServers(); }
