@@ -1,8 +1,10 @@
 // tarvo_devserver: the reference backend of Tarvo Counselor on 127.0.0.1 (see README.md).
 
+#include "admin_commands.h"
 #include "dev_api.h"
 #include "dev_http_server.h"
 #include "dev_store.h"
+#include "server_config.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -97,9 +99,22 @@ int main(int argc, char* argv[])
         QStringLiteral("request-timeout"),
         QStringLiteral("Close a connection whose request has not fully arrived this many seconds after it began."),
         QStringLiteral("SECONDS"), QStringLiteral("30"));
-    parser.addOptions({portOption, dbOption, resetOption, noPullOption, counselorUser, counselorPassword,
-                       teacherUser, teacherPassword, largeOption, idleOption, requestOption});
-    parser.process(app);
+    const QList<QCommandLineOption> options = {portOption, dbOption, resetOption, noPullOption, counselorUser,
+                                               counselorPassword, teacherUser, teacherPassword, largeOption,
+                                               idleOption, requestOption};
+    parser.addOptions(options);
+    admin_commands::addOptions(parser);
+    // A settings file may set every option but --reset, which deletes the database: an act, not a setting.
+    QList<QCommandLineOption> settable;
+    for (const auto& option : options)
+        if (option.names() != resetOption.names())
+            settable.append(option);
+    QString settings, command, problem;
+    if (!server_config::apply(parser, settable, app.arguments(), &settings, &problem) ||
+        !admin_commands::commandOf(parser, &command, &problem))
+        return fail(problem);
+    if (!settings.isEmpty())
+        std::fprintf(stderr, "tarvo_devserver: %s\n", qPrintable(settings));
 
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
@@ -137,6 +152,8 @@ int main(int argc, char* argv[])
     store.setLargeSchool(parser.isSet(largeOption));
     if (!store.open(dbPath, &error))
         return fail(QStringLiteral("cannot open %1: %2").arg(dbPath, error));
+    if (!command.isEmpty())
+        return admin_commands::run(command, parser, store);
     if (!store.ensureAccount(demo::AccountSlot::Counselor, cUser, cPass, &error) ||
         !store.ensureAccount(demo::AccountSlot::Teacher, tUser, tPass, &error))
         return fail(QStringLiteral("cannot store the accounts: %1").arg(error));
