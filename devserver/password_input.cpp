@@ -86,9 +86,9 @@ bool stdinIsTerminal()
 
 std::optional<QString> readHidden(const QString& prompt)
 {
+    const EchoOff quiet; // before the prompt, so nothing typed right after it is shown
     std::fputs(prompt.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
-    const EchoOff quiet;
     return lineFromStdin();
 }
 
