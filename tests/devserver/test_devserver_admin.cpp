@@ -131,7 +131,7 @@ private slots:
         m_config = m_dir.filePath("server.conf");
         QFile f(m_config);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("# the school's server\ndb = " + m_db.toUtf8() + "\n");
+        f.write("# the school's server\ndb = " + m_db.toUtf8() + "\ncounselor-password = Konselor#Baru1\n");
     }
 
     // A school and its counselor and teacher, added with the commands (the database named only by the
@@ -162,7 +162,11 @@ private slots:
         QVERIFY(!(counselor.out + counselor.err).contains("Rahasia"));
 
         QVERIFY(m_server.start(m_db, {"--config", m_config}));
-        QVERIFY2(m_server.log().contains("settings from"), m_server.log().constData());
+        // The file's settings reach the server; the log names them but hides the password.
+        QVERIFY(!login("guru.bk", "Konselor#Baru1").isEmpty());
+        QVERIFY2(m_server.log().contains("settings from") && m_server.log().contains("counselor-password=(hidden)") &&
+                     !m_server.log().contains("Konselor#Baru1"),
+                 m_server.log().constData());
 
         const Reply r = call("POST", "/counseling/desktop/login",
                              bytesOf(Json{{"username", "bk.sma1"}, {"password", "Rahasia#2026"}}));
