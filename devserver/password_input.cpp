@@ -1,6 +1,7 @@
 #include "password_input.h"
 
 #include <cstdio>
+#include <iterator>
 #include <iostream>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <csignal>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -30,7 +32,21 @@ std::optional<QString> lineFromStdin()
 #endif
 }
 
-// Turns the terminal's echo off for as long as it lives.
+#ifndef _WIN32
+// The terminal's settings before the echo went off, for a signal that ends the program meanwhile.
+termios g_before{};
+
+void restoreAndDie(int signal)
+{
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_before);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+#endif
+
+// Turns the terminal's echo off for as long as it lives; Ctrl+C meanwhile turns it on again.
 class EchoOff {
 public:
     EchoOff()
@@ -40,10 +56,19 @@ public:
         m_saved = GetConsoleMode(m_handle, &m_mode) && SetConsoleMode(m_handle, m_mode & ~ENABLE_ECHO_INPUT);
 #else
         if (tcgetattr(STDIN_FILENO, &m_mode) == 0) {
+            g_before = m_mode;
+            struct sigaction restore {};
+            restore.sa_handler = restoreAndDie;
+            sigemptyset(&restore.sa_mask);
+            for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+                sigaction(kEndingSignals[i], &restore, &m_handlers[i]);
             termios quiet = m_mode;
             quiet.c_lflag &= ~tcflag_t(ECHO);
             quiet.c_lflag |= ECHONL;
             m_saved = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+            if (!m_saved)
+                for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+                    sigaction(kEndingSignals[i], &m_handlers[i], nullptr);
         }
 #endif
     }
@@ -57,6 +82,8 @@ public:
         std::fputc('\n', stderr); // the console did not show the line end either
 #else
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_mode);
+        for (size_t i = 0; i < std::size(kEndingSignals); ++i)
+            sigaction(kEndingSignals[i], &m_handlers[i], nullptr);
 #endif
     }
 
@@ -70,6 +97,7 @@ private:
     DWORD m_mode = 0;
 #else
     termios m_mode{};
+    struct sigaction m_handlers[std::size(kEndingSignals)] {};
 #endif
 };
 

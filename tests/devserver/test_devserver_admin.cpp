@@ -9,15 +9,17 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
 struct Run {
-    int code = -1;
+    int code = -1; // -1 when the program did not end by itself
     QByteArray out;
     QByteArray err;
+    bool echo = false; // on a terminal: whether it echoes input again after the program ended
 };
 
 // Runs the server's executable to its end; `input` goes to its stdin (closed afterwards).
@@ -49,8 +51,8 @@ QString describe(const Run& r)
 }
 
 #ifdef Q_OS_LINUX
-// Runs the server's executable on a pseudo terminal and answers each prompt in turn with a line; the
-// output is everything the terminal showed.
+// Runs the server's executable on a pseudo terminal and answers each prompt in turn with a line (Ctrl+C
+// alone is sent as it is); the output is everything the terminal showed.
 Run runOnTerminal(const QStringList& arguments, const QList<QByteArray>& answers)
 {
     QList<QByteArray> args{QByteArray(DEVSERVER_BIN)};
@@ -85,14 +87,17 @@ Run runOnTerminal(const QStringList& arguments, const QList<QByteArray>& answers
         while (r.out.count("Password") == prompts && readSome()) {
         }
         write(terminal, answer.constData(), size_t(answer.size()));
-        write(terminal, "\n", 1);
+        if (answer != "\x03")
+            write(terminal, "\n", 1);
     }
     while (readSome()) {
     }
-    close(terminal);
     int status = 0;
     waitpid(pid, &status, 0);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    termios after{};
+    r.echo = tcgetattr(terminal, &after) == 0 && (after.c_lflag & ECHO) != 0;
+    close(terminal);
     return r;
 }
 #endif
@@ -274,6 +279,8 @@ private slots:
             << "guru.biologi" << QList<QByteArray>{"Tersembunyi#1", "Tersembunyi#2"} << 2 << "passwords differ";
         QTest::newRow("too short, said before asking again")
             << "guru.biologi" << QList<QByteArray>{"Pendek1"} << 1 << "too short";
+        QTest::newRow("Ctrl+C at the second prompt")
+            << "guru.biologi" << QList<QByteArray>{"Tersembunyi#1", "\x03"} << -1 << "Password again";
     }
 
     void passwordAskedOnTheTerminal()
@@ -291,6 +298,7 @@ private slots:
         QVERIFY2(QString::fromUtf8(r.out).contains(message), qPrintable(describe(r)));
         QCOMPARE(r.out.count("Password"), answers.size());
         QVERIFY2(!r.out.contains("Tersembunyi") && !r.out.contains("Pendek1"), qPrintable(describe(r)));
+        QVERIFY2(r.echo, "the terminal was left without echo");
         QCOMPARE(countUsers(), before + (code == 0 ? 1 : 0));
     }
 #endif
