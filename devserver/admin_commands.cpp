@@ -87,7 +87,8 @@ std::optional<QString> askPassword(const QCommandLineParser& parser, int* code)
     if (!first)
         return std::nullopt;
     if (first->toUcs4().size() < kMinimumPasswordLength) { // said before it is typed again
-        say(kRefused, QStringLiteral("the password is too short (at least %1 characters)").arg(kMinimumPasswordLength));
+        say(kRefused,
+            QStringLiteral("the password is too short (at least %1 characters)").arg(kMinimumPasswordLength));
         *code = kRefused;
         return std::nullopt;
     }
@@ -103,7 +104,9 @@ int addAccountCommand(const QCommandLineParser& parser, DevStore& store)
 {
     for (const char* required : {"school", "role", "username"})
         if (!parser.isSet(QString::fromLatin1(required)))
-            return say(kBadUse, QStringLiteral("add-account needs --school ID, --role counselor|teacher and --username NAME"));
+            return say(kBadUse,
+                       QStringLiteral(
+                           "add-account needs --school ID, --role counselor|teacher and --username NAME"));
     NewAccount account;
     bool ok = false;
     account.schoolId = parser.value(QStringLiteral("school")).toInt(&ok);
@@ -126,8 +129,8 @@ int addAccountCommand(const QCommandLineParser& parser, DevStore& store)
     QString error;
     if (!addAccount(store, account, &error))
         return say(kRefused, QStringLiteral("account not added: %1").arg(error));
-    std::fprintf(stdout, "added %s (%s) to school %d\n", qPrintable(account.username.trimmed()), qPrintable(role),
-                 account.schoolId);
+    std::fprintf(stdout, "added %s (%s) to school %d\n", qPrintable(account.username.trimmed()),
+                 qPrintable(role), account.schoolId);
     std::fflush(stdout);
     return kDone;
 }

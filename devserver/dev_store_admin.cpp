@@ -45,8 +45,7 @@ bool ensureSchools(DevStore& store, QSqlDatabase& db, QString* error)
 }
 
 // Runs `body` in one transaction; a false from it (or a failed commit) undoes everything.
-template <typename Body>
-bool inTransaction(QSqlDatabase& db, QString* error, Body&& body)
+template <typename Body> bool inTransaction(QSqlDatabase& db, QString* error, Body&& body)
 {
     if (!db.isOpen()) {
         *error = QStringLiteral("the database is not open");
@@ -69,8 +68,9 @@ bool inTransaction(QSqlDatabase& db, QString* error, Body&& body)
 std::optional<bool> identifierTaken(QSqlDatabase& db, const QString& identifier, QString* error)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM users WHERE username = ? COLLATE NOCASE OR email = ? COLLATE NOCASE"
-                             " OR nip = ? LIMIT 1"));
+    q.prepare(
+        QStringLiteral("SELECT 1 FROM users WHERE username = ? COLLATE NOCASE OR email = ? COLLATE NOCASE"
+                       " OR nip = ? LIMIT 1"));
     q.addBindValue(identifier);
     q.addBindValue(identifier);
     q.addBindValue(identifier);
@@ -101,7 +101,9 @@ bool addSchool(DevStore& store, const QString& name, int* newId, QString* error)
         if (!q.exec())
             return failed(q, error);
         if (q.next()) {
-            *error = QStringLiteral("a school named \"%1\" exists already (id %2)").arg(trimmed).arg(q.value(0).toInt());
+            *error = QStringLiteral("a school named \"%1\" exists already (id %2)")
+                         .arg(trimmed)
+                         .arg(q.value(0).toInt());
             return false;
         }
         q.prepare(QStringLiteral("INSERT INTO schools (name) VALUES (?)"));
@@ -125,7 +127,8 @@ bool addAccount(DevStore& store, const NewAccount& account, QString* error)
     if (username.isEmpty() || username.contains(QRegularExpression(QStringLiteral("\\s"))))
         return refuse(QStringLiteral("the user name must not be empty or hold spaces"));
     if (account.password.toUcs4().size() < kMinimumPasswordLength)
-        return refuse(QStringLiteral("the password is too short (at least %1 characters)").arg(kMinimumPasswordLength));
+        return refuse(
+            QStringLiteral("the password is too short (at least %1 characters)").arg(kMinimumPasswordLength));
     if (!email.isEmpty() && !email.contains(QLatin1Char('@')))
         return refuse(QStringLiteral("the e-mail address has no @"));
     if (!nip.isEmpty() && !QRegularExpression(QStringLiteral("^[0-9]+$")).match(nip).hasMatch())
@@ -154,7 +157,8 @@ bool addAccount(DevStore& store, const NewAccount& account, QString* error)
             if (!taken)
                 return false;
             if (*taken)
-                return refuse(QStringLiteral("the %1 \"%2\" is taken by another account").arg(QLatin1String(what), *identifier));
+                return refuse(QStringLiteral("the %1 \"%2\" is taken by another account")
+                                  .arg(QLatin1String(what), *identifier));
         }
 
         q.prepare(QStringLiteral("SELECT max(coalesce(max(id), 0) + 1, ?) FROM users"));
@@ -175,9 +179,9 @@ bool addAccount(DevStore& store, const NewAccount& account, QString* error)
                           {"position", account.counselor ? "Guru Bimbingan dan Konseling" : "Guru"},
                           {"school_id", account.schoolId},
                           {"school", Json{{"id", account.schoolId}, {"name", devjson::ss(schoolName)}}}};
-        q.prepare(QStringLiteral(
-            "INSERT INTO users (id, slot, username, email, nip, school_id, is_counselor, password_hash, record)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        q.prepare(QStringLiteral("INSERT INTO users (id, slot, username, email, nip, school_id, "
+                                 "is_counselor, password_hash, record)"
+                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         q.addBindValue(id);
         q.addBindValue(QStringLiteral("account:%1").arg(id));
         q.addBindValue(username);

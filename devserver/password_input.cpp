@@ -1,8 +1,8 @@
 #include "password_input.h"
 
 #include <cstdio>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #ifdef _WIN32
@@ -97,7 +97,7 @@ private:
     DWORD m_mode = 0;
 #else
     termios m_mode{};
-    struct sigaction m_handlers[std::size(kEndingSignals)] {};
+    struct sigaction m_handlers[std::size(kEndingSignals)]{};
 #endif
 };
 

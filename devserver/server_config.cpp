@@ -27,9 +27,11 @@ bool isFlag(const QCommandLineOption& option)
 std::optional<bool> boolean(const QString& value)
 {
     const QString v = value.toLower();
-    if (v == QLatin1String("true") || v == QLatin1String("yes") || v == QLatin1String("on") || v == QLatin1String("1"))
+    if (v == QLatin1String("true") || v == QLatin1String("yes") || v == QLatin1String("on") ||
+        v == QLatin1String("1"))
         return true;
-    if (v == QLatin1String("false") || v == QLatin1String("no") || v == QLatin1String("off") || v == QLatin1String("0"))
+    if (v == QLatin1String("false") || v == QLatin1String("no") || v == QLatin1String("off") ||
+        v == QLatin1String("0"))
         return false;
     return std::nullopt;
 }
