@@ -46,7 +46,7 @@ bench: deps $(RELEASE)/build.ninja
 	cmake --build $(RELEASE) -j $(JOBS)
 	@for b in $(RELEASE)/bench/*_bench; do echo "== $$(basename $$b)"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
 
-# The Debian packages (tarvo-counselor, tarvo-devserver) in build-release/packages.
+# The Debian packages (tarvo-counselor, tarvo-server) in build-release/packages.
 package: deps $(RELEASE)/build.ninja
 	cmake --build $(RELEASE) -j $(JOBS)
 	cd $(RELEASE) && rm -rf packages && cpack -G DEB

@@ -629,9 +629,18 @@ bool DevStore::addSchool(const QString& name, int* id, QString* error)
         *error = QStringLiteral("a school needs a name");
         return false;
     }
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT id FROM schools WHERE lower(name) = lower(?)"));
+    q.addBindValue(trimmed);
+    if (!q.exec())
+        return report(q, error);
+    if (q.next()) {
+        *error = QStringLiteral("a school named \"%1\" exists already (id %2)").arg(trimmed).arg(q.value(0).toInt());
+        return false;
+    }
+    q.finish();
     if (!begin(error))
         return false;
-    QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM schools")) || !q.next()) {
         report(q, error);
         m_db.rollback();
@@ -669,19 +678,28 @@ bool DevStore::addAccount(const NewAccount& a, int* userId, QString* error)
         return false;
     }
     if (!schoolExists(a.schoolId)) {
-        *error = QStringLiteral("there is no school %1").arg(a.schoolId);
+        *error = QStringLiteral("there is no school with id %1").arg(a.schoolId);
         return false;
     }
+    // Whoever logs in with the name, the e-mail or the NIP: none of them may name two accounts.
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT 1 FROM users WHERE lower(username) = lower(?)"));
-    q.addBindValue(username);
-    if (!q.exec())
-        return report(q, error);
-    if (q.next()) {
-        *error = QStringLiteral("the user name %1 is taken").arg(username);
-        return false;
+    q.prepare(QStringLiteral("SELECT 1 FROM users WHERE lower(username) = lower(?) OR lower(email) = lower(?)"
+                             " OR nip = ? LIMIT 1"));
+    const std::pair<QString, const char*> identifiers[] = {
+        {username, "user name"}, {a.email.trimmed(), "e-mail"}, {a.nip.trimmed(), "NIP"}};
+    for (const auto& [identifier, what] : identifiers) {
+        if (identifier.isEmpty())
+            continue;
+        for (int i = 0; i < 3; ++i)
+            q.addBindValue(identifier);
+        if (!q.exec())
+            return report(q, error);
+        if (q.next()) {
+            *error = QStringLiteral("the %1 \"%2\" is taken by another account").arg(QLatin1String(what), identifier);
+            return false;
+        }
+        q.finish();
     }
-    q.finish();
     QString nip = a.nip.trimmed();
     if (nip.isNull())
         nip = QStringLiteral(""); // a null text would be stored as NULL

@@ -1,8 +1,10 @@
 // tarvo_devserver: the reference backend of Tarvo Counselor on 127.0.0.1 (see README.md).
 
+#include "admin_commands.h"
 #include "dev_api.h"
 #include "dev_http_server.h"
 #include "dev_store.h"
+#include "server_config.h"
 #include "store_worker.h"
 
 #include <QCommandLineParser>
@@ -116,10 +118,24 @@ int main(int argc, char* argv[])
         QStringLiteral("request-timeout"),
         QStringLiteral("Close a connection whose request has not fully arrived this many seconds after it began."),
         QStringLiteral("SECONDS"), QStringLiteral("30"));
-    parser.addOptions({portOption, dbOption, databaseOption, createDatabaseOption, noDemoOption, keptItemsOption,
-                       keptDaysOption, resetOption, noPullOption, counselorUser, counselorPassword,
-                       teacherUser, teacherPassword, largeOption, idleOption, requestOption});
-    parser.process(app);
+    const QList<QCommandLineOption> options = {
+        portOption,    dbOption,       databaseOption,    createDatabaseOption, noDemoOption,
+        keptItemsOption, keptDaysOption, resetOption,     noPullOption,         counselorUser,
+        counselorPassword, teacherUser,  teacherPassword, largeOption,          idleOption,
+        requestOption};
+    parser.addOptions(options);
+    admin_commands::addOptions(parser);
+    // A settings file may set every option but --reset, which deletes the database: an act, not a setting.
+    QList<QCommandLineOption> settable;
+    for (const auto& option : options)
+        if (option.names() != resetOption.names())
+            settable.append(option);
+    QString settings, command, problem;
+    if (!server_config::apply(parser, settable, app.arguments(), &settings, &problem) ||
+        !admin_commands::commandOf(parser, &command, &problem))
+        return fail(problem);
+    if (!settings.isEmpty())
+        std::fprintf(stderr, "tarvo_devserver: %s\n", qPrintable(settings));
 
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
@@ -172,13 +188,16 @@ int main(int argc, char* argv[])
     StoreWorker worker;
     DevStore store;
     store.setLargeSchool(parser.isSet(largeOption));
-    store.setSeedDemoSchool(!parser.isSet(noDemoOption));
+    // An administrator's command on a new database makes no demo school: it is a school server's.
+    store.setSeedDemoSchool(!parser.isSet(noDemoOption) && command.isEmpty());
     store.setKeptLimits(kept);
     const bool demoAccounts = !parser.isSet(noDemoOption);
     const QString opened = worker.wait([&]() -> QString {
         QString e;
         if (!store.open(location, &e))
             return QStringLiteral("cannot open %1: %2").arg(shown, e);
+        if (!command.isEmpty())
+            return {};
         if (demoAccounts && store.schoolExists(demo::kSchoolId) &&
             (!store.ensureAccount(demo::AccountSlot::Counselor, cUser, cPass, &e) ||
              !store.ensureAccount(demo::AccountSlot::Teacher, tUser, tPass, &e)))
@@ -198,6 +217,8 @@ int main(int argc, char* argv[])
             worker.wait([this] { store.close(); });
         }
     } closeOnThread{worker, store};
+    if (!command.isEmpty())
+        return worker.wait([&] { return admin_commands::run(command, parser, store); });
 
     DevApi api(store, worker, DevApi::Options{!parser.isSet(noPullOption)});
     DevHttpServer server(api);

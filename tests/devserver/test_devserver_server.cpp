@@ -227,6 +227,17 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("age"));
         QVERIFY(server.start(db));
+        // The administrator's list shows what still waits.
+        QProcess list;
+        list.start(QStringLiteral(DEVSERVER_BIN), devserverDatabaseArgs(db) + QStringList{QStringLiteral("list-kept")});
+        QVERIFY(list.waitForFinished(30000));
+        QCOMPARE(list.exitCode(), 0);
+        const QByteArray listed = list.readAllStandardOutput();
+        QVERIFY2(listed.contains("off_new_s\tsession\twaits for cases \"k-late\""), listed.constData());
+        QVERIFY(!listed.contains("off_old_s"));
+        QVERIFY(listed.contains("guru.bk"));
+        QVERIFY(listed.endsWith("1 kept change(s)\n"));
+
         token = login("guru.bk", "bk12345", server.base());
         r = call("POST", "/counseling/desktop/sync-push",
                  bytesOf(Json{{"items", Json::array({caseItem("off_late_k", "k-late")})}}), bearer(token),
