@@ -40,15 +40,17 @@ public:
     bool start(const QStringList& databaseArgs)
     {
         m_process.setProgram(QStringLiteral(DEVSERVER_BIN));
-        m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--no-demo")} +
-                               databaseArgs);
+        m_process.setArguments(
+            QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--no-demo")} +
+            databaseArgs);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return false;
         QByteArray out;
-        static const QRegularExpression line(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+/api)"));
+        static const QRegularExpression line(
+            QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+/api)"));
         while (m_process.waitForReadyRead(60000)) {
             out += m_process.readAllStandardOutput();
             const auto m = line.match(QString::fromUtf8(out));
@@ -155,32 +157,48 @@ Json roundItems(int school, int desk, int round)
     for (int c = 0; c < 4; ++c) {
         const qint64 caseId = recordId(school, desk, round * 10 + c);
         item("case", n++,
-             Json{{"id", caseId}, {"student_id", c + 1}, {"student_name", "Siswa " + std::to_string(c + 1)},
-                  {"status", "open"}, {"case_date", devjson::ss(today)}, {"sessions_count", 0},
+             Json{{"id", caseId},
+                  {"student_id", c + 1},
+                  {"student_name", "Siswa " + std::to_string(c + 1)},
+                  {"status", "open"},
+                  {"case_date", devjson::ss(today)},
+                  {"sessions_count", 0},
                   {"sessions", Json::array()}});
         for (int k = 0; k < 3; ++k)
             item("session", n++,
-                 Json{{"case_id", caseId}, {"id", caseId * 10 + k}, {"session_notes", "Sesi " + std::to_string(k)},
+                 Json{{"case_id", caseId},
+                      {"id", caseId * 10 + k},
+                      {"session_notes", "Sesi " + std::to_string(k)},
                       {"counseling_date", devjson::ss(today)}});
     }
     for (int p = 0; p < 12; ++p)
         item("point", n++,
-             Json{{"student_id", (desk + p) % kStudents + 1}, {"student_name", "Siswa"}, {"student_class", "7A"},
-                  {"type", "violation"}, {"points", 1 + p % 3}, {"notes", "Terlambat"}, {"date", devjson::ss(today)}});
+             Json{{"student_id", (desk + p) % kStudents + 1},
+                  {"student_name", "Siswa"},
+                  {"student_class", "7A"},
+                  {"type", "violation"},
+                  {"points", 1 + p % 3},
+                  {"notes", "Terlambat"},
+                  {"date", devjson::ss(today)}});
     for (int k = 0; k < 4; ++k)
         item("parent_call", n++,
-             Json{{"id", recordId(school, desk, 500 + round * 10 + k)}, {"student_name", "Siswa"},
+             Json{{"id", recordId(school, desk, 500 + round * 10 + k)},
+                  {"student_name", "Siswa"},
                   {"status", "Dijadwalkan"}});
     for (int k = 0; k < 4; ++k)
         item("home_visit", n++,
-             Json{{"id", recordId(school, desk, 700 + round * 10 + k)}, {"student_name", "Siswa"},
+             Json{{"id", recordId(school, desk, 700 + round * 10 + k)},
+                  {"student_name", "Siswa"},
                   {"status", "Selesai"}});
     for (int k = 0; k < 2; ++k)
         item("assessment", n++,
-             Json{{"id", recordId(school, desk, 900 + round * 10 + k)}, {"student_id", k + 1},
-                  {"student_name", "Siswa"}, {"assessment_date", devjson::ss(today)}});
+             Json{{"id", recordId(school, desk, 900 + round * 10 + k)},
+                  {"student_id", k + 1},
+                  {"student_name", "Siswa"},
+                  {"assessment_date", devjson::ss(today)}});
     for (int k = 0; k < 2; ++k)
-        item("case_status_update", n++, Json{{"case_id", recordId(school, desk, round * 10 + k)}, {"status", "closed"}});
+        item("case_status_update", n++,
+             Json{{"case_id", recordId(school, desk, round * 10 + k)}, {"status", "closed"}});
     return items;
 }
 
@@ -218,8 +236,8 @@ public:
     int replaySkipped() const { return m_replaySkipped; }
 
 private:
-    void send(const QByteArray& method, const QString& path, const QByteArray& body, const std::string& endpoint,
-              std::function<void(int, const Json&)> then)
+    void send(const QByteArray& method, const QString& path, const QByteArray& body,
+              const std::string& endpoint, std::function<void(int, const Json&)> then)
     {
         QNetworkRequest request(QUrl(m_base + path));
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
@@ -261,8 +279,8 @@ private:
     {
         const bool replay = m_round == kRounds;
         const Json items = roundItems(m_school, m_desk, replay ? kRounds - 1 : m_round);
-        send("POST", QStringLiteral("/counseling/desktop/sync-push"), devjson::bytes(Json{{"items", items}}), "sync-push",
-             [this, replay](int status, const Json& j) {
+        send("POST", QStringLiteral("/counseling/desktop/sync-push"), devjson::bytes(Json{{"items", items}}),
+             "sync-push", [this, replay](int status, const Json& j) {
                  if (status != 200)
                      return fail("push " + std::to_string(status));
                  if (replay) {
@@ -275,12 +293,13 @@ private:
 
     void pull()
     {
-        send("GET", QStringLiteral("/counseling/desktop/sync-pull"), {}, "sync-pull", [this](int status, const Json&) {
-            if (status != 200)
-                return fail("pull " + std::to_string(status));
-            ++m_round;
-            push();
-        });
+        send("GET", QStringLiteral("/counseling/desktop/sync-pull"), {}, "sync-pull",
+             [this](int status, const Json&) {
+                 if (status != 200)
+                     return fail("pull " + std::to_string(status));
+                 ++m_round;
+                 push();
+             });
     }
 
     QNetworkAccessManager m_nam; // a desk of its own: its own connections
@@ -323,8 +342,8 @@ std::vector<std::string> checkSchool(int school, const Json& data)
     const auto expectCount = [&](const char* collection, size_t want) {
         const size_t got = data.value(collection, Json::array()).size();
         if (got != want)
-            problems.push_back("school " + std::to_string(school) + " " + collection + ": " + std::to_string(got) +
-                               " instead of " + std::to_string(want));
+            problems.push_back("school " + std::to_string(school) + " " + collection + ": " +
+                               std::to_string(got) + " instead of " + std::to_string(want));
     };
     const size_t desks = kDesksPerSchool, rounds = kRounds;
     expectCount("cases", desks * rounds * 4);
@@ -335,7 +354,8 @@ std::vector<std::string> checkSchool(int school, const Json& data)
     for (const char* collection : {"cases", "parent_calls", "home_visits", "assessments"})
         for (const auto& r : data.value(collection, Json::array()))
             if (r.value("id", qint64(0)) / 1000000000LL != school) {
-                problems.push_back("school " + std::to_string(school) + " sees a record of another school in " + collection);
+                problems.push_back("school " + std::to_string(school) +
+                                   " sees a record of another school in " + collection);
                 break;
             }
     int closed = 0;
@@ -355,8 +375,8 @@ std::vector<std::string> checkSchool(int school, const Json& data)
         for (int p = 0; p < 12; ++p)
             want += (1 + p % 3) * kRounds;
     if (total != want)
-        problems.push_back("school " + std::to_string(school) + " points: " + std::to_string(total) + " instead of " +
-                           std::to_string(want));
+        problems.push_back("school " + std::to_string(school) + " points: " + std::to_string(total) +
+                           " instead of " + std::to_string(want));
     return problems;
 }
 
@@ -423,8 +443,8 @@ bool runLoad(const char* engine, const QStringList& databaseArgs, const QString&
             std::printf("%s: %s\n", engine, d->error().c_str());
             ok = false;
         } else if (d->replaySkipped() != kItemsPerRound) {
-            std::printf("%s: a push sent again was not skipped whole (%d of %d)\n", engine, d->replaySkipped(),
-                        kItemsPerRound);
+            std::printf("%s: a push sent again was not skipped whole (%d of %d)\n", engine,
+                        d->replaySkipped(), kItemsPerRound);
             ok = false;
         }
 
@@ -439,8 +459,8 @@ bool runLoad(const char* engine, const QStringList& databaseArgs, const QString&
     // Each school holds exactly its own desks' records: nothing lost, nothing doubled, nothing foreign.
     std::vector<std::string> problems;
     for (int s = 1; s <= kSchools; ++s) {
-        const auto [status, body] =
-            fetch(server.base() + "/counseling/desktop/sync-pull", desks[size_t((s - 1) * kDesksPerSchool)]->token());
+        const auto [status, body] = fetch(server.base() + "/counseling/desktop/sync-pull",
+                                          desks[size_t((s - 1) * kDesksPerSchool)]->token());
         if (status != 200) {
             problems.push_back("pull of school " + std::to_string(s) + " answered " + std::to_string(status));
             continue;
@@ -450,7 +470,8 @@ bool runLoad(const char* engine, const QStringList& databaseArgs, const QString&
     }
     for (const auto& p : problems)
         std::printf("  PROBLEM: %s\n", p.c_str());
-    std::printf("  checked: every school holds exactly its own records: %s\n", problems.empty() ? "yes" : "NO");
+    std::printf("  checked: every school holds exactly its own records: %s\n",
+                problems.empty() ? "yes" : "NO");
     return ok && problems.empty();
 }
 
@@ -458,7 +479,8 @@ bool runLoad(const char* engine, const QStringList& databaseArgs, const QString&
 bool runSessions(const char* engine, const QStringList& databaseArgs)
 {
     Server server;
-    if (!server.start(databaseArgs + QStringList{QStringLiteral("--max-kept-items"), QStringLiteral("10000")}))
+    if (!server.start(databaseArgs +
+                      QStringList{QStringLiteral("--max-kept-items"), QStringLiteral("10000")}))
         return false;
     // The demo school is not there (--no-demo): the bench's own school and account come from the load run.
     const auto [status, login] =
@@ -488,22 +510,28 @@ bool runSessions(const char* engine, const QStringList& databaseArgs)
                                         devjson::bytes(Json{{"items", items}}), 300000);
         const double took = bench::ms(timer);
         tick.stop();
-        std::printf("  %-44s %9.0f ms  (answer %d; longest ping meanwhile %.0f ms)\n", what, took, code, longestPing);
+        std::printf("  %-44s %9.0f ms  (answer %d; longest ping meanwhile %.0f ms)\n", what, took, code,
+                    longestPing);
         return code == 200;
     };
     std::printf("\n%s: sessions\n", engine);
     Json items = Json::array();
-    Json caseItem{{"id", "off_bulk_case"}, {"entity_type", "case"},
+    Json caseItem{{"id", "off_bulk_case"},
+                  {"entity_type", "case"},
                   {"payload", Json{{"id", 1}, {"status", "open"}, {"sessions", Json::array()}}}};
     items.push_back(caseItem);
     for (int i = 0; i < 3000; ++i)
-        items.push_back(Json{{"id", "off_bulk_s" + std::to_string(i)}, {"entity_type", "session"},
-                             {"payload", Json{{"case_id", 1}, {"id", i}, {"session_notes", "Catatan sesi"}}}});
+        items.push_back(
+            Json{{"id", "off_bulk_s" + std::to_string(i)},
+                 {"entity_type", "session"},
+                 {"payload", Json{{"case_id", 1}, {"id", i}, {"session_notes", "Catatan sesi"}}}});
     bool ok = timed("3,000 sessions to one case, one push", items);
     items = Json::array();
     for (int i = 0; i < 5000; ++i)
-        items.push_back(Json{{"id", "off_kept_s" + std::to_string(i)}, {"entity_type", "session"},
-                             {"payload", Json{{"case_id", 2}, {"id", i}, {"session_notes", "Catatan sesi"}}}});
+        items.push_back(
+            Json{{"id", "off_kept_s" + std::to_string(i)},
+                 {"entity_type", "session"},
+                 {"payload", Json{{"case_id", 2}, {"id", i}, {"session_notes", "Catatan sesi"}}}});
     ok = timed("5,000 sessions kept for a case to come", items) && ok;
     caseItem["id"] = "off_bulk_case2";
     caseItem["payload"]["id"] = 2;

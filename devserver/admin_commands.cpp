@@ -26,8 +26,8 @@ const QList<CommandOption>& commandOptions()
         {QCommandLineOption(QStringLiteral("name"), QStringLiteral("add-school: the school's name."),
                             QStringLiteral("NAME")),
          kAddSchool},
-        {QCommandLineOption(QStringLiteral("school"), QStringLiteral("add-account, list-kept: the school's id."),
-                            QStringLiteral("ID")),
+        {QCommandLineOption(QStringLiteral("school"),
+                            QStringLiteral("add-account, list-kept: the school's id."), QStringLiteral("ID")),
          kAddAccount},
         {QCommandLineOption(QStringLiteral("role"), QStringLiteral("add-account: counselor or teacher."),
                             QStringLiteral("ROLE")),
@@ -152,8 +152,9 @@ int listKeptCommand(const QCommandLineParser& parser, DevStore& store)
     for (const auto& k : *kept)
         std::fprintf(stdout, "school %d\t%s\t%s\t%s\t%s\twaits for %s %s\n", k.schoolId,
                      k.username.empty() ? "-" : k.username.c_str(),
-                     qPrintable(k.receivedAt.toString(Qt::ISODate)), k.itemId.empty() ? "-" : k.itemId.c_str(),
-                     k.entityType.c_str(), k.collection.c_str(), k.recordKey.c_str());
+                     qPrintable(k.receivedAt.toString(Qt::ISODate)),
+                     k.itemId.empty() ? "-" : k.itemId.c_str(), k.entityType.c_str(), k.collection.c_str(),
+                     k.recordKey.c_str());
     std::fprintf(stdout, "%zu kept change(s)\n", kept->size());
     std::fflush(stdout);
     return kDone;

@@ -135,12 +135,40 @@ DevApi::Answer DevApi::handle(const ApiRequest& request)
     return m_worker.run([this, request, route = *match] { return onStore(request, route); });
 }
 
-// On the store's thread: who calls, then the handler.
+// On the store's thread. A request that failed because the database stopped answering (a PostgreSQL
+// server restarted) is answered once more on a new connection: what it changes is applied in one
+// transaction, so it is applied whole once, or found applied (and skipped) when only the answer was lost.
 ApiResponse DevApi::onStore(const ApiRequest& request, const Route& route)
+{
+    ApiResponse answer = answerOnStore(request, route);
+    if (answer.status == 500 && !m_store.alive()) {
+        QString error;
+        if (m_store.reconnect(&error))
+            answer = answerOnStore(request, route);
+    }
+    return answer;
+}
+
+// A store call that found nothing because the database stopped answering is made once more on a new
+// connection.
+template <typename F> auto DevApi::reconnecting(F&& call)
+{
+    auto result = call();
+    QString error;
+    if (!result && !m_store.alive() && m_store.reconnect(&error))
+        result = call();
+    return result;
+}
+
+// Who calls, then the handler.
+ApiResponse DevApi::answerOnStore(const ApiRequest& request, const Route& route)
 {
     DevStore::TokenOwner caller;
     if (route.access != Access::Public) {
-        const auto owner = m_store.tokenOwner(bearerToken(request));
+        bool failed = false;
+        const auto owner = m_store.tokenOwner(bearerToken(request), &failed);
+        if (failed)
+            return readFailure();
         if (!owner)
             return message(401, "Unauthenticated.");
         if (request.headers.contains("x-school-id") &&
@@ -230,22 +258,26 @@ QFuture<ApiResponse> DevApi::tokenLogin(const ApiRequest& request)
 
 // The accounts are looked up and the token issued on the store's thread, the password hashes derived on
 // the hashing pool; the throttle lives on the event thread, where the attempts arrive.
-QFuture<ApiResponse> DevApi::login(const ApiRequest& request, const QString& identifier, const QString& password,
-                                   LoginShape shape)
+QFuture<ApiResponse> DevApi::login(const ApiRequest& request, const QString& identifier,
+                                   const QString& password, LoginShape shape)
 {
     const QString address = request.peer;
     // Attempts count from the moment they arrive, so many sent at once cannot slip past the limit while
     // their hashes are worked out; the address is checked before the accounts are looked up.
     const qint64 arrived = QDateTime::currentMSecsSinceEpoch();
-    return m_worker.run([this, identifier] { return m_store.loginCandidates(identifier); })
+    return m_worker
+        .run([this, identifier] { return reconnecting([&] { return m_store.loginCandidates(identifier); }); })
         .then(&m_context,
               [this, identifier, password, address, shape,
-               arrived](std::vector<DevStore::LoginCandidate> candidates) -> QFuture<ApiResponse> {
+               arrived](std::optional<std::vector<DevStore::LoginCandidate>> found) -> QFuture<ApiResponse> {
+                  if (!found)
+                      return QtFuture::makeReadyFuture(readFailure());
+                  std::vector<DevStore::LoginCandidate> candidates = std::move(*found);
                   // An account is counted under its id, so its user name, e-mail and NIP share one limit; a
                   // name that matches no account is counted under the name.
-                  const QString account = candidates.empty()
-                                              ? QStringLiteral("name:") + identifier.toLower()
-                                              : QStringLiteral("user:%1").arg(candidates.front().account.userId);
+                  const QString account =
+                      candidates.empty() ? QStringLiteral("name:") + identifier.toLower()
+                                         : QStringLiteral("user:%1").arg(candidates.front().account.userId);
                   if (const qint64 wait = m_throttle.waitMs(account, address, arrived); wait > 0)
                       return QtFuture::makeReadyFuture(tooManyAttempts(wait));
                   m_throttle.begin(account, address, arrived);
@@ -254,8 +286,9 @@ QFuture<ApiResponse> DevApi::login(const ApiRequest& request, const QString& ide
         .unwrap();
 }
 
-QFuture<ApiResponse> DevApi::checkPassword(std::vector<DevStore::LoginCandidate> candidates, const QString& account,
-                                           const QString& address, const QString& password, LoginShape shape)
+QFuture<ApiResponse> DevApi::checkPassword(std::vector<DevStore::LoginCandidate> candidates,
+                                           const QString& account, const QString& address,
+                                           const QString& password, LoginShape shape)
 {
     QStringList hashes;
     for (const auto& c : candidates)
@@ -285,7 +318,7 @@ QFuture<ApiResponse> DevApi::checkPassword(std::vector<DevStore::LoginCandidate>
 // On the store's thread: the token and the answer of a successful log-in.
 ApiResponse DevApi::issueSession(const DevStore::Account& user, LoginShape shape)
 {
-    const auto token = m_store.issueToken(user);
+    const auto token = reconnecting([&] { return m_store.issueToken(user); });
     if (!token)
         return message(500, "Token sesi tidak dapat dibuat.");
     const std::string expires = devjson::ss(token->expiresAt.toString(Qt::ISODate));
@@ -353,7 +386,8 @@ ApiResponse DevApi::syncPull(const ApiRequest&, const DevStore::TokenOwner& call
         out += ',';
     }
     // Point records of this school year and the one before.
-    const auto pointRecords = m_store.pointRecordsJson(caller.schoolId, school_year::pointRecordsFrom(QDate::currentDate()));
+    const auto pointRecords =
+        m_store.pointRecordsJson(caller.schoolId, school_year::pointRecordsFrom(QDate::currentDate()));
     if (!pointRecords)
         return readFailure();
     out += R"("point_records":)";
@@ -384,7 +418,8 @@ ApiResponse DevApi::readFailure()
 
 // Lists of the fallback pull ------------------------------------------------------------------------
 
-ApiResponse DevApi::page(int schoolId, const std::string& collection, const QUrlQuery& query, int defaultPerPage)
+ApiResponse DevApi::page(int schoolId, const std::string& collection, const QUrlQuery& query,
+                         int defaultPerPage)
 {
     const auto count = m_store.collectionCount(schoolId, collection);
     if (!count)

@@ -67,14 +67,17 @@ private:
     };
 
     ApiResponse onStore(const ApiRequest& request, const Route& route);
+    ApiResponse answerOnStore(const ApiRequest& request, const Route& route);
+    template <typename F> auto reconnecting(F&& call);
     ApiResponse ping(const ApiRequest&, const DevStore::TokenOwner&);
     ApiResponse desktopPing(const ApiRequest&, const DevStore::TokenOwner&);
     QFuture<ApiResponse> desktopLogin(const ApiRequest&);
     QFuture<ApiResponse> tokenLogin(const ApiRequest&);
     QFuture<ApiResponse> login(const ApiRequest& request, const QString& identifier, const QString& password,
                                LoginShape shape);
-    QFuture<ApiResponse> checkPassword(std::vector<DevStore::LoginCandidate> candidates, const QString& account,
-                                       const QString& address, const QString& password, LoginShape shape);
+    QFuture<ApiResponse> checkPassword(std::vector<DevStore::LoginCandidate> candidates,
+                                       const QString& account, const QString& address,
+                                       const QString& password, LoginShape shape);
     ApiResponse issueSession(const DevStore::Account& user, LoginShape shape);
     ApiResponse syncPush(const ApiRequest& request, const DevStore::TokenOwner& caller);
     ApiResponse syncPull(const ApiRequest&, const DevStore::TokenOwner&);

@@ -48,7 +48,8 @@ const char* const kSchema[] = {
     // Changes to records the server does not have yet wait here until the record arrives.
     "CREATE TABLE deferred_items (seq {SERIAL}, school_id INTEGER NOT NULL, user_id INTEGER NOT NULL,"
     " collection TEXT NOT NULL, rec_key TEXT NOT NULL, item_id TEXT, item_hash TEXT NOT NULL,"
-    " entity_type TEXT NOT NULL, payload TEXT NOT NULL, received_at TEXT NOT NULL, received_ms BIGINT NOT NULL)",
+    " entity_type TEXT NOT NULL, payload TEXT NOT NULL, received_at TEXT NOT NULL, received_ms BIGINT NOT "
+    "NULL)",
     "CREATE INDEX deferred_by_record ON deferred_items (school_id, collection, rec_key, seq)",
     "CREATE INDEX deferred_by_account ON deferred_items (school_id, user_id)",
     "CREATE INDEX deferred_by_age ON deferred_items (received_ms)",
@@ -93,7 +94,8 @@ constexpr const char* kVersion4Copies[] = {
     "INSERT INTO point_records_new (seq, school_id, item_key, student_key, record_date, applied_ms, body)"
     " SELECT seq, 1, item_id, student_key, record_date, applied_ms, body FROM point_records",
 };
-const std::string kRebuiltTables[] = {"users", "records", "settings", "applied_items", "deferred_items", "point_records"};
+const std::string kRebuiltTables[] = {"users",         "records",        "settings",
+                                      "applied_items", "deferred_items", "point_records"};
 
 QString text(const std::string& s)
 {
@@ -166,7 +168,6 @@ bool report(const QSqlQuery& q, QString* error)
         *error = q.lastError().text();
     return false;
 }
-
 
 QString itemHash(const push::Item& item)
 {
@@ -270,9 +271,29 @@ void DevStore::close()
     }
 }
 
+bool DevStore::alive()
+{
+    QSqlQuery q(m_db);
+    return q.exec(QStringLiteral("SELECT 1")) && q.next();
+}
+
+bool DevStore::reconnect(QString* error)
+{
+    for (auto* slot : {&m_findStatement, &m_existsStatement, &m_replaceStatement, &m_pointRecordStatement,
+                       &m_sessionStatement, &m_claimStatement, &m_legacyStatement})
+        slot->reset(); // prepared on the lost connection
+    m_db.close();
+    if (!m_db.open()) {
+        *error = m_db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 bool DevStore::isServerUrl(const QString& location)
 {
-    return location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
+    return location.startsWith(QLatin1String("postgresql://")) ||
+           location.startsWith(QLatin1String("postgres://"));
 }
 
 bool DevStore::reset(const QString& location, QString* error)
@@ -287,8 +308,9 @@ bool DevStore::reset(const QString& location, QString* error)
             return false;
         }
         QSqlQuery q(c.db());
-        if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS case_sessions, point_records, deferred_items,"
-                                   " applied_items, settings, records, tokens, users, schools, meta CASCADE")))
+        if (!q.exec(
+                QStringLiteral("DROP TABLE IF EXISTS case_sessions, point_records, deferred_items,"
+                               " applied_items, settings, records, tokens, users, schools, meta CASCADE")))
             return report(q, error);
         return true;
     }
@@ -343,7 +365,7 @@ QString DevStore::sql(const char* text) const
 {
     QString s = QString::fromLatin1(text);
     s.replace(QLatin1String("{SERIAL}"), m_engine == Engine::Postgres ? QLatin1String("BIGSERIAL PRIMARY KEY")
-                                                                       : QLatin1String("INTEGER PRIMARY KEY"));
+                                                                      : QLatin1String("INTEGER PRIMARY KEY"));
     return s;
 }
 
@@ -405,7 +427,8 @@ bool DevStore::open(const QString& location, QString* error)
         return false;
     }
     if (m_engine == Engine::Sqlite)
-        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"})
+        for (const char* pragma :
+             {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA foreign_keys=ON"})
             if (!exec(QString::fromLatin1(pragma), error))
                 return false;
 
@@ -420,8 +443,9 @@ bool DevStore::open(const QString& location, QString* error)
     if (version >= 1 && version < kSchemaVersion && !migrate(version, error))
         return false;
     if (version < 1 || version > kSchemaVersion) {
-        *error = QStringLiteral("%1 is not a database of this server version; start with --reset to recreate it")
-                     .arg(location);
+        *error =
+            QStringLiteral("%1 is not a database of this server version; start with --reset to recreate it")
+                .arg(location);
         return false;
     }
     // Items applied before accounts were told apart are looked for only where there are any.
@@ -593,7 +617,8 @@ bool DevStore::seedDemoSchool(QString* error)
         }
     }
 
-    q.prepare(QStringLiteral("INSERT INTO records (school_id, collection, seq, rec_key, body) VALUES (?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO records (school_id, collection, seq, rec_key, body) VALUES (?, ?, ?, ?, ?)"));
     for (const auto& [collection, list] : data.collections) {
         const char* keyField = demo::keyFieldOf(collection);
         qint64 seq = 1;
@@ -635,7 +660,9 @@ bool DevStore::addSchool(const QString& name, int* id, QString* error)
     if (!q.exec())
         return report(q, error);
     if (q.next()) {
-        *error = QStringLiteral("a school named \"%1\" exists already (id %2)").arg(trimmed).arg(q.value(0).toInt());
+        *error = QStringLiteral("a school named \"%1\" exists already (id %2)")
+                     .arg(trimmed)
+                     .arg(q.value(0).toInt());
         return false;
     }
     q.finish();
@@ -695,7 +722,8 @@ bool DevStore::addAccount(const NewAccount& a, int* userId, QString* error)
         if (!q.exec())
             return report(q, error);
         if (q.next()) {
-            *error = QStringLiteral("the %1 \"%2\" is taken by another account").arg(QLatin1String(what), identifier);
+            *error = QStringLiteral("the %1 \"%2\" is taken by another account")
+                         .arg(QLatin1String(what), identifier);
             return false;
         }
         q.finish();
@@ -725,19 +753,19 @@ bool DevStore::addAccount(const NewAccount& a, int* userId, QString* error)
     const std::string role = a.counselor ? "counselor" : "teacher";
     const std::string name = devjson::ss(a.fullName.trimmed().isEmpty() ? username : a.fullName.trimmed());
     const std::string position = a.counselor ? "Guru Bimbingan dan Konseling" : "Guru";
-    const Json record{{"id", id},
-                      {"name", name},
-                      {"email", devjson::ss(email)},
-                      {"username", devjson::ss(username)},
-                      {"nip", devjson::ss(nip)},
-                      {"role", role},
-                      {"roles", Json::array({role})},
-                      {"primary_role", role},
-                      {"position", position},
-                      {"employee", Json{{"id", id}, {"nip", devjson::ss(nip)}, {"name", name},
-                                        {"position", position}}},
-                      {"school_id", a.schoolId},
-                      {"school", school}};
+    const Json record{
+        {"id", id},
+        {"name", name},
+        {"email", devjson::ss(email)},
+        {"username", devjson::ss(username)},
+        {"nip", devjson::ss(nip)},
+        {"role", role},
+        {"roles", Json::array({role})},
+        {"primary_role", role},
+        {"position", position},
+        {"employee", Json{{"id", id}, {"nip", devjson::ss(nip)}, {"name", name}, {"position", position}}},
+        {"school_id", a.schoolId},
+        {"school", school}};
     q.prepare(QStringLiteral(
         "INSERT INTO users (id, slot, username, email, nip, school_id, is_counselor, password_hash, record)"
         " VALUES (?, NULL, ?, ?, ?, ?, ?, ?, ?)"));
@@ -783,8 +811,8 @@ bool DevStore::ensureAccount(demo::AccountSlot slot, const QString& username, co
     }
     // Another slot may hold this name from an earlier configuration: park it under a placeholder until
     // its own configuration renames it.
-    q.prepare(QStringLiteral(
-        "UPDATE users SET username = '~' || slot || '~' || id WHERE lower(username) = lower(?) AND slot <> ?"));
+    q.prepare(QStringLiteral("UPDATE users SET username = '~' || slot || '~' || id WHERE lower(username) = "
+                             "lower(?) AND slot <> ?"));
     q.addBindValue(username);
     q.addBindValue(slotName);
     if (!q.exec())
@@ -823,25 +851,27 @@ bool DevStore::ensureAccount(demo::AccountSlot slot, const QString& username, co
     return true;
 }
 
-std::vector<DevStore::LoginCandidate> DevStore::loginCandidates(const QString& identifier)
+std::optional<std::vector<DevStore::LoginCandidate>> DevStore::loginCandidates(const QString& identifier)
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT id, school_id, is_counselor, password_hash, record FROM users"
-                             " WHERE lower(username) = lower(?) OR lower(email) = lower(?) OR nip = ? ORDER BY id"));
+    q.prepare(QStringLiteral(
+        "SELECT id, school_id, is_counselor, password_hash, record FROM users"
+        " WHERE lower(username) = lower(?) OR lower(email) = lower(?) OR nip = ? ORDER BY id"));
     q.addBindValue(identifier);
     q.addBindValue(identifier);
     q.addBindValue(identifier);
     std::vector<LoginCandidate> found;
-    if (q.exec())
-        while (q.next()) {
-            LoginCandidate c;
-            c.account.userId = q.value(0).toInt();
-            c.account.schoolId = q.value(1).toInt();
-            c.account.counselor = q.value(2).toInt() != 0;
-            c.passwordHash = q.value(3).toString();
-            c.account.record = devjson::parse(q.value(4).toByteArray());
-            found.push_back(std::move(c));
-        }
+    if (!q.exec())
+        return std::nullopt;
+    while (q.next()) {
+        LoginCandidate c;
+        c.account.userId = q.value(0).toInt();
+        c.account.schoolId = q.value(1).toInt();
+        c.account.counselor = q.value(2).toInt() != 0;
+        c.passwordHash = q.value(3).toString();
+        c.account.record = devjson::parse(q.value(4).toByteArray());
+        found.push_back(std::move(c));
+    }
     return found;
 }
 
@@ -870,8 +900,10 @@ std::optional<DevStore::IssuedToken> DevStore::issueToken(const Account& account
     return IssuedToken{token, QDateTime::fromSecsSinceEpoch(now + kTokenLifetimeSecs, Qt::UTC)};
 }
 
-std::optional<DevStore::TokenOwner> DevStore::tokenOwner(const QString& token)
+std::optional<DevStore::TokenOwner> DevStore::tokenOwner(const QString& token, bool* failed)
 {
+    if (failed)
+        *failed = false;
     if (token.isEmpty())
         return std::nullopt;
     QSqlQuery q(m_db);
@@ -880,7 +912,12 @@ std::optional<DevStore::TokenOwner> DevStore::tokenOwner(const QString& token)
                        " JOIN users u ON u.id = t.user_id WHERE t.token_hash = ? AND t.expires_at > ?"));
     q.addBindValue(QString::fromLatin1(sha256Hex(token)));
     q.addBindValue(nowSecs());
-    if (!q.exec() || !q.next())
+    if (!q.exec()) {
+        if (failed)
+            *failed = true;
+        return std::nullopt;
+    }
+    if (!q.next())
         return std::nullopt;
     const Json record = devjson::parse(q.value(4).toByteArray());
     const std::string* name = record.is_object() ? textField(record, "name") : nullptr;
@@ -937,8 +974,9 @@ bool DevStore::withSessions(int schoolId, QSqlQuery& bodies, QByteArray* out)
 
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT session_key, body FROM case_sessions WHERE school_id = ? AND case_key = ?"
-                             " ORDER BY seq"));
+    q.prepare(
+        QStringLiteral("SELECT session_key, body FROM case_sessions WHERE school_id = ? AND case_key = ?"
+                       " ORDER BY seq"));
     QByteArray result;
     result.reserve(list.size() * 2);
     qsizetype copied = 0;
@@ -960,7 +998,8 @@ bool DevStore::withSessions(int schoolId, QSqlQuery& bodies, QByteArray* out)
                 if (!q.value(0).isNull()) {
                     const std::string key = q.value(0).toString().toStdString();
                     for (auto& existing : sessions)
-                        if (existing.is_object() && existing.contains("id") && devjson::idKey(existing["id"]) == key) {
+                        if (existing.is_object() && existing.contains("id") &&
+                            devjson::idKey(existing["id"]) == key) {
                             existing = session;
                             replaced = true;
                         }
@@ -992,7 +1031,8 @@ std::optional<QByteArray> DevStore::collectionJson(int schoolId, const std::stri
         cases ? QStringLiteral("SELECT r.body, CASE WHEN EXISTS (SELECT 1 FROM case_sessions s WHERE"
                                " s.school_id = r.school_id AND s.case_key = r.rec_key) THEN r.rec_key END")
               : QStringLiteral("SELECT r.body");
-    QString statement = columns + QStringLiteral(" FROM records r WHERE r.school_id = ? AND r.collection = ? ORDER BY r.seq");
+    QString statement =
+        columns + QStringLiteral(" FROM records r WHERE r.school_id = ? AND r.collection = ? ORDER BY r.seq");
     if (limit >= 0)
         statement += QStringLiteral(" LIMIT ? OFFSET ?");
     q.prepare(statement);
@@ -1040,8 +1080,9 @@ std::optional<QByteArray> DevStore::pointRecordsJson(int schoolId, const QDate& 
 {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT body FROM point_records WHERE school_id = ? AND (record_date IS NULL OR record_date >= ?)"
-                             " ORDER BY record_date IS NULL, record_date DESC, applied_ms DESC, seq DESC"));
+    q.prepare(QStringLiteral(
+        "SELECT body FROM point_records WHERE school_id = ? AND (record_date IS NULL OR record_date >= ?)"
+        " ORDER BY record_date IS NULL, record_date DESC, applied_ms DESC, seq DESC"));
     q.addBindValue(schoolId);
     q.addBindValue(from.toString(Qt::ISODate));
     if (!q.exec())
@@ -1083,8 +1124,9 @@ std::optional<DevStore::Row> DevStore::findRecord(int schoolId, const std::strin
 
 bool DevStore::recordExists(int schoolId, const std::string& collection, const std::string& key)
 {
-    QSqlQuery& q = statement(m_existsStatement,
-                             "SELECT 1 FROM records WHERE school_id = ? AND collection = ? AND rec_key = ? LIMIT 1");
+    QSqlQuery& q =
+        statement(m_existsStatement,
+                  "SELECT 1 FROM records WHERE school_id = ? AND collection = ? AND rec_key = ? LIMIT 1");
     q.bindValue(0, schoolId);
     q.bindValue(1, text(collection));
     q.bindValue(2, text(key));
@@ -1095,8 +1137,8 @@ bool DevStore::recordExists(int schoolId, const std::string& collection, const s
 
 bool DevStore::replaceRecord(int schoolId, const std::string& collection, qint64 seq, const Json& record)
 {
-    QSqlQuery& q = statement(m_replaceStatement,
-                             "UPDATE records SET body = ? WHERE school_id = ? AND collection = ? AND seq = ?");
+    QSqlQuery& q = statement(
+        m_replaceStatement, "UPDATE records SET body = ? WHERE school_id = ? AND collection = ? AND seq = ?");
     q.bindValue(0, text(devjson::dump(record)));
     q.bindValue(1, schoolId);
     q.bindValue(2, text(collection));
@@ -1110,10 +1152,14 @@ bool DevStore::insertRecord(int schoolId, const std::string& collection, const s
                             const Json& record, bool atFront)
 {
     QSqlQuery q(m_db);
-    q.prepare(atFront ? QStringLiteral("INSERT INTO records (school_id, collection, seq, rec_key, body) SELECT ?, ?,"
-                                       " COALESCE(MIN(seq), 1) - 1, ?, ? FROM records WHERE school_id = ? AND collection = ?")
-                      : QStringLiteral("INSERT INTO records (school_id, collection, seq, rec_key, body) SELECT ?, ?,"
-                                       " COALESCE(MAX(seq), 0) + 1, ?, ? FROM records WHERE school_id = ? AND collection = ?"));
+    q.prepare(
+        atFront
+            ? QStringLiteral(
+                  "INSERT INTO records (school_id, collection, seq, rec_key, body) SELECT ?, ?,"
+                  " COALESCE(MIN(seq), 1) - 1, ?, ? FROM records WHERE school_id = ? AND collection = ?")
+            : QStringLiteral(
+                  "INSERT INTO records (school_id, collection, seq, rec_key, body) SELECT ?, ?,"
+                  " COALESCE(MAX(seq), 0) + 1, ?, ? FROM records WHERE school_id = ? AND collection = ?"));
     q.addBindValue(schoolId);
     q.addBindValue(text(collection));
     q.addBindValue(text(key));
@@ -1128,9 +1174,10 @@ bool DevStore::addSession(int schoolId, const std::string& caseKey, const Json& 
 {
     Json session = payload;
     session.erase("case_id");
-    QSqlQuery& q = statement(m_sessionStatement,
-                             "INSERT INTO case_sessions (school_id, case_key, session_key, body) VALUES (?, ?, ?, ?)"
-                             " ON CONFLICT (school_id, case_key, session_key) DO UPDATE SET body = excluded.body");
+    QSqlQuery& q =
+        statement(m_sessionStatement,
+                  "INSERT INTO case_sessions (school_id, case_key, session_key, body) VALUES (?, ?, ?, ?)"
+                  " ON CONFLICT (school_id, case_key, session_key) DO UPDATE SET body = excluded.body");
     q.bindValue(0, schoolId);
     q.bindValue(1, text(caseKey));
     q.bindValue(2, session.contains("id") ? QVariant(text(devjson::idKey(session["id"]))) : nullText());
@@ -1146,7 +1193,8 @@ namespace {
 struct Target {
     const char* collection;
     const char* refKey;
-    bool canArrive; // whether a push can create the record later; if not, a change to a missing one is dropped
+    bool
+        canArrive; // whether a push can create the record later; if not, a change to a missing one is dropped
 };
 
 std::optional<Target> changeTarget(const std::string& type)
@@ -1209,8 +1257,9 @@ bool DevStore::deferItem(const push::Item& item, const Pusher& by, const std::st
                          const char* collection, const std::string& key)
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT INTO deferred_items (school_id, user_id, collection, rec_key, item_id, item_hash,"
-                             " entity_type, payload, received_at, received_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO deferred_items (school_id, user_id, collection, rec_key, item_id, item_hash,"
+        " entity_type, payload, received_at, received_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(by.schoolId);
     q.addBindValue(by.userId);
     q.addBindValue(QString::fromLatin1(collection));
@@ -1225,11 +1274,13 @@ bool DevStore::deferItem(const push::Item& item, const Pusher& by, const std::st
 }
 
 // Applies, in the order they came, the kept items that waited for this record.
-bool DevStore::releaseDeferred(int schoolId, const std::string& collection, const std::string& key, int* released)
+bool DevStore::releaseDeferred(int schoolId, const std::string& collection, const std::string& key,
+                               int* released)
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT seq, item_id, user_id, item_hash, entity_type, payload FROM deferred_items"
-                             " WHERE school_id = ? AND collection = ? AND rec_key = ? ORDER BY seq"));
+    q.prepare(
+        QStringLiteral("SELECT seq, item_id, user_id, item_hash, entity_type, payload FROM deferred_items"
+                       " WHERE school_id = ? AND collection = ? AND rec_key = ? ORDER BY seq"));
     q.addBindValue(schoolId);
     q.addBindValue(text(collection));
     q.addBindValue(text(key));
@@ -1328,9 +1379,10 @@ bool DevStore::keepPointRecord(const push::Item& item, const Pusher& by, const s
     if (const std::string* corrects = textField(p, "corrects"))
         record["corrects"] = *corrects;
 
-    QSqlQuery& q = statement(m_pointRecordStatement,
-                             "INSERT INTO point_records (school_id, item_key, student_key, record_date, applied_ms, body)"
-                             " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (school_id, item_key) DO NOTHING");
+    QSqlQuery& q = statement(
+        m_pointRecordStatement,
+        "INSERT INTO point_records (school_id, item_key, student_key, record_date, applied_ms, body)"
+        " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (school_id, item_key) DO NOTHING");
     q.bindValue(0, by.schoolId);
     q.bindValue(1, text(item.id ? itemKey(pendingId, by.userId, itemHash) : pendingId));
     q.bindValue(2, text(studentKey));
@@ -1365,7 +1417,8 @@ bool DevStore::applyPoint(const push::Item& item, const Pusher& by, const std::s
         const qint64 total = wholeOf(record.value("total_points", Json(0)));
         qint64 sum = 0;
         // Checked: an absurd weight stops the total at the end of the range instead of wrapping it round.
-        if (violation ? __builtin_add_overflow(total, points, &sum) : __builtin_sub_overflow(total, points, &sum))
+        if (violation ? __builtin_add_overflow(total, points, &sum)
+                      : __builtin_sub_overflow(total, points, &sum))
             sum = (violation ? points > 0 : points < 0) ? std::numeric_limits<qint64>::max()
                                                         : std::numeric_limits<qint64>::min();
         record["total_points"] = sum;
@@ -1432,7 +1485,8 @@ bool DevStore::applyPush(const push::Batch& batch, const TokenOwner& caller, Pus
         if (q)
             *error = q->lastError().text();
         else if (error->isEmpty())
-            *error = m_db.lastError().text().isEmpty() ? QStringLiteral("storage error") : m_db.lastError().text();
+            *error =
+                m_db.lastError().text().isEmpty() ? QStringLiteral("storage error") : m_db.lastError().text();
         m_db.rollback();
         return false;
     };
@@ -1450,7 +1504,8 @@ bool DevStore::applyPush(const push::Batch& batch, const TokenOwner& caller, Pus
     int kept = 0;
     {
         QSqlQuery count(m_db);
-        count.prepare(QStringLiteral("SELECT count(*) FROM deferred_items WHERE school_id = ? AND user_id = ?"));
+        count.prepare(
+            QStringLiteral("SELECT count(*) FROM deferred_items WHERE school_id = ? AND user_id = ?"));
         count.addBindValue(caller.schoolId);
         count.addBindValue(caller.userId);
         if (!count.exec() || !count.next())
@@ -1459,15 +1514,17 @@ bool DevStore::applyPush(const push::Batch& batch, const TokenOwner& caller, Pus
     }
 
     PushSummary s;
-    QSqlQuery& legacy = statement(m_legacyStatement,
-                                  "SELECT 1 FROM applied_items WHERE school_id = ? AND item_id = ? AND item_hash = ''");
+    QSqlQuery& legacy =
+        statement(m_legacyStatement,
+                  "SELECT 1 FROM applied_items WHERE school_id = ? AND item_id = ? AND item_hash = ''");
     QSqlQuery& claim = statement(
         m_claimStatement,
         "INSERT INTO applied_items (school_id, item_id, user_id, item_hash, entity_type, outcome, applied_at)"
         " VALUES (?, ?, ?, ?, ?, 'applied', ?) ON CONFLICT DO NOTHING");
     QSqlQuery settle(m_db);
-    settle.prepare(QStringLiteral("UPDATE applied_items SET outcome = ? WHERE school_id = ? AND item_id = ? AND"
-                                  " user_id = ? AND item_hash = ?"));
+    settle.prepare(
+        QStringLiteral("UPDATE applied_items SET outcome = ? WHERE school_id = ? AND item_id = ? AND"
+                       " user_id = ? AND item_hash = ?"));
     const QDateTime clock = QDateTime::currentDateTime();
     const QString now = clock.toString(Qt::ISODateWithMs);
     const Pusher by{caller.schoolId, caller.userId, caller.name,
@@ -1502,7 +1559,8 @@ bool DevStore::applyPush(const push::Batch& batch, const TokenOwner& caller, Pus
             }
             if (already) {
                 ++s.skipped;
-                s.results.push_back(Json{{"id", idValue}, {"entity_type", item.entityType}, {"result", "skipped"}});
+                s.results.push_back(
+                    Json{{"id", idValue}, {"entity_type", item.entityType}, {"result", "skipped"}});
                 continue;
             }
         }
@@ -1552,9 +1610,10 @@ std::optional<std::vector<DevStore::KeptItem>> DevStore::keptItems(int schoolId)
 {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT d.seq, d.school_id, d.user_id, COALESCE(u.username, ''), d.collection,"
-                             " d.rec_key, COALESCE(d.item_id, ''), d.entity_type, d.received_ms FROM deferred_items d"
-                             " LEFT JOIN users u ON u.id = d.user_id WHERE ? = 0 OR d.school_id = ? ORDER BY d.seq"));
+    q.prepare(QStringLiteral(
+        "SELECT d.seq, d.school_id, d.user_id, COALESCE(u.username, ''), d.collection,"
+        " d.rec_key, COALESCE(d.item_id, ''), d.entity_type, d.received_ms FROM deferred_items d"
+        " LEFT JOIN users u ON u.id = d.user_id WHERE ? = 0 OR d.school_id = ? ORDER BY d.seq"));
     q.addBindValue(schoolId);
     q.addBindValue(schoolId);
     if (!q.exec())
@@ -1591,7 +1650,8 @@ bool DevStore::expireKeptItems(int* dropped, QString* error)
     };
     std::vector<Old> old;
     while (q.next())
-        old.push_back({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2), q.value(3).toInt(), q.value(4).toString()});
+        old.push_back({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2), q.value(3).toInt(),
+                       q.value(4).toString()});
     q.finish();
     if (old.empty())
         return true;
@@ -1601,8 +1661,9 @@ bool DevStore::expireKeptItems(int* dropped, QString* error)
     QSqlQuery drop(m_db);
     drop.prepare(QStringLiteral("DELETE FROM deferred_items WHERE seq = ?"));
     QSqlQuery mark(m_db);
-    mark.prepare(QStringLiteral("UPDATE applied_items SET outcome = 'expired' WHERE school_id = ? AND item_id = ?"
-                                " AND user_id = ? AND item_hash = ?"));
+    mark.prepare(
+        QStringLiteral("UPDATE applied_items SET outcome = 'expired' WHERE school_id = ? AND item_id = ?"
+                       " AND user_id = ? AND item_hash = ?"));
     for (const auto& o : old) {
         drop.addBindValue(o.seq);
         bool ok = drop.exec();

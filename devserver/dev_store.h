@@ -114,6 +114,10 @@ public:
     bool open(const QString& location, QString* error);
     // Closes the connection; on the thread that opened it.
     void close();
+    // Whether the database still answers; when it does not (a PostgreSQL server restarted, the network
+    // between them broke), reconnect() opens the connection anew.
+    bool alive();
+    bool reconnect(QString* error);
     Engine engine() const { return m_engine; }
 
     // Removes everything: the SQLite file and its journal files, or the server's tables in a PostgreSQL
@@ -140,10 +144,13 @@ public:
 
     // The accounts whose user name, e-mail or NIP is the identifier, with their stored password hashes;
     // the caller checks the password (on another thread: a check takes a tenth of a second).
-    std::vector<LoginCandidate> loginCandidates(const QString& identifier);
+    // Nothing when the look-up failed.
+    std::optional<std::vector<LoginCandidate>> loginCandidates(const QString& identifier);
 
     std::optional<IssuedToken> issueToken(const Account& account);
-    std::optional<TokenOwner> tokenOwner(const QString& token);
+    // Who holds a token; nothing when no valid token matches, or when the look-up failed (*failed then
+    // says so: a failure must not read as a wrong token, which would log the desk out).
+    std::optional<TokenOwner> tokenOwner(const QString& token, bool* failed = nullptr);
 
     Json school(int schoolId);
     // The name of the only school, empty when there are none or several.
@@ -202,15 +209,15 @@ private:
                       bool atFront);
     bool addSession(int schoolId, const std::string& caseKey, const Json& payload);
     bool withSessions(int schoolId, QSqlQuery& bodies, QByteArray* out);
-    bool deferItem(const push::Item& item, const Pusher& by, const std::string& itemHash, const char* collection,
-                   const std::string& key);
+    bool deferItem(const push::Item& item, const Pusher& by, const std::string& itemHash,
+                   const char* collection, const std::string& key);
     bool releaseDeferred(int schoolId, const std::string& collection, const std::string& key, int* released);
     bool applyChange(int schoolId, const std::string& type, const Json& payload, const char* collection,
                      const std::string& key);
 
     // Applies one item; "applied", "exists", "deferred" or "not_found" in *outcome.
-    bool applyItem(const push::Item& item, const Pusher& by, const std::string& itemHash, std::string* outcome,
-                   int* released);
+    bool applyItem(const push::Item& item, const Pusher& by, const std::string& itemHash,
+                   std::string* outcome, int* released);
     // The name and class an at-risk row or point record shows for a student the item names only by id.
     std::pair<std::string, std::string> studentNameAndClass(int schoolId, const Json& studentId,
                                                             const std::string& key);

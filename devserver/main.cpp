@@ -74,12 +74,14 @@ int main(int argc, char* argv[])
                                       QStringLiteral("PATH"), defaultDatabasePath());
     const QCommandLineOption databaseOption(
         QStringLiteral("database"),
-        QStringLiteral("A PostgreSQL database, postgresql://user@host:port/dbname (the password from PGPASSWORD"
-                       " or ~/.pgpass), or a SQLite file; instead of --db."),
+        QStringLiteral(
+            "A PostgreSQL database, postgresql://user@host:port/dbname (the password from PGPASSWORD"
+            " or ~/.pgpass), or a SQLite file; instead of --db."),
         QStringLiteral("URL"));
     const QCommandLineOption createDatabaseOption(
         QStringLiteral("create-database"),
-        QStringLiteral("Create the PostgreSQL database when it does not exist (the account needs the right)."));
+        QStringLiteral(
+            "Create the PostgreSQL database when it does not exist (the account needs the right)."));
     const QCommandLineOption noDemoOption(
         QStringLiteral("no-demo"),
         QStringLiteral("A new database starts without the demo school and its two accounts."));
@@ -109,20 +111,22 @@ int main(int argc, char* argv[])
                                              QStringLiteral("PASSWORD"));
     const QCommandLineOption largeOption(
         QStringLiteral("large-school"),
-        QStringLiteral("Seed a large school (2,000 students, 1,000 cases, ...) when the database is created."));
+        QStringLiteral(
+            "Seed a large school (2,000 students, 1,000 cases, ...) when the database is created."));
     const QCommandLineOption idleOption(
         QStringLiteral("idle-timeout"),
         QStringLiteral("Close a connection that sends nothing for this many seconds between requests."),
         QStringLiteral("SECONDS"), QStringLiteral("30"));
     const QCommandLineOption requestOption(
         QStringLiteral("request-timeout"),
-        QStringLiteral("Close a connection whose request has not fully arrived this many seconds after it began."),
+        QStringLiteral(
+            "Close a connection whose request has not fully arrived this many seconds after it began."),
         QStringLiteral("SECONDS"), QStringLiteral("30"));
     const QList<QCommandLineOption> options = {
-        portOption,    dbOption,       databaseOption,    createDatabaseOption, noDemoOption,
-        keptItemsOption, keptDaysOption, resetOption,     noPullOption,         counselorUser,
-        counselorPassword, teacherUser,  teacherPassword, largeOption,          idleOption,
-        requestOption};
+        portOption,      dbOption,        databaseOption,    createDatabaseOption,
+        noDemoOption,    keptItemsOption, keptDaysOption,    resetOption,
+        noPullOption,    counselorUser,   counselorPassword, teacherUser,
+        teacherPassword, largeOption,     idleOption,        requestOption};
     parser.addOptions(options);
     admin_commands::addOptions(parser);
     // A settings file may set every option but --reset, which deletes the database: an act, not a setting.
@@ -143,11 +147,13 @@ int main(int argc, char* argv[])
         return fail(QStringLiteral("--port wants a number from 0 to 65535"));
 
     ConnectionLimits limits;
-    for (const auto& [option, target] : {std::pair{&idleOption, &limits.idleMs}, std::pair{&requestOption, &limits.requestMs}}) {
+    for (const auto& [option, target] :
+         {std::pair{&idleOption, &limits.idleMs}, std::pair{&requestOption, &limits.requestMs}}) {
         bool ok = false;
         const double secs = parser.value(*option).toDouble(&ok);
         if (!ok || secs < 0.05 || secs > 3600)
-            return fail(QStringLiteral("--%1 wants a number of seconds from 0.05 to 3600").arg(option->names().first()));
+            return fail(QStringLiteral("--%1 wants a number of seconds from 0.05 to 3600")
+                            .arg(option->names().first()));
         *target = int(secs * 1000);
     }
 
@@ -173,8 +179,8 @@ int main(int argc, char* argv[])
     if (!keptOk || kept.days < 1)
         return fail(QStringLiteral("--kept-days wants a whole number of days, at least 1"));
 
-    const QString location = parser.isSet(databaseOption) ? parser.value(databaseOption)
-                                                          : QDir::cleanPath(parser.value(dbOption));
+    const QString location =
+        parser.isSet(databaseOption) ? parser.value(databaseOption) : QDir::cleanPath(parser.value(dbOption));
     const bool onServer = DevStore::isServerUrl(location);
     // The URL as it may be shown: it never carries a password (open() refuses one).
     const QString shown = onServer ? location : QDir::toNativeSeparators(location);

@@ -17,15 +17,10 @@ public:
         m_pool.setExpiryTimeout(-1); // the thread, and with it the connection, lives as long as the worker
     }
 
-    template <typename F>
-    auto run(F&& f)
-    {
-        return QtConcurrent::run(&m_pool, std::forward<F>(f));
-    }
+    template <typename F> auto run(F&& f) { return QtConcurrent::run(&m_pool, std::forward<F>(f)); }
 
     // Runs f on the store's thread and waits for its result (start-up and shut-down).
-    template <typename F>
-    auto wait(F&& f)
+    template <typename F> auto wait(F&& f)
     {
         auto future = run(std::forward<F>(f));
         if constexpr (std::is_void_v<std::invoke_result_t<F>>)

@@ -10,12 +10,15 @@ namespace {
 
 Json pointItem(const std::string& id, const Json& studentId, int points)
 {
-    return Json{{"id", id},
-                {"entity_type", "point"},
-                {"payload", Json{{"student_id", studentId}, {"type", "violation"}, {"points", points}, {"notes", "Terlambat"}}}};
+    return Json{
+        {"id", id},
+        {"entity_type", "point"},
+        {"payload",
+         Json{{"student_id", studentId}, {"type", "violation"}, {"points", points}, {"notes", "Terlambat"}}}};
 }
 
-Json sessionItem(const std::string& itemId, const Json& caseId, const Json& sessionId, const std::string& notes)
+Json sessionItem(const std::string& itemId, const Json& caseId, const Json& sessionId,
+                 const std::string& notes)
 {
     Json payload{{"case_id", caseId}, {"session_notes", notes}, {"counseling_date", "2025-03-08"}};
     if (!sessionId.is_null())
@@ -27,13 +30,18 @@ Json caseItem(const std::string& itemId, const Json& caseId)
 {
     return Json{{"id", itemId},
                 {"entity_type", "case"},
-                {"payload", Json{{"id", caseId}, {"student_name", "Ani"}, {"status", "open"},
-                                 {"sessions_count", 0}, {"sessions", Json::array()}}}};
+                {"payload", Json{{"id", caseId},
+                                 {"student_name", "Ani"},
+                                 {"status", "open"},
+                                 {"sessions_count", 0},
+                                 {"sessions", Json::array()}}}};
 }
 
 Json statusItem(const std::string& itemId, const Json& caseId)
 {
-    return Json{{"id", itemId}, {"entity_type", "case_status_update"}, {"payload", Json{{"case_id", caseId}, {"status", "closed"}}}};
+    return Json{{"id", itemId},
+                {"entity_type", "case_status_update"},
+                {"payload", Json{{"case_id", caseId}, {"status", "closed"}}}};
 }
 
 } // namespace
@@ -99,7 +107,8 @@ private slots:
                        bearer(m_counselorToken), {}, 120000);
         QVERIFY2(r.status == 200, r.body.left(300).constData());
         QCOMPARE(r.json["applied"], Json(kSessions + 1));
-        r = pushItems(Json::array({sessionItem("off_many_again", caseId, Json(100005), "Sesi 5 diperbaiki")}));
+        r = pushItems(
+            Json::array({sessionItem("off_many_again", caseId, Json(100005), "Sesi 5 diperbaiki")}));
         QCOMPARE(r.json["applied"], Json(1));
 
         const Json data = pull();
@@ -143,7 +152,8 @@ private slots:
         const Json* stored = findBy(data["cases"], "id", caseId);
         QVERIFY(stored);
         QCOMPARE((*stored)["sessions"].size(), size_t(kSessions));
-        QCOMPARE((*stored)["sessions"][kSessions - 1]["session_notes"], Json("Sesi " + std::to_string(kSessions - 1)));
+        QCOMPARE((*stored)["sessions"][kSessions - 1]["session_notes"],
+                 Json("Sesi " + std::to_string(kSessions - 1)));
     }
 
     // A long push is applied off the event thread: a ping sent meanwhile is answered before it.
@@ -186,10 +196,11 @@ private slots:
         const QString token = login("guru.bk", "bk12345", server.base());
         QVERIFY(!token.isEmpty());
         const auto push = [&](const Json& items) {
-            return call("POST", "/counseling/desktop/sync-push", bytesOf(Json{{"items", items}}), bearer(token),
-                        server.base());
+            return call("POST", "/counseling/desktop/sync-push", bytesOf(Json{{"items", items}}),
+                        bearer(token), server.base());
         };
-        Reply r = push(Json::array({statusItem("off_k1", "k-1"), statusItem("off_k2", "k-2"), statusItem("off_k3", "k-3")}));
+        Reply r = push(Json::array(
+            {statusItem("off_k1", "k-1"), statusItem("off_k2", "k-2"), statusItem("off_k3", "k-3")}));
         QCOMPARE(r.json["deferred"], Json(3));
         const Json student = Json(1);
         r = push(Json::array({pointItem("off_k_point", student, 4), statusItem("off_k4", "k-4")}));
@@ -211,17 +222,19 @@ private slots:
         ServerProcess server;
         QVERIFY(server.start(db));
         QString token = login("guru.bk", "bk12345", server.base());
-        Reply r = call("POST", "/counseling/desktop/sync-push",
-                       bytesOf(Json{{"items", Json::array({sessionItem("off_old_s", "k-late", Json(1), "Lama"),
-                                                           sessionItem("off_new_s", "k-late", Json(2), "Baru")})}}),
-                       bearer(token), server.base());
+        Reply r =
+            call("POST", "/counseling/desktop/sync-push",
+                 bytesOf(Json{{"items", Json::array({sessionItem("off_old_s", "k-late", Json(1), "Lama"),
+                                                     sessionItem("off_new_s", "k-late", Json(2), "Baru")})}}),
+                 bearer(token), server.base());
         QCOMPARE(r.json["deferred"], Json(2));
         server.stop();
         {
             QSqlDatabase sql = openServerDatabase(db, QStringLiteral("age"));
             QVERIFY(sql.isOpen());
             QSqlQuery q(sql);
-            QVERIFY2(q.exec(QStringLiteral("UPDATE deferred_items SET received_ms = 1000 WHERE item_id = 'off_old_s'")),
+            QVERIFY2(q.exec(QStringLiteral(
+                         "UPDATE deferred_items SET received_ms = 1000 WHERE item_id = 'off_old_s'")),
                      qPrintable(q.lastError().text()));
             QCOMPARE(q.numRowsAffected(), 1);
         }
@@ -229,7 +242,8 @@ private slots:
         QVERIFY(server.start(db));
         // The administrator's list shows what still waits.
         QProcess list;
-        list.start(QStringLiteral(DEVSERVER_BIN), devserverDatabaseArgs(db) + QStringList{QStringLiteral("list-kept")});
+        list.start(QStringLiteral(DEVSERVER_BIN),
+                   devserverDatabaseArgs(db) + QStringList{QStringLiteral("list-kept")});
         QVERIFY(list.waitForFinished(30000));
         QCOMPARE(list.exitCode(), 0);
         const QByteArray listed = list.readAllStandardOutput();
@@ -274,7 +288,8 @@ private slots:
             QNetworkRequest request(QUrl(base + "/counseling/desktop/sync-push"));
             request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
             request.setRawHeader("Authorization",
-                                 "Bearer " + (base == m_server.base() ? m_counselorToken : otherToken).toLatin1());
+                                 "Bearer " +
+                                     (base == m_server.base() ? m_counselorToken : otherToken).toLatin1());
             replies.push_back(m_nam.post(request, body));
         }
         int applied = 0;
@@ -329,19 +344,22 @@ private slots:
         const QString two = login("bk.2", "rahasia-123", server.base());
         QVERIFY(!one.isEmpty() && !two.isEmpty());
         const auto push = [&](const QString& token, const Json& items) {
-            return call("POST", "/counseling/desktop/sync-push", bytesOf(Json{{"items", items}}), bearer(token),
-                        server.base());
+            return call("POST", "/counseling/desktop/sync-push", bytesOf(Json{{"items", items}}),
+                        bearer(token), server.base());
         };
         const auto data = [&](const QString& token) {
-            return call("GET", "/counseling/desktop/sync-pull", {}, bearer(token), server.base()).json.value("data", Json());
+            return call("GET", "/counseling/desktop/sync-pull", {}, bearer(token), server.base())
+                .json.value("data", Json());
         };
         Json first = caseItem("off_same_case", 7);
         first["payload"]["student_name"] = "Siswa Sekolah Satu";
         Json second = caseItem("off_same_case", 7);
         second["payload"]["student_name"] = "Siswa Sekolah Dua";
         QCOMPARE(push(one, Json::array({first, pointItem("off_same_point", 3, 5)})).json["applied"], Json(2));
-        QCOMPARE(push(two, Json::array({second, pointItem("off_same_point", 3, 5)})).json["applied"], Json(2));
-        QCOMPARE(push(two, Json::array({statusItem("off_same_status", 7), sessionItem("off_same_s", 7, Json(1), "Dua")}))
+        QCOMPARE(push(two, Json::array({second, pointItem("off_same_point", 3, 5)})).json["applied"],
+                 Json(2));
+        QCOMPARE(push(two, Json::array({statusItem("off_same_status", 7),
+                                        sessionItem("off_same_s", 7, Json(1), "Dua")}))
                      .json["applied"],
                  Json(2));
 
@@ -365,11 +383,46 @@ private slots:
                       server.base())
                      .status,
                  403);
-        const Reply logged = call("POST", "/counseling/desktop/login",
-                                  bytesOf(Json{{"username", "bk.2"}, {"password", "rahasia-123"}}), {}, server.base());
+        const Reply logged =
+            call("POST", "/counseling/desktop/login",
+                 bytesOf(Json{{"username", "bk.2"}, {"password", "rahasia-123"}}), {}, server.base());
         QCOMPARE(logged.json["data"]["school"]["name"], Json("SMP Dua"));
         // With two schools the public ping names none.
         QCOMPARE(call("GET", "/counseling/desktop/ping", {}, {}, server.base()).json["school"], Json(""));
+    }
+
+    // A PostgreSQL server that restarts under the running server: the next requests reconnect and are
+    // answered, a token stays valid (a failed look-up must not read as a wrong token and log the desk out).
+    void aRestartedDatabaseIsReconnected()
+    {
+        if (testPostgresBase().isEmpty())
+            QSKIP("a SQLite file has no connection to lose");
+        // A cluster of this test's own: restarting the shared one would break the suites running beside it.
+        const QString dir = m_dir.filePath(QStringLiteral("own-cluster"));
+        const QString script = QStringLiteral(PG_TEST_CLUSTER);
+        QCOMPARE(QProcess::execute(script, {QStringLiteral("start"), dir}), 0);
+        QFile urlFile(dir + QStringLiteral("/url"));
+        QVERIFY(urlFile.open(QIODevice::ReadOnly));
+        const QString url = QString::fromUtf8(urlFile.readAll()).trimmed() + QStringLiteral("restart");
+        ServerProcess server;
+        QVERIFY(server.start(m_dir.filePath(QStringLiteral("unused.sqlite")),
+                             {QStringLiteral("--database"), url, QStringLiteral("--create-database")}));
+        const QString token = login("guru.bk", "bk12345", server.base());
+        QVERIFY(!token.isEmpty());
+
+        QCOMPARE(QProcess::execute(script, {QStringLiteral("restart"), dir}), 0);
+        const Reply pulled = call("GET", "/counseling/desktop/sync-pull", {}, bearer(token), server.base());
+        QCOMPARE(pulled.status, 200);
+        QVERIFY(!pulled.json["data"]["students"].empty());
+        QCOMPARE(call("POST", "/counseling/desktop/sync-push",
+                      bytesOf(Json{{"items", Json::array({pointItem("off_after_restart", 1, 2)})}}),
+                      bearer(token), server.base())
+                     .json["applied"],
+                 Json(1));
+        QCOMPARE(QProcess::execute(script, {QStringLiteral("restart"), dir}), 0);
+        QVERIFY(!login("guru.bk", "bk12345", server.base()).isEmpty());
+        server.stop();
+        QProcess::execute(script, {QStringLiteral("stop"), dir});
     }
 
     void cleanupTestCase() { stopServers(); }
