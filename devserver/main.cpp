@@ -1,8 +1,9 @@
-// tarvo_devserver: the reference backend of Tarvo Counselor on 127.0.0.1 (see README.md).
+// tarvo_devserver: the reference backend of Tarvo Counselor (see README.md).
 
 #include "dev_api.h"
 #include "dev_http_server.h"
 #include "dev_store.h"
+#include "network_options.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -62,7 +63,7 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Reference backend of Tarvo Counselor, on 127.0.0.1 only."));
+        QStringLiteral("Reference backend of Tarvo Counselor."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("TCP port (0: any free port)."), QStringLiteral("N"),
@@ -99,6 +100,8 @@ int main(int argc, char* argv[])
         QStringLiteral("SECONDS"), QStringLiteral("30"));
     parser.addOptions({portOption, dbOption, resetOption, noPullOption, counselorUser, counselorPassword,
                        teacherUser, teacherPassword, largeOption, idleOption, requestOption});
+    const NetworkOptions networkOptions;
+    networkOptions.addTo(parser);
     parser.process(app);
 
     bool portOk = false;
@@ -114,6 +117,13 @@ int main(int argc, char* argv[])
             return fail(QStringLiteral("--%1 wants a number of seconds from 0.05 to 3600").arg(option->names().first()));
         *target = int(secs * 1000);
     }
+
+    ListenSetup listen;
+    QString listenError;
+    if (!networkOptions.read(parser, listen, listenError))
+        return fail(listenError);
+    limits.maxConnections = listen.maxConnections;
+    limits.maxConnectionsPerAddress = listen.maxConnectionsPerAddress;
 
     const QString cUser =
         setting(parser, counselorUser, "TARVO_DEV_COUNSELOR_USER", kDefaultCounselorUser).trimmed();
@@ -143,14 +153,17 @@ int main(int argc, char* argv[])
 
     DevApi api(store, DevApi::Options{!parser.isSet(noPullOption)});
     DevHttpServer server(api);
-    const quint16 bound = server.listenGuarded(QHostAddress::LocalHost, quint16(port), limits);
+    const quint16 bound = server.listenGuarded(listen.address, quint16(port), limits, listen.tls);
     if (bound == 0)
-        return fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port));
+        return fail(QStringLiteral("cannot listen on %1 port %2").arg(listen.address.toString()).arg(port));
+    if (listen.insecure)
+        std::fprintf(stderr, "tarvo_devserver: WARNING: plain HTTP on %s: passwords and tokens cross the "
+                             "network readable\n", qPrintable(listen.address.toString()));
 
     std::fprintf(stderr, "tarvo_devserver: database %s; accounts %s (counselor), %s (teacher)%s\n",
                  qPrintable(QDir::toNativeSeparators(dbPath)), qPrintable(cUser), qPrintable(tUser),
                  parser.isSet(noPullOption) ? "; sync-pull disabled" : "");
-    std::fprintf(stdout, "listening on http://127.0.0.1:%u/api\n", unsigned(bound));
+    std::fprintf(stdout, "listening on %s\n", qPrintable(listen.apiUrl(bound)));
     std::fflush(stdout);
     return app.exec();
 }
