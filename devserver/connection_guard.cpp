@@ -165,7 +165,7 @@ ConnectionGate::ConnectionGate(ConnectionLimits limits, RefuseTooLarge refuse)
 {
 }
 
-bool ConnectionGate::admit(QTcpSocket* socket, QObject* context)
+bool ConnectionGate::admit(QTcpSocket* socket)
 {
     const QHostAddress peer = socket->peerAddress();
     const int fromPeer = m_open.value(peer);
@@ -189,8 +189,8 @@ bool ConnectionGate::admit(QTcpSocket* socket, QObject* context)
         if (it != m_open.end() && --it.value() <= 0)
             m_open.erase(it);
     };
-    QObject::connect(socket, &QAbstractSocket::disconnected, context, release);
-    QObject::connect(socket, &QObject::destroyed, context, release);
+    QObject::connect(socket, &QAbstractSocket::disconnected, &m_receiver, release);
+    QObject::connect(socket, &QObject::destroyed, &m_receiver, release);
     new ConnectionGuard(socket, m_limits, m_refuse);
     return true;
 }
@@ -204,7 +204,7 @@ GuardedTcpServer::GuardedTcpServer(ConnectionLimits limits, RefuseTooLarge refus
 void GuardedTcpServer::incomingConnection(qintptr descriptor)
 {
     auto* socket = new QTcpSocket(this);
-    if (!socket->setSocketDescriptor(descriptor) || !m_gate.admit(socket, this)) {
+    if (!socket->setSocketDescriptor(descriptor) || !m_gate.admit(socket)) {
         delete socket;
         return;
     }
@@ -232,6 +232,6 @@ void GuardedSslServer::incomingConnection(qintptr descriptor)
         socket = qobject_cast<QSslSocket*>(*it);
     if (!socket || ConnectionGuard::of(socket) || socket->state() != QAbstractSocket::ConnectedState)
         return; // no new socket: the descriptor was not taken
-    if (!m_gate.admit(socket, this))
+    if (!m_gate.admit(socket))
         socket->deleteLater();
 }

@@ -74,15 +74,17 @@ public:
     ConnectionGate(ConnectionLimits limits, RefuseTooLarge refuse);
 
     // A connection over a cap is closed at once and false is returned (the caller drops the socket);
-    // otherwise it gets its guard and counts until it is disconnected or destroyed. context is the listener,
-    // which outlives the gate's connections to the socket.
-    bool admit(QTcpSocket* socket, QObject* context);
+    // otherwise it gets its guard and counts until it is disconnected or destroyed.
+    bool admit(QTcpSocket* socket);
 
     const ConnectionLimits& limits() const { return m_limits; }
 
 private:
     ConnectionLimits m_limits;
     RefuseTooLarge m_refuse;
+    // The receiver of the sockets' signals: not the listener, since QSslServer cuts every connection
+    // between a socket and itself once the handshake is done. Goes with the gate, and the connections with it.
+    QObject m_receiver;
     QHash<QHostAddress, int> m_open;
     int m_total = 0;
 };
