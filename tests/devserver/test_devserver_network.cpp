@@ -1,6 +1,7 @@
 // tarvo_devserver on a network: where it listens and with which TLS, how many connections it keeps open,
 // and request bodies too large to be read. Plain and TLS connections are held to the same limits.
 
+#include "devserver_process.h"
 #include "devserver_test_base.h"
 
 #include <QFile>
@@ -91,11 +92,8 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_cert = m_dir.filePath("cert.pem");
         m_key = m_dir.filePath("key.pem");
-        QProcess openssl;
-        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                                  "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", m_key,
-                                  "-out", m_cert});
-        QVERIFY2(openssl.waitForFinished(60000) && openssl.exitCode() == 0, openssl.readAllStandardError().constData());
+        QString error;
+        QVERIFY2(makeLoopbackCertificate(m_cert, m_key, &error), qPrintable(error));
         const QList<QSslCertificate> ca = QSslCertificate::fromPath(m_cert);
         QCOMPARE(ca.size(), 1);
         m_trustTestCa = QSslConfiguration::defaultConfiguration();
