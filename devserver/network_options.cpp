@@ -1,10 +1,13 @@
 #include "network_options.h"
 
 #include <QCommandLineParser>
+#include <QEventLoop>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QSslServer>
 #include <QSslSocket>
+#include <QTimer>
 
 namespace {
 
@@ -17,6 +20,40 @@ bool readFile(const QString& path, QByteArray& bytes, QString& error)
     }
     bytes = file.readAll();
     return true;
+}
+
+// Whether a client can complete a handshake with the configuration: a certificate and a key that do not
+// belong together (or a key the TLS library refuses) only show there. Tried on a loopback port of its own.
+bool handshakeWorks(const QSslConfiguration& tls, QString& error)
+{
+    QSslServer server;
+    server.setSslConfiguration(tls);
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return true; // no loopback port to try on: the real listener will tell
+    QSslSocket client;
+    client.setPeerVerifyMode(QSslSocket::VerifyNone); // only the server's own pair is checked here
+    QEventLoop loop;
+    bool encrypted = false;
+    QString problem;
+    QObject::connect(&client, &QSslSocket::encrypted, &loop, [&] {
+        encrypted = true;
+        loop.quit();
+    });
+    QObject::connect(&client, &QAbstractSocket::errorOccurred, &loop, [&] {
+        problem = client.errorString();
+        loop.quit();
+    });
+    QObject::connect(&server, &QSslServer::errorOccurred, &loop, [&](QSslSocket* socket, QAbstractSocket::SocketError) {
+        problem = socket->errorString();
+        loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.serverPort());
+    loop.exec();
+    if (!encrypted)
+        error = QStringLiteral("the certificate and the key do not make a working TLS server: %1")
+                    .arg(problem.isEmpty() ? QStringLiteral("no handshake within 10 s") : problem);
+    return encrypted;
 }
 
 } // namespace
@@ -127,5 +164,5 @@ bool NetworkOptions::loadTls(const QString& certFile, const QString& keyFile, QS
     tls.setLocalCertificateChain(chain);
     tls.setPrivateKey(key);
     tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients identify themselves with their log-in
-    return true;
+    return handshakeWorks(tls, error);
 }

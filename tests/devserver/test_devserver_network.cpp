@@ -94,6 +94,8 @@ private slots:
         m_key = m_dir.filePath("key.pem");
         QString error;
         QVERIFY2(makeLoopbackCertificate(m_cert, m_key, &error), qPrintable(error));
+        QVERIFY2(makeLoopbackCertificate(m_dir.filePath("other-cert.pem"), m_dir.filePath("other-key.pem"), &error),
+                 qPrintable(error));
         const QList<QSslCertificate> ca = QSslCertificate::fromPath(m_cert);
         QCOMPARE(ca.size(), 1);
         m_trustTestCa = QSslConfiguration::defaultConfiguration();
@@ -146,6 +148,9 @@ private slots:
         QTest::newRow("certificate file holds no certificate")
             << QStringList{"--tls-cert", m_key, "--tls-key", m_key} << QByteArray()
             << QByteArray("holds no PEM certificate");
+        QTest::newRow("key of another certificate")
+            << QStringList{"--tls-cert", m_cert, "--tls-key", m_dir.filePath("other-key.pem")} << QByteArray()
+            << QByteArray("do not make a working TLS server");
         QTest::newRow("certificate without its key")
             << QStringList{"--tls-cert", m_cert} << QByteArray() << QByteArray("go together");
         QTest::newRow("no connection allowed") << QStringList{"--max-connections", "0"} << QByteArray()
