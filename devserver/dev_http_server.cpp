@@ -63,6 +63,7 @@ QByteArray reasonPhrase(int status)
     }
 }
 
+// The status line and the headers every answer has, without the length and the blank line that end them.
 QByteArray head(const ApiResponse& answer)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) +
