@@ -360,6 +360,37 @@ private slots:
         QCOMPARE(exchange(server.base(), tls, ping, third)->status(), 200);
     }
 
+    // The time limits hold over TLS as well, from the handshake on.
+    void timeLimitsHoldOverTls_data()
+    {
+        QTest::addColumn<bool>("handshake");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("no handshake") << false << QByteArray() << false;
+        QTest::newRow("nothing sent") << true << QByteArray() << false;
+        QTest::newRow("half a head") << true << QByteArray("GET /api/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n") << false;
+        QTest::newRow("answered, then idle") << true << RawExchange::request("GET", "/ping") << true;
+    }
+    void timeLimitsHoldOverTls()
+    {
+        QFETCH(bool, handshake);
+        QFETCH(QByteArray, sent);
+        QFETCH(bool, answered);
+        if (m_strict.base().isEmpty())
+            QVERIFY(m_strict.start(m_dir.filePath("strict-tls.sqlite"),
+                                   QStringList{"--idle-timeout", "0.5", "--request-timeout", "1"} + tlsArgs()));
+        QElapsedTimer clock;
+        clock.start();
+        RawExchange e(m_strict.base(), &clock, handshake ? &m_trustTestCa : nullptr);
+        e.send(sent);
+        QTRY_VERIFY_WITH_TIMEOUT(e.closed(), 8000);
+        QCOMPARE(e.encrypted(), handshake);
+        QCOMPARE(e.answered(), answered);
+        if (answered)
+            QCOMPARE(e.status(), 200);
+        QVERIFY2(e.closedAt() < 4000, qPrintable(QString::number(e.closedAt())));
+    }
+
     void cleanupTestCase()
     {
         stopServers();
