@@ -22,7 +22,8 @@ qint64 declaredLength(const QByteArray& head)
         if (!lower.startsWith("content-length:"))
             continue;
         const QByteArray value = lower.mid(15).trimmed();
-        if (value.isEmpty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (value.isEmpty() ||
+            !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue; // not a length: the HTTP parser refuses the request itself
         bool ok = false;
         const qint64 length = value.toLongLong(&ok);
@@ -211,8 +212,8 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
     addPendingConnection(socket);
 }
 
-GuardedSslServer::GuardedSslServer(const QSslConfiguration& tls, ConnectionLimits limits, RefuseTooLarge refuse,
-                                   QObject* parent)
+GuardedSslServer::GuardedSslServer(const QSslConfiguration& tls, ConnectionLimits limits,
+                                   RefuseTooLarge refuse, QObject* parent)
     : QSslServer(parent), m_gate(limits, std::move(refuse))
 {
     setSslConfiguration(tls);

@@ -83,7 +83,8 @@ private:
     ConnectionLimits m_limits;
     RefuseTooLarge m_refuse;
     // The receiver of the sockets' signals: not the listener, since QSslServer cuts every connection
-    // between a socket and itself once the handshake is done. Goes with the gate, and the connections with it.
+    // between a socket and itself once the handshake is done. Goes with the gate, and the connections with
+    // it.
     QObject m_receiver;
     QHash<QHostAddress, int> m_open;
     int m_total = 0;

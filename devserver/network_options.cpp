@@ -43,10 +43,11 @@ bool handshakeWorks(const QSslConfiguration& tls, QString& error)
         problem = client.errorString();
         loop.quit();
     });
-    QObject::connect(&server, &QSslServer::errorOccurred, &loop, [&](QSslSocket* socket, QAbstractSocket::SocketError) {
-        problem = socket->errorString();
-        loop.quit();
-    });
+    QObject::connect(&server, &QSslServer::errorOccurred, &loop,
+                     [&](QSslSocket* socket, QAbstractSocket::SocketError) {
+                         problem = socket->errorString();
+                         loop.quit();
+                     });
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.serverPort());
     loop.exec();
@@ -63,7 +64,9 @@ QString ListenSetup::apiUrl(quint16 port) const
     QString host = address.toString();
     if (address.protocol() == QAbstractSocket::IPv6Protocol)
         host = QLatin1Char('[') + host + QLatin1Char(']');
-    return QStringLiteral("%1://%2:%3/api").arg(tls ? QStringLiteral("https") : QStringLiteral("http"), host).arg(port);
+    return QStringLiteral("%1://%2:%3/api")
+        .arg(tls ? QStringLiteral("https") : QStringLiteral("http"), host)
+        .arg(port);
 }
 
 NetworkOptions::NetworkOptions()
@@ -73,7 +76,8 @@ NetworkOptions::NetworkOptions()
                QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1")),
       m_cert(QStringLiteral("tls-cert"), QStringLiteral("Serve HTTPS with this PEM certificate (chain)."),
              QStringLiteral("FILE")),
-      m_key(QStringLiteral("tls-key"), QStringLiteral("The PEM private key of --tls-cert."), QStringLiteral("FILE")),
+      m_key(QStringLiteral("tls-key"), QStringLiteral("The PEM private key of --tls-cert."),
+            QStringLiteral("FILE")),
       m_insecure(QStringLiteral("insecure-http"),
                  QStringLiteral("Allow plain HTTP on an address other machines can reach (passwords and "
                                 "tokens travel readable).")),
@@ -97,7 +101,8 @@ bool NetworkOptions::read(const QCommandLineParser& parser, ListenSetup& setup, 
     if (listen.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         setup.address = QHostAddress(QHostAddress::LocalHost);
     else if (!setup.address.setAddress(listen)) {
-        error = QStringLiteral("--listen wants an IP address (127.0.0.1, 0.0.0.0, ::, ...), not \"%1\"").arg(listen);
+        error = QStringLiteral("--listen wants an IP address (127.0.0.1, 0.0.0.0, ::, ...), not \"%1\"")
+                    .arg(listen);
         return false;
     }
 
@@ -136,7 +141,8 @@ bool NetworkOptions::read(const QCommandLineParser& parser, ListenSetup& setup, 
     return true;
 }
 
-bool NetworkOptions::loadTls(const QString& certFile, const QString& keyFile, QSslConfiguration& tls, QString& error)
+bool NetworkOptions::loadTls(const QString& certFile, const QString& keyFile, QSslConfiguration& tls,
+                             QString& error)
 {
     if (!QSslSocket::supportsSsl()) {
         error = QStringLiteral("TLS is not available: Qt found no TLS library (OpenSSL)");

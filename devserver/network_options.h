@@ -38,7 +38,8 @@ public:
     bool read(const QCommandLineParser& parser, ListenSetup& setup, QString& error) const;
 
     // Loads a PEM certificate (the server's first, then its chain) and its PEM private key (RSA or EC).
-    static bool loadTls(const QString& certFile, const QString& keyFile, QSslConfiguration& tls, QString& error);
+    static bool loadTls(const QString& certFile, const QString& keyFile, QSslConfiguration& tls,
+                        QString& error);
 
 private:
     QCommandLineOption m_listen;

@@ -28,7 +28,8 @@ qint64 peakMemory(qint64 pid)
 QByteArray pushHead(const QByteArray& framing, const QString& token = {})
 {
     QByteArray head = "POST /api/counseling/desktop/sync-push HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                      "Content-Type: application/json\r\n" + framing + "\r\n";
+                      "Content-Type: application/json\r\n" +
+                      framing + "\r\n";
     if (!token.isEmpty())
         head += "Authorization: Bearer " + token.toLatin1() + "\r\n";
     return head + "\r\n";
@@ -38,7 +39,8 @@ Json bodyOf(const RawExchange& exchange)
 {
     const QByteArray& got = exchange.got();
     const qsizetype end = got.indexOf("\r\n\r\n");
-    return end < 0 ? Json() : json::parse(std::string_view(got.constData() + end + 4, size_t(got.size() - end - 4)));
+    return end < 0 ? Json()
+                   : json::parse(std::string_view(got.constData() + end + 4, size_t(got.size() - end - 4)));
 }
 
 } // namespace
@@ -94,7 +96,8 @@ private slots:
         m_key = m_dir.filePath("key.pem");
         QString error;
         QVERIFY2(makeLoopbackCertificate(m_cert, m_key, &error), qPrintable(error));
-        QVERIFY2(makeLoopbackCertificate(m_dir.filePath("other-cert.pem"), m_dir.filePath("other-key.pem"), &error),
+        QVERIFY2(makeLoopbackCertificate(m_dir.filePath("other-cert.pem"), m_dir.filePath("other-key.pem"),
+                                         &error),
                  qPrintable(error));
         const QList<QSslCertificate> ca = QSslCertificate::fromPath(m_cert);
         QCOMPARE(ca.size(), 1);
@@ -125,15 +128,16 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QByteArray>("line"); // the start of the startup line; empty: it must not start
         QTest::addColumn<QByteArray>("log");  // expected on stderr
-        QTest::newRow("loopback, plain") << QStringList() << QByteArray("listening on http://127.0.0.1:")
-                                         << QByteArray();
-        QTest::newRow("loopback, TLS") << tlsArgs() << QByteArray("listening on https://127.0.0.1:") << QByteArray();
+        QTest::newRow("loopback, plain")
+            << QStringList() << QByteArray("listening on http://127.0.0.1:") << QByteArray();
+        QTest::newRow("loopback, TLS")
+            << tlsArgs() << QByteArray("listening on https://127.0.0.1:") << QByteArray();
         QTest::newRow("all IPv4 addresses, TLS")
             << QStringList{"--listen", "0.0.0.0"} + tlsArgs() << QByteArray("listening on https://0.0.0.0:")
             << QByteArray();
         QTest::newRow("all IPv4 addresses, plain HTTP on purpose")
-            << QStringList{"--listen", "0.0.0.0", "--insecure-http"} << QByteArray("listening on http://0.0.0.0:")
-            << QByteArray("WARNING: plain HTTP on 0.0.0.0");
+            << QStringList{"--listen", "0.0.0.0", "--insecure-http"}
+            << QByteArray("listening on http://0.0.0.0:") << QByteArray("WARNING: plain HTTP on 0.0.0.0");
         QTest::newRow("all IPv4 addresses, plain HTTP")
             << QStringList{"--listen", "0.0.0.0"} << QByteArray() << QByteArray("--tls-cert");
         QTest::newRow("all IPv6 addresses, plain HTTP")
@@ -143,8 +147,9 @@ private slots:
         QTest::newRow("certificate file missing")
             << QStringList{"--tls-cert", m_dir.filePath("none.pem"), "--tls-key", m_key} << QByteArray()
             << QByteArray("cannot read");
-        QTest::newRow("key file holds no key") << QStringList{"--tls-cert", m_cert, "--tls-key", m_cert}
-                                               << QByteArray() << QByteArray("no unencrypted PEM private key");
+        QTest::newRow("key file holds no key")
+            << QStringList{"--tls-cert", m_cert, "--tls-key", m_cert} << QByteArray()
+            << QByteArray("no unencrypted PEM private key");
         QTest::newRow("certificate file holds no certificate")
             << QStringList{"--tls-cert", m_key, "--tls-key", m_key} << QByteArray()
             << QByteArray("holds no PEM certificate");
@@ -153,8 +158,8 @@ private slots:
             << QByteArray("do not make a working TLS server");
         QTest::newRow("certificate without its key")
             << QStringList{"--tls-cert", m_cert} << QByteArray() << QByteArray("go together");
-        QTest::newRow("no connection allowed") << QStringList{"--max-connections", "0"} << QByteArray()
-                                               << QByteArray("--max-connections wants");
+        QTest::newRow("no connection allowed")
+            << QStringList{"--max-connections", "0"} << QByteArray() << QByteArray("--max-connections wants");
     }
     void startupDependsOnAddressAndTls()
     {
@@ -178,8 +183,8 @@ private slots:
         const QString http = "http://127.0.0.1:" + port + "/api";
         QCOMPARE(pingStatus(tls ? https : http, tls), 200);
         if (tls) {
-            QCOMPARE(pingStatus(http, false), 0);        // plain HTTP to the TLS port gets no answer
-            QCOMPARE(pingStatus(https, false), 0);       // nor does a client that does not trust the certificate
+            QCOMPARE(pingStatus(http, false), 0);  // plain HTTP to the TLS port gets no answer
+            QCOMPARE(pingStatus(https, false), 0); // nor does a client that does not trust the certificate
         }
     }
 
@@ -192,7 +197,8 @@ private slots:
         for (const bool tls : {false, true}) {
             const char* via = tls ? "TLS, " : "plain, ";
             QTest::addRow("%s1 GiB", via) << tls << QByteArray("1073741824") << true;
-            QTest::addRow("%sone byte over the limit", via) << tls << QByteArray::number(kBodyLimit + 1) << true;
+            QTest::addRow("%sone byte over the limit", via)
+                << tls << QByteArray::number(kBodyLimit + 1) << true;
             QTest::addRow("%stoo long for a number", via) << tls << QByteArray(30, '9') << true;
             QTest::addRow("%sthe limit itself", via) << tls << QByteArray::number(kBodyLimit) << false;
         }
@@ -263,7 +269,8 @@ private slots:
         QVERIFY2(e.status() == 413 || e.status() == 0, e.got().constData());
         QVERIFY2(sent <= 4 * kBodyLimit, qPrintable(QStringLiteral("%1 MiB sent").arg(sent / kMiB)));
         const qint64 grown = peakMemory(server.pid()) - before;
-        QVERIFY2(grown < kBody / 3, qPrintable(QStringLiteral("the server grew by %1 MiB").arg(grown / kMiB)));
+        QVERIFY2(grown < kBody / 3,
+                 qPrintable(QStringLiteral("the server grew by %1 MiB").arg(grown / kMiB)));
         QCOMPARE(exchange(server.base(), tls, RawExchange::request("GET", "/ping"))->status(), 200);
     }
 
@@ -290,12 +297,13 @@ private slots:
         QFETCH(int, notesMiB);
         const std::string id = std::string("off_net_") + QTest::currentDataTag() + "_point";
         const QByteArray body = bytesOf(Json{
-            {"items", Json::array({Json{{"id", id},
-                                        {"entity_type", "point"},
-                                        {"payload", Json{{"student_id", 7},
-                                                         {"type", "violation"},
-                                                         {"points", 5},
-                                                         {"notes", std::string(size_t(notesMiB) * kMiB, 'n')}}}}})}});
+            {"items",
+             Json::array({Json{{"id", id},
+                               {"entity_type", "point"},
+                               {"payload", Json{{"student_id", 7},
+                                                {"type", "violation"},
+                                                {"points", 5},
+                                                {"notes", std::string(size_t(notesMiB) * kMiB, 'n')}}}}})}});
         QByteArray request;
         if (chunked) {
             request = pushHead("Transfer-Encoding: chunked", tokenOf(tls));
@@ -368,7 +376,8 @@ private slots:
         QTest::addColumn<bool>("answered");
         QTest::newRow("no handshake") << false << QByteArray() << false;
         QTest::newRow("nothing sent") << true << QByteArray() << false;
-        QTest::newRow("half a head") << true << QByteArray("GET /api/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n") << false;
+        QTest::newRow("half a head") << true << QByteArray("GET /api/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n")
+                                     << false;
         QTest::newRow("answered, then idle") << true << RawExchange::request("GET", "/ping") << true;
     }
     void timeLimitsHoldOverTls()
@@ -377,8 +386,9 @@ private slots:
         QFETCH(QByteArray, sent);
         QFETCH(bool, answered);
         if (m_strict.base().isEmpty())
-            QVERIFY(m_strict.start(m_dir.filePath("strict-tls.sqlite"),
-                                   QStringList{"--idle-timeout", "0.5", "--request-timeout", "1"} + tlsArgs()));
+            QVERIFY(
+                m_strict.start(m_dir.filePath("strict-tls.sqlite"),
+                               QStringList{"--idle-timeout", "0.5", "--request-timeout", "1"} + tlsArgs()));
         QElapsedTimer clock;
         clock.start();
         RawExchange e(m_strict.base(), &clock, handshake ? &m_trustTestCa : nullptr);

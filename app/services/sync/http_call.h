@@ -26,12 +26,12 @@ using Headers = QList<QPair<QByteArray, QByteArray>>;
 enum class Failure { None, Timeout, Network, Other };
 
 struct Response {
-    bool answered = false;   // a whole answer arrived (a status line followed by a cut or stall is none)
+    bool answered = false; // a whole answer arrived (a status line followed by a cut or stall is none)
     int status = 0;
     QString contentType;
-    QString text;            // body decoded by the charset of its Content-Type
+    QString text; // body decoded by the charset of its Content-Type
     Failure failure = Failure::None;
-    QString errorText;       // for failures without an answer
+    QString errorText; // for failures without an answer
 
     // A web server's page (an error or login page) rather than the API.
     bool isHtml() const;
