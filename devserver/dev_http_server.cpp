@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -62,16 +63,21 @@ QByteArray reasonPhrase(int status)
     }
 }
 
-// Writes a whole answer. Written by hand rather than through QHttpServerResponder, whose socket pointer is
-// not guarded: an answer that comes later must find the socket gone when the client has left meanwhile.
-void writeAnswer(QTcpSocket* socket, const ApiResponse& answer)
+// The status line and the headers every answer has, without the length and the blank line that end them.
+QByteArray head(const ApiResponse& answer)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) +
                       "\r\nContent-Type: application/json; charset=utf-8\r\nCache-Control: no-store\r\n";
     if (answer.retryAfterSecs > 0)
         head += "Retry-After: " + QByteArray::number(answer.retryAfterSecs) + "\r\n";
-    head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
-    socket->write(head);
+    return head;
+}
+
+// Writes a whole answer. Written by hand rather than through QHttpServerResponder, whose socket pointer is
+// not guarded: an answer that comes later must find the socket gone when the client has left meanwhile.
+void writeAnswer(QTcpSocket* socket, const ApiResponse& answer)
+{
+    socket->write(head(answer) + "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n");
     socket->write(answer.body);
     if (auto* guard = ConnectionGuard::of(socket))
         guard->answered();
@@ -85,13 +91,34 @@ void logLine(const QByteArray& method, const QByteArray& path, int status, qint6
     std::fflush(stderr);
 }
 
+// Answers a request whose body is too large while it still arrives, and ends the connection: the rest of the
+// body is never read.
+void refuseTooLarge(QTcpSocket* socket, const QByteArray& requestLine)
+{
+    const ApiResponse answer{413, QByteArrayLiteral(R"({"message":"Isi permintaan terlalu besar."})")};
+    socket->write(head(answer) + "Connection: close\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
+                  "\r\n\r\n" + answer.body);
+    socket->disconnectFromHost();
+    // The request line as sent: method, then the target; the path is encoded again for the log.
+    const QList<QByteArray> parts = requestLine.split(' ');
+    const QByteArray method = parts.value(0).left(16);
+    const QByteArray path = QUrl::fromEncoded(parts.value(1)).path(QUrl::FullyEncoded).toUtf8();
+    logLine(method.isEmpty() || !std::all_of(method.begin(), method.end(), [](char c) { return c >= 'A' && c <= 'Z'; })
+                ? QByteArray("UNKNOWN")
+                : method,
+            path, answer.status, 0);
+}
+
 } // namespace
 
 DevHttpServer::DevHttpServer(DevApi& api, QObject* parent) : QAbstractHttpServer(parent), m_api(api) {}
 
-quint16 DevHttpServer::listenGuarded(const QHostAddress& address, quint16 port, ConnectionLimits limits)
+quint16 DevHttpServer::listenGuarded(const QHostAddress& address, quint16 port, ConnectionLimits limits,
+                                     const std::optional<QSslConfiguration>& tls)
 {
-    auto* tcp = new GuardedTcpServer(limits, this);
+    limits.maxBodyBytes = DevApi::kMaxBodyBytes;
+    QTcpServer* tcp = tls ? static_cast<QTcpServer*>(new GuardedSslServer(*tls, limits, refuseTooLarge, this))
+                          : new GuardedTcpServer(limits, refuseTooLarge, this);
     if (!tcp->listen(address, port)) {
         delete tcp;
         return 0;

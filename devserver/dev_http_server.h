@@ -5,6 +5,9 @@
 
 #include <QAbstractHttpServer>
 #include <QHostAddress>
+#include <QSslConfiguration>
+
+#include <optional>
 
 class QTcpSocket;
 
@@ -15,8 +18,10 @@ class DevHttpServer : public QAbstractHttpServer {
 public:
     explicit DevHttpServer(DevApi& api, QObject* parent = nullptr);
 
-    // Listens on the address; every connection is held to the limits. The port taken, or 0.
-    quint16 listenGuarded(const QHostAddress& address, quint16 port, ConnectionLimits limits);
+    // Listens on the address, over TLS when a configuration is given; every connection is held to the limits,
+    // bodies to DevApi's. The port taken, or 0.
+    quint16 listenGuarded(const QHostAddress& address, quint16 port, ConnectionLimits limits,
+                          const std::optional<QSslConfiguration>& tls = std::nullopt);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;

@@ -1,9 +1,10 @@
-// tarvo_devserver: the reference backend of Tarvo Counselor on 127.0.0.1 (see README.md).
+// tarvo_devserver: the reference backend of Tarvo Counselor (see README.md).
 
 #include "admin_commands.h"
 #include "dev_api.h"
 #include "dev_http_server.h"
 #include "dev_store.h"
+#include "network_options.h"
 #include "server_config.h"
 #include "store_worker.h"
 
@@ -65,7 +66,7 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Reference backend of Tarvo Counselor, on 127.0.0.1 only."));
+        QStringLiteral("Reference backend of Tarvo Counselor."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("TCP port (0: any free port)."), QStringLiteral("N"),
@@ -127,11 +128,12 @@ int main(int argc, char* argv[])
         noDemoOption,    keptItemsOption, keptDaysOption,    resetOption,
         noPullOption,    counselorUser,   counselorPassword, teacherUser,
         teacherPassword, largeOption,     idleOption,        requestOption};
-    parser.addOptions(options);
+    const NetworkOptions networkOptions;
+    parser.addOptions(options + networkOptions.options());
     admin_commands::addOptions(parser);
     // A settings file may set every option but --reset, which deletes the database: an act, not a setting.
     QList<QCommandLineOption> settable;
-    for (const auto& option : options)
+    for (const auto& option : options + networkOptions.options())
         if (option.names() != resetOption.names())
             settable.append(option);
     QString settings, command, problem;
@@ -156,6 +158,13 @@ int main(int argc, char* argv[])
                             .arg(option->names().first()));
         *target = int(secs * 1000);
     }
+
+    ListenSetup listen;
+    QString listenError;
+    if (!networkOptions.read(parser, listen, listenError))
+        return fail(listenError);
+    limits.maxConnections = listen.maxConnections;
+    limits.maxConnectionsPerAddress = listen.maxConnectionsPerAddress;
 
     const QString cUser =
         setting(parser, counselorUser, "TARVO_DEV_COUNSELOR_USER", kDefaultCounselorUser).trimmed();
@@ -228,14 +237,17 @@ int main(int argc, char* argv[])
 
     DevApi api(store, worker, DevApi::Options{!parser.isSet(noPullOption)});
     DevHttpServer server(api);
-    const quint16 bound = server.listenGuarded(QHostAddress::LocalHost, quint16(port), limits);
+    const quint16 bound = server.listenGuarded(listen.address, quint16(port), limits, listen.tls);
     if (bound == 0)
-        return fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port));
+        return fail(QStringLiteral("cannot listen on %1 port %2").arg(listen.address.toString()).arg(port));
+    if (listen.insecure)
+        std::fprintf(stderr, "tarvo_devserver: WARNING: plain HTTP on %s: passwords and tokens cross the "
+                             "network readable\n", qPrintable(listen.address.toString()));
 
     std::fprintf(stderr, "tarvo_devserver: database %s; accounts %s (counselor), %s (teacher)%s\n",
                  qPrintable(shown), qPrintable(cUser), qPrintable(tUser),
                  parser.isSet(noPullOption) ? "; sync-pull disabled" : "");
-    std::fprintf(stdout, "listening on http://127.0.0.1:%u/api\n", unsigned(bound));
+    std::fprintf(stdout, "listening on %s\n", qPrintable(listen.apiUrl(bound)));
     std::fflush(stdout);
     return app.exec();
 }

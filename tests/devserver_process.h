@@ -37,6 +37,20 @@ inline QStringList devserverDatabaseArgs(const QString& dbPath)
     return {QStringLiteral("--database"), base + testPostgresDatabase(dbPath), QStringLiteral("--create-database")};
 }
 
+// A throwaway self-signed certificate for 127.0.0.1 (its own CA) and its key, as PEM files made by openssl.
+inline bool makeLoopbackCertificate(const QString& certFile, const QString& keyFile, QString* error = nullptr)
+{
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                   "subjectAltName=IP:127.0.0.1", "-keyout", keyFile, "-out", certFile});
+    const bool made = openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit &&
+                      openssl.exitCode() == 0;
+    if (!made && error)
+        *error = QString::fromLocal8Bit(openssl.readAllStandardError()) + openssl.errorString();
+    return made;
+}
+
 // The reference backend as a child process on a free loopback port.
 class DevserverProcess {
 public:
@@ -51,7 +65,7 @@ public:
         if (!_process.waitForStarted(10000))
             return false;
         QByteArray out;
-        static const QRegularExpression line(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+/api)"));
+        static const QRegularExpression line(QStringLiteral("listening on (https?://127\\.0\\.0\\.1:\\d+/api)"));
         while (_process.waitForReadyRead(30000)) {
             out += _process.readAllStandardOutput();
             const auto m = line.match(QString::fromUtf8(out));

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -72,12 +73,24 @@ public:
                 return false;
             out += m_process.readAllStandardOutput();
         }
-        const QByteArray line = out.left(out.indexOf('\n')).trimmed();
-        static const QByteArray prefix("listening on http://127.0.0.1:");
-        if (!line.startsWith(prefix) || !line.endsWith("/api"))
+        m_line = out.left(out.indexOf('\n')).trimmed();
+        static const QByteArray prefix("listening on http");
+        if (!m_line.startsWith(prefix) || !m_line.endsWith("/api"))
             return false;
-        m_base = QString::fromLatin1(line.mid(QByteArray("listening on ").size()));
+        m_base = QString::fromLatin1(m_line.mid(QByteArray("listening on ").size()));
         return true;
+    }
+
+    // The line the server printed on stdout when it started listening.
+    QByteArray startupLine() const { return m_line; }
+    qint64 pid() const { return m_process.processId(); }
+
+    // Waits for the server to end by itself: its exit code, or -1 when it still runs or crashed.
+    int exitCode(int limitMs)
+    {
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(limitMs))
+            return -1;
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
 
     void stop()
@@ -103,6 +116,7 @@ public:
 private:
     QProcess m_process;
     QString m_base;
+    QByteArray m_line;
     QByteArray m_log;
 };
 
@@ -143,11 +157,14 @@ inline QByteArray bytesOf(const Json& value)
     return QByteArray::fromStdString(json::dump(value));
 }
 
-// One HTTP/1.1 exchange over a plain socket: many can be open at once (the client library queues requests
-// beyond six per server), and a request can be sent in pieces or not finished at all.
+// One HTTP/1.1 exchange over a socket of its own: many can be open at once (the client library queues
+// requests beyond six per server), and a request can be sent in pieces or not finished at all. Over TLS when
+// a configuration is given; from another loopback address than 127.0.0.1 when one is given.
 class RawExchange {
 public:
-    RawExchange(const QString& base, const QElapsedTimer* clock) : m_clock(clock)
+    RawExchange(const QString& base, const QElapsedTimer* clock, const QSslConfiguration* tls = nullptr,
+                const QHostAddress& from = {})
+        : m_clock(clock)
     {
         QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] {
             m_got += m_socket.readAll();
@@ -155,7 +172,15 @@ public:
                 m_answeredAt = m_clock->elapsed();
         });
         QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_closedAt = m_clock->elapsed(); });
-        m_socket.connectToHost(QHostAddress::LocalHost, quint16(QUrl(base).port()));
+        QObject::connect(&m_socket, &QSslSocket::encrypted, [this] { m_encrypted = true; });
+        if (!from.isNull())
+            m_socket.bind(from);
+        if (tls) {
+            m_socket.setSslConfiguration(*tls);
+            m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), quint16(QUrl(base).port()));
+        } else {
+            m_socket.connectToHost(QHostAddress::LocalHost, quint16(QUrl(base).port()));
+        }
     }
 
     static QByteArray request(const QByteArray& method, const QByteArray& path, const QByteArray& body = {})
@@ -171,6 +196,10 @@ public:
     qint64 answeredAt() const { return m_answeredAt; }
     qint64 closedAt() const { return m_closedAt; }
     int status() const { return m_got.startsWith("HTTP/1.1 ") ? m_got.mid(9, 3).toInt() : 0; }
+    const QByteArray& got() const { return m_got; }
+    bool encrypted() const { return m_encrypted; }
+    void close() { m_socket.abort(); }
+    qint64 bytesToWrite() const { return m_socket.bytesToWrite() + m_socket.encryptedBytesToWrite(); }
 
 private:
     bool complete() const
@@ -186,7 +215,8 @@ private:
     }
 
     const QElapsedTimer* m_clock;
-    QTcpSocket m_socket;
+    QSslSocket m_socket;
+    bool m_encrypted = false;
     QByteArray m_got;
     qint64 m_answeredAt = -1;
     qint64 m_closedAt = -1;

@@ -8,6 +8,7 @@
 #include "platform/token_protector.h"
 
 #include <QNetworkAccessManager>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -50,6 +51,7 @@ class TestEndToEnd : public QObject {
 
     QTemporaryDir tmp;
     DevserverProcess server;
+    DevserverProcess tlsServer; // HTTPS with a certificate of its own
 
 private slots:
     void initTestCase()
@@ -300,6 +302,57 @@ private slots:
         QVERIFY(!api.casesList().empty());
         QVERIFY(!api.atRiskList().empty());
     }
+
+    // A school server whose certificate the school issued itself: the desk trusts it only with the school's
+    // CA certificate named in its settings; otherwise the handshake fails and the failure says so.
+    void schoolCaCertificate_data()
+    {
+        QTest::addColumn<QString>("setting"); // a file in the test's folder; empty: the key is not set
+        QTest::addColumn<bool>("connects");
+        QTest::newRow("the school's CA") << "school-ca.pem" << true;
+        QTest::newRow("not set") << "" << false;
+        QTest::newRow("a file that is not there") << "missing.pem" << false;
+        QTest::newRow("a file without a certificate") << "school-key.pem" << false;
+    }
+    void schoolCaCertificate()
+    {
+        QFETCH(QString, setting);
+        QFETCH(bool, connects);
+        if (tlsServer.apiUrl().isEmpty()) {
+            QString error;
+            QVERIFY2(makeLoopbackCertificate(tmp.filePath("school-ca.pem"), tmp.filePath("school-key.pem"), &error),
+                     qPrintable(error));
+            QVERIFY(tlsServer.start(DEVSERVER_BIN, tmp.path() + "/tls.sqlite",
+                                    {"--tls-cert", tmp.filePath("school-ca.pem"), "--tls-key",
+                                     tmp.filePath("school-key.pem")}));
+        }
+        QVERIFY(tlsServer.apiUrl().startsWith("https://"));
+        {
+            QSettings settings(QSettings::UserScope, QStringLiteral("TarvoCounselor"), QStringLiteral("TarvoCounselor"));
+            if (setting.isEmpty())
+                settings.remove(Http::Client::kCaCertificateKey);
+            else
+                settings.setValue(Http::Client::kCaCertificateKey, tmp.filePath(setting));
+        }
+        OfflineStore store(tmp.path() + "/school-ca-" + QString::number(qHash(QString(QTest::currentDataTag()))));
+        ApiService api(store);
+        await(api.whenRestored());
+        const Json ping = await(api.testConnection(tlsServer.apiUrl()));
+        const Json login = await(api.login(tlsServer.apiUrl(), "guru.bk", "bk12345"));
+        const QString pingMessage = json::qs(ping["message"].get<std::string>());
+        const QString loginMessage = json::qs(login["message"].get<std::string>());
+        QCOMPARE(ping["success"].get<bool>(), connects);
+        QCOMPARE(login["success"].get<bool>(), connects);
+        QCOMPARE(api.isLoggedIn(), connects);
+        if (connects) {
+            QVERIFY(api.isOnline());
+            return;
+        }
+        for (const QString& message : {pingMessage, loginMessage})
+            QVERIFY2(message.contains(QLatin1String("SSL handshake failed")), qPrintable(message));
+    }
+
+    void cleanupTestCase() { tlsServer.stop(); }
 };
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

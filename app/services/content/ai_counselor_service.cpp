@@ -61,7 +61,7 @@ AiCounselorService::~AiCounselorService() = default;
 QNetworkAccessManager* AiCounselorService::_httpClient()
 {
     if (!_client)
-        _client = new QNetworkAccessManager(this);
+        _client = new Http::Client(this); // the backend's, with the school's CA certificate if one is set
     return _client;
 }
 

@@ -52,8 +52,9 @@ void ApiService::notify()
 
 void ApiService::_createHttpClient()
 {
-    _client = new QNetworkAccessManager(this);
-    // TLS certificates are validated by Qt's defaults; errors are never ignored.
+    // Certificates are checked against the system's CA store and the school's own CA, if the settings name
+    // one; errors are never ignored.
+    _client = new Http::Client(this);
     _client->setTransferTimeout(_timeouts.connect);
 }
 

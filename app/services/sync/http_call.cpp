@@ -4,6 +4,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSettings>
+#include <QSslCertificate>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
@@ -86,6 +88,37 @@ bool breaksTheHeaderLine(const QByteArray& value)
 }
 
 } // namespace
+
+Client::Client(QObject* parent)
+    : Client(QSettings(QSettings::UserScope, QStringLiteral("TarvoCounselor"), QStringLiteral("TarvoCounselor")),
+             parent)
+{
+}
+
+Client::Client(const QSettings& settings, QObject* parent) : QNetworkAccessManager(parent)
+{
+    const QString path = settings.value(QLatin1String(kCaCertificateKey)).toString().trimmed();
+    if (path.isEmpty())
+        return;
+    const QList<QSslCertificate> school = QSslCertificate::fromPath(path, QSsl::Pem);
+    if (school.isEmpty()) {
+        // Nothing is trusted in its place: a server with a certificate of the school fails its handshake.
+        qWarning("%s: no PEM certificate in %s", kCaCertificateKey, qPrintable(path));
+        return;
+    }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + school);
+    _tls = tls;
+}
+
+QNetworkReply* Client::createRequest(Operation op, const QNetworkRequest& request, QIODevice* data)
+{
+    if (!_tls || request.url().scheme() != QLatin1String("https"))
+        return QNetworkAccessManager::createRequest(op, request, data);
+    QNetworkRequest withTls(request);
+    withTls.setSslConfiguration(*_tls);
+    return QNetworkAccessManager::createRequest(op, withTls, data);
+}
 
 bool Response::isHtml() const
 {
