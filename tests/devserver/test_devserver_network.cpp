@@ -268,9 +268,13 @@ private slots:
         // Refused with 413, or cut before the client could read the answer.
         QVERIFY2(e.status() == 413 || e.status() == 0, e.got().constData());
         QVERIFY2(sent <= 4 * kBodyLimit, qPrintable(QStringLiteral("%1 MiB sent").arg(sent / kMiB)));
+        // Under AddressSanitizer freed memory waits in its quarantine (256 MiB by default), so the peak says
+        // nothing about what the server kept; the limit itself is checked above in every build.
+#if !defined(__SANITIZE_ADDRESS__)
         const qint64 grown = peakMemory(server.pid()) - before;
         QVERIFY2(grown < kBody / 3,
                  qPrintable(QStringLiteral("the server grew by %1 MiB").arg(grown / kMiB)));
+#endif
         QCOMPARE(exchange(server.base(), tls, RawExchange::request("GET", "/ping"))->status(), 200);
     }
 
