@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QUrl>
 
 #include <cstdio>
 #include <utility>
@@ -191,8 +192,10 @@ int main(int argc, char* argv[])
     const QString location =
         parser.isSet(databaseOption) ? parser.value(databaseOption) : QDir::cleanPath(parser.value(dbOption));
     const bool onServer = DevStore::isServerUrl(location);
-    // The URL as it may be shown: it never carries a password (open() refuses one).
-    const QString shown = onServer ? location : QDir::toNativeSeparators(location);
+    // The location as it may be shown: a password in a URL (which open() refuses) is left out.
+    QUrl shownUrl(location);
+    shownUrl.setPassword({});
+    const QString shown = onServer ? shownUrl.toString() : QDir::toNativeSeparators(location);
     QString error;
     if (parser.isSet(createDatabaseOption) && !DevStore::createDatabaseIfMissing(location, &error))
         return fail(QStringLiteral("cannot create the database: %1").arg(error));

@@ -425,6 +425,21 @@ private slots:
         QProcess::execute(script, {QStringLiteral("stop"), dir});
     }
 
+    // A database password belongs in PGPASSWORD or ~/.pgpass: a URL that carries one is refused, and the
+    // refusal does not repeat it.
+    void aPasswordInTheUrlIsRefusedAndNotShown()
+    {
+        QProcess server;
+        server.start(QStringLiteral(DEVSERVER_BIN),
+                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"),
+                      QStringLiteral("postgresql://tarvo:rahasia-db-77@127.0.0.1:1/tarvo")});
+        QVERIFY(server.waitForFinished(30000));
+        QCOMPARE(server.exitCode(), 1);
+        const QByteArray said = server.readAllStandardError() + server.readAllStandardOutput();
+        QVERIFY2(said.contains("must not carry a password"), said.constData());
+        QVERIFY2(!said.contains("rahasia-db-77"), said.constData());
+    }
+
     void cleanupTestCase() { stopServers(); }
 };
 
