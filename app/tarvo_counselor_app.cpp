@@ -1,5 +1,7 @@
 #include "tarvo_counselor_app.h"
 
+#include "widgets/accessibility.h"
+
 #include "screens/login_screen.h"
 #include "screens/main_counselor_window.h"
 #include "services/sync/api_service.h"
@@ -71,6 +73,7 @@ void TarvoCounselorApp::applyTheme()
     palette.setColor(QPalette::ToolTipBase, Theme::darkPurple);
     palette.setColor(QPalette::ToolTipText, Qt::white);
     QApplication::setPalette(palette);
+    Accessibility::nameIconButtonsFromTooltips();
     QApplication::setApplicationDisplayName(QStringLiteral("Tarvo Councelor"));
     // Drop-downs and number boxes in scrolled panels and dialogs change only when they were clicked.
     WheelGuard::install();

@@ -15,9 +15,11 @@
 #include "widgets/backup_panel.h"
 #include "widgets/brand.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/json_list_model.h"
 #include "widgets/office_ribbon_bar.h"
 #include "views/home/ribbon_home_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
@@ -539,8 +541,60 @@ private slots:
         QCOMPARE(nav.count(), 1);
         QCOMPARE(nav.at(0).at(0).toInt(), 2);
         QCOMPARE(nav.at(0).at(1).toLongLong(), 101);
+
+        // The keyboard: the list's first row is current when Tab reaches it, Enter opens the current row as
+        // a click does; Tab reaches the figure cards, Enter or Space presses them, and a screen reader reads
+        // each card's label with its figure.
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 2);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(nav.count(), 2);
+        QCOMPARE(nav.at(1).at(0).toInt(), 2);
+        QCOMPARE(Json(nav.at(1).at(1).toLongLong()), static_cast<JsonListModel*>(list->model())->record(2)["id"]);
+        auto* students = find<MetricCard>(home, "cardStudents");
+        QCOMPARE(QAccessible::queryAccessibleInterface(students)->text(QAccessible::Name), QString("Data Siswa: 3"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(students)->role(), QAccessible::Button);
+        students->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(students, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), find<MetricCard>(home, "cardActiveCases"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(nav.count(), 3);
+        QCOMPARE(nav.at(2).at(0).toInt(), 2);
+
         QTest::mouseClick(find<MetricCard>(home, "cardAtRisk"), Qt::LeftButton);
         QCOMPARE(workspace()->selectedTab(), 3);
+    }
+
+    // What a screen reader meets: no button of any tab without a name, and a notice announced as an alert
+    // that carries its text.
+    void screenReaderMeetsNamedButtonsAndHearsNotices()
+    {
+        static QStringList alerts;
+        alerts.clear();
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            if (event->type() == QAccessible::Alert && event->accessibleInterface())
+                alerts << event->accessibleInterface()->text(QAccessible::Name);
+        });
+        QAccessible::setActive(true);
+        start(true);
+        PulledData p;
+        p.students = j(R"([{"id":1,"full_name":"Ani Lestari","class_name":"7A"}])");
+        p.cases = j(R"([{"id":1,"student_name":"Ani Lestari","student_class":"7A","case_title":"Kasus","status":"open"}])");
+        p.atRisk = j(R"([{"student_id":1,"name":"Ani Lestari","class_name":"7A","total_points":55}])");
+        p.referrals = j(R"([{"id":1,"student_name":"Ani Lestari","reason":"Sering absen","status":"pending"}])");
+        await(store->savePulledData(p));
+        for (int i = 0; i < 7; ++i) {
+            QTest::mouseClick(find<QToolButton>(workspace(), QString("ribbonTab%1").arg(i)), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            const QStringList missing = unnamedButtons(host.get());
+            QVERIFY2(missing.isEmpty(), qPrintable(QString("tab %1: %2").arg(i).arg(missing.join(", "))));
+        }
+        QTest::mouseClick(find<QToolButton>(workspace(), "ribbonSync"), Qt::LeftButton);
+        QTRY_VERIFY(alerts.contains("Sedang melakukan sinkronisasi dua arah dengan server..."));
+        QAccessible::installUpdateHandler(nullptr);
+        QAccessible::setActive(false);
     }
 
     void selectedTabsAndSmallButtonsGetTheRoomTheyNeed()

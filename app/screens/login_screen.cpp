@@ -70,7 +70,7 @@ LoginScreen::LoginScreen(ApiService& api, std::function<void()> onLoginSuccess, 
     updateBusy();
 }
 
-QWidget* LoginScreen::fieldLabel(const QString& text)
+QLabel* LoginScreen::fieldLabel(const QString& text)
 {
     auto* label = new QLabel(text);
     label->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 600; color: #334155;"));
@@ -148,7 +148,8 @@ QWidget* LoginScreen::buildCard()
 
     // 4: server presets.
     auto* presetRow = new QHBoxLayout();
-    presetRow->addWidget(fieldLabel(QStringLiteral("Pilihan Alamat Server API")), 1);
+    QLabel* addressLabel = fieldLabel(QStringLiteral("Pilihan Alamat Server API"));
+    presetRow->addWidget(addressLabel, 1);
     auto chip = [this, card](const QString& objectName, const QString& label, const QString& url) {
         auto* b = new QToolButton(card);
         b->setObjectName(objectName);
@@ -174,6 +175,7 @@ QWidget* LoginScreen::buildCard()
     addressRow->setSpacing(8);
     _address = field(QStringLiteral("addressField"), QStringLiteral("cloud"), kOnline);
     _address->setText(kOnline);
+    addressLabel->setBuddy(_address); // the name a screen reader gives the field
     connect(_address, &QLineEdit::textChanged, this, &LoginScreen::updateChips);
     _testButton = new QPushButton(QStringLiteral("Tes Koneksi"), card);
     _testButton->setObjectName(QStringLiteral("testButton"));
@@ -206,14 +208,18 @@ QWidget* LoginScreen::buildCard()
     col->addSpacing(4);
 
     // 7-8: user name and password.
-    col->addWidget(fieldLabel(QStringLiteral("Email, Username, atau NIP Guru")));
+    QLabel* userLabel = fieldLabel(QStringLiteral("Email, Username, atau NIP Guru"));
+    col->addWidget(userLabel);
     _user = field(QStringLiteral("userField"), QStringLiteral("person"), QStringLiteral("guru.bk@smpn3sorenda.sch.id / NIP"));
+    userLabel->setBuddy(_user);
     col->addWidget(_user);
     _userError = errorLabel(QStringLiteral("userError"));
     col->addWidget(_userError);
     col->addSpacing(4);
-    col->addWidget(fieldLabel(QStringLiteral("Kata Sandi")));
+    QLabel* passwordLabel = fieldLabel(QStringLiteral("Kata Sandi"));
+    col->addWidget(passwordLabel);
     _password = field(QStringLiteral("passwordField"), QStringLiteral("lock"), QStringLiteral("••••••••"));
+    passwordLabel->setBuddy(_password);
     _password->setEchoMode(QLineEdit::Password);
     auto* eyeAction = _password->addAction(Icons::icon(QStringLiteral("visibility_off"), Theme::grey, 18),
                                            QLineEdit::TrailingPosition);

@@ -38,7 +38,7 @@ public:
 
 private:
     QWidget* buildCard();
-    QWidget* fieldLabel(const QString& text);
+    QLabel* fieldLabel(const QString& text);
     QLineEdit* field(const QString& objectName, const QString& icon, const QString& hint);
     QLabel* errorLabel(const QString& objectName);
     bool validate();

@@ -1,5 +1,7 @@
 #include "main_counselor_window.h"
 
+#include "widgets/accessibility.h"
+
 #include "services/sync/api_service.h"
 #include "views/cases/ribbon_cases_view.h"
 #include "views/discipline/ribbon_discipline_view.h"
@@ -54,6 +56,7 @@ QString localApiHint()
 MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWidget(parent), _api(api)
 {
     setObjectName(QStringLiteral("mainCounselorWindow"));
+    Accessibility::nameIconButtonsFromTooltips();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("#mainCounselorWindow { background: %1; }").arg(Theme::page.name()));

@@ -1,5 +1,7 @@
 #include "notice_bar.h"
 
+#include "accessibility.h"
+
 #include "widgets/icons.h"
 #include "widgets/spinner.h"
 
@@ -33,6 +35,7 @@ NoticeBar::NoticeBar(QWidget* parent) : QFrame(parent)
     _close = new QPushButton(this);
     _close->setObjectName(QStringLiteral("noticeClose"));
     _close->setIcon(Icons::icon(QStringLiteral("close"), Qt::white, 16));
+    _close->setToolTip(QStringLiteral("Tutup"));
     _close->setFlat(true);
     _close->setFixedSize(24, 24);
     _close->setCursor(Qt::PointingHandCursor);
@@ -97,6 +100,7 @@ void NoticeBar::showNotice(const QString& text, Kind kind, int durationMs, bool 
     raise();
     _hide->start(durationMs);
     update();
+    Accessibility::announce(this, text);
 }
 
 void NoticeBar::showWithAction(const QString& text, Kind kind, const QString& actionText, std::function<void()> action)
@@ -175,6 +179,7 @@ void NoticeBar::showInLine(QLabel* line, const QString& text, Kind kind)
                             .arg(background.alpha()));
     line->setText(text);
     line->show();
+    Accessibility::announce(line, text);
 }
 
 NoticeBar* NoticeBar::nearest(const QWidget* from)

@@ -1,9 +1,9 @@
 #include "profile_gestures.h"
 
+#include "row_actions.h"
+
 #include <QAbstractItemView>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -49,21 +49,6 @@ protected:
             }
             return false;
         }
-        if (event->type() == QEvent::ContextMenu && _options.contextMenu) {
-            const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
-            const QModelIndex index = _view->indexAt(menuEvent->pos());
-            if (!index.isValid() || !hasProfile(index))
-                return false;
-            _view->setCurrentIndex(index);
-            const QPersistentModelIndex row(index);
-            QPointer<QAbstractItemView> view(_view);
-            auto open = _open;
-            showMenu(_view, menuEvent->globalPos(), [view, row, open] {
-                if (view && row.isValid())
-                    open(row);
-            });
-            return true;
-        }
         return false;
     }
 
@@ -80,6 +65,8 @@ private:
 
 void attach(QAbstractItemView* view, Open open, Options options)
 {
+    if (options.contextMenu)
+        RowActions::addProfileEntry(view, open, options.hasProfile);
     new Watcher(view, std::move(open), std::move(options));
 }
 
@@ -87,18 +74,6 @@ bool isOpenKey(const QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     return enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
-}
-
-QMenu* showMenu(QWidget* parent, const QPoint& globalPos, std::function<void()> open)
-{
-    auto* menu = new QMenu(parent);
-    menu->setObjectName(QStringLiteral("profileContextMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* action = menu->addAction(QStringLiteral("Profil Siswa"));
-    action->setObjectName(QStringLiteral("profileContextAction"));
-    QObject::connect(action, &QAction::triggered, parent, [open = std::move(open)] { open(); });
-    menu->popup(globalPos);
-    return menu;
 }
 
 } // namespace ProfileGestures

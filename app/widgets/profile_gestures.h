@@ -7,14 +7,13 @@
 
 class QAbstractItemView;
 class QKeyEvent;
-class QMenu;
 class QWidget;
 
 // Opening a student's profile from the rows or cards of a list, the same way in every view:
 // - Ctrl+Return (or Ctrl+Enter) on the focused list opens the profile of its current row (the first row
 //   when none is current yet);
 // - a double click on a row opens it, where the view leaves double clicks to it;
-// - the right-click menu of a row offers "Profil Siswa".
+// - the row menu (right click, context-menu key, Shift+F10; see RowActions) ends with "Profil Siswa".
 // The view says what opening a row means (it hands the row's record to ProfileRequests).
 namespace ProfileGestures {
 
@@ -37,9 +36,5 @@ void attach(QAbstractItemView* view, Open open, Options options = {});
 
 // Ctrl+Return or Ctrl+Enter.
 bool isOpenKey(const QKeyEvent* event);
-
-// The right-click menu with its one entry "Profil Siswa" (object name "profileContextMenu"), shown at a
-// global position; it deletes itself when closed.
-QMenu* showMenu(QWidget* parent, const QPoint& globalPos, std::function<void()> open);
 
 } // namespace ProfileGestures

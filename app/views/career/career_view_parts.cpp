@@ -126,6 +126,13 @@ void AssessmentRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& optio
     p->restore();
 }
 
+QString AssessmentRowDelegate::describe(const QModelIndex& index, bool vak)
+{
+    const Json& r = static_cast<const JsonListModel*>(index.model())->record(index.row());
+    return QStringList{recordName(r), vak ? vakSubtitle(r) : riasecSubtitle(r), vak ? vakTag(r) : riasecTag(r)}
+        .join(QStringLiteral(", "));
+}
+
 InfoCard::InfoCard(const QString& objectName, const QColor& accent, const QString& badge, bool badgeIsIcon,
                    const QString& title, const QString& description, QWidget* parent)
     : QWidget(parent), _accent(accent), _badge(badge), _badgeIsIcon(badgeIsIcon), _title(title), _description(description)

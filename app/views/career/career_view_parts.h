@@ -24,6 +24,8 @@ public:
     AssessmentRowDelegate(bool vak, QObject* parent);
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The row's texts on one line (name, class line, result), as a screen reader reads it.
+    static QString describe(const QModelIndex& index, bool vak);
 
 private:
     bool _vak;

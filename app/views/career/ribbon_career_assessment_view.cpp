@@ -9,6 +9,7 @@
 #include "widgets/icons.h"
 #include "widgets/json_list_model.h"
 #include "widgets/profile_gestures.h"
+#include "widgets/row_actions.h"
 #include "widgets/spinner.h"
 
 #include <algorithm>
@@ -211,10 +212,13 @@ QWidget* RibbonCareerAssessmentView::buildListPanel(bool vak)
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setStyleSheet(QStringLiteral("QListView { background: white; border: none; }"));
-    // A double click on a row or Ctrl+Return opens the profile of the assessed student.
-    ProfileGestures::attach(list, [model](const QModelIndex& index) {
-        ProfileRequests::openRecord(model->record(index.row()));
-    });
+    // A double click on a row, Enter or Ctrl+Return opens the profile of the assessed student.
+    const auto openProfile = [model](const QModelIndex& index) { ProfileRequests::openRecord(model->record(index.row())); };
+    RowActions::attach(list, {.activate = openProfile,
+                              .describe = [vak](const QModelIndex& index) {
+                                  return AssessmentRowDelegate::describe(index, vak);
+                              }});
+    ProfileGestures::attach(list, openProfile);
 
     auto* empty = new QWidget(panel);
     empty->setObjectName(vak ? QStringLiteral("vakEmpty") : QStringLiteral("riasecEmpty"));

@@ -1,5 +1,7 @@
 #include "case_list_model.h"
 
+#include "widgets/row_actions.h"
+
 #include "case_detail_pane.h"
 #include "widgets/icons.h"
 
@@ -240,6 +242,7 @@ void CaseRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
                  QString::number(c->sessionsCount) + QStringLiteral(" Sesi Layanan"));
     iconText(*p, x, y, lineRight, QStringLiteral("badge"), c->counselorName);
     p->restore();
+    RowActions::paintFocusFrame(p, option, r.adjusted(2, 2, -2, -2), 6);
 }
 
 bool CaseRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,

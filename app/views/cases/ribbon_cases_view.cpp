@@ -7,6 +7,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/profile_gestures.h"
+#include "widgets/row_actions.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -197,6 +198,33 @@ QWidget* RibbonCasesView::buildListPane()
         if (const CounselingCaseModel* c = _model->caseAt(row))
             openNewSessionDialog(*c);
     });
+    // Enter opens the current row's case; the row menu offers "Tambah Sesi Konseling" and the profile.
+    RowActions::attach(_list, {.actions =
+                                   [](const QModelIndex&) {
+                                       return QList<RowAction>{{QStringLiteral("addSession"),
+                                                                QStringLiteral("Tambah Sesi Konseling")}};
+                                   },
+                               .run =
+                                   [this](const QModelIndex& index, const QString&) {
+                                       if (const CounselingCaseModel* c = _model->caseAt(index.row()))
+                                           openNewSessionDialog(*c);
+                                   },
+                               .activate = [this](const QModelIndex& index) { _state->selectRow(index.row()); },
+                               .describe = [this](const QModelIndex& index) {
+                                   const CounselingCaseModel* c = _model->caseAt(index.row());
+                                   return c ? QStringLiteral("%1, %2, %3, %4, %5 Sesi Layanan")
+                                                  .arg(c->studentName, c->studentClass, c->caseTitle,
+                                                       CaseRules::statusBadge(c->status).text,
+                                                       QString::number(c->sessionsCount))
+                                            : QString();
+                               }});
+    RowActions::addProfileEntry(
+        _list,
+        [this](const QModelIndex& index) {
+            _state->selectRow(index.row());
+            openSelectedProfile();
+        },
+        {});
     return pane;
 }
 
@@ -242,6 +270,9 @@ void RibbonCasesView::render()
         if (row >= 0)
             _list->scrollTo(_model->index(row, 0));
     }
+    // The chosen case is the list's current row: the row menu keys and a screen reader start there.
+    if (const int row = _state->selectedVisibleRow(); row >= 0 && _list->currentIndex().row() != row)
+        _list->selectionModel()->setCurrentIndex(_model->index(row, 0), QItemSelectionModel::NoUpdate);
     _detail->show();
 }
 

@@ -11,6 +11,7 @@
 #include "views/profile/profile_requests.h"
 #include "widgets/icons.h"
 #include "widgets/profile_gestures.h"
+#include "widgets/row_actions.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -239,8 +240,27 @@ QWidget* RibbonDisciplineView::buildRadarPage()
     // Reached with Tab (a click on a card does not take the focus from the search field); Enter opens
     // the point history of the current card.
     _radarList->setFocusPolicy(Qt::TabFocus);
-    _radarList->installEventFilter(this);
     _radarList->viewport()->installEventFilter(this);
+    // Enter opens the current card's point history; the row menu offers the card's buttons.
+    RowActions::attach(_radarList,
+                       {.actions =
+                            [](const QModelIndex&) {
+                                QList<RowAction> actions;
+                                for (int b : {RadarCardDelegate::AddPoint, RadarCardDelegate::AddReward,
+                                              RadarCardDelegate::ParentCall, RadarCardDelegate::NewCase})
+                                    actions.append({QString::number(b), RadarCardDelegate::buttonText(b)});
+                                return actions;
+                            },
+                        .run = [this](const QModelIndex& index,
+                                      const QString& id) { radarButtonClicked(index.row(), id.toInt()); },
+                        .activate = [this](const QModelIndex& index) { openPointHistory(index.row()); },
+                        .describe = [this](const QModelIndex& index) {
+                            const auto* r = _radarModel->row(index.row());
+                            return r ? QStringLiteral("%1, %2, %3 poin, %4")
+                                           .arg(r->name, r->className, QString::number(r->total),
+                                                DisciplineRules::warningLabel(r->level))
+                                     : QString();
+                        }});
     // A click on a card opens its point history: the profile is the card's "Profil" button, Ctrl+Return
     // and the right-click menu.
     ProfileGestures::attach(
@@ -545,18 +565,6 @@ void RibbonDisciplineView::showPointHistory(const QString& name, const QString& 
 
 bool RibbonDisciplineView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == _radarList && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
-            QModelIndex current = _radarList->currentIndex();
-            if (!current.isValid() && _radarModel->rowCount() > 0)
-                current = _radarModel->index(0);
-            if (current.isValid())
-                openPointHistory(current.row());
-            return true;
-        }
-        return QWidget::eventFilter(watched, event);
-    }
     if (watched != _radarList->viewport())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {

@@ -9,14 +9,17 @@
 #include "widgets/brand.h"
 #include "widgets/icons.h"
 #include "widgets/json_list_model.h"
+#include "widgets/row_actions.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -75,6 +78,7 @@ public:
         drawElided(*p, textRect.translated(0, 19), subtitle(r));
         p->drawPixmap(rect.right() - 30, rect.center().y() - 9, Icons::pixmap(QStringLiteral("chevron_right"), _chevron, 18));
         p->restore();
+        RowActions::paintFocusFrame(p, option, rect.adjusted(4, 2, -4, -2), 8);
     }
 
 protected:
@@ -219,19 +223,31 @@ QListView* makeList(QWidget* parent, const QString& objectName, JsonListModel* m
 // ---------------------------------------------------------------------------------------------------------
 
 MetricCard::MetricCard(const QString& objectName, const QString& icon, const QString& label, QWidget* parent)
-    : QWidget(parent), _icon(icon), _label(label), _color(Theme::purple)
+    : QAbstractButton(parent), _icon(icon), _label(label), _color(Theme::purple)
 {
     setObjectName(objectName);
     setMinimumHeight(104);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(_label + QStringLiteral(": ") + figureText());
 }
 
 void MetricCard::setFigure(qint64 value, const QColor& color)
 {
     _value = value;
     _color = color;
+    setAccessibleName(_label + QStringLiteral(": ") + figureText());
     update();
+}
+
+void MetricCard::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 QString MetricCard::figureText() const
@@ -244,7 +260,7 @@ void MetricCard::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -2);
-    p.setPen(QPen(_hover ? _color.lighter(150) : Theme::lightGrey, 1));
+    p.setPen(hasFocus() ? QPen(Theme::blue, 2) : QPen(_hover ? _color.lighter(150) : Theme::lightGrey, 1));
     p.setBrush(Qt::white);
     p.drawRoundedRect(card, 10, 10);
     const QRectF tile(card.left() + 14, card.top() + 14, 38, 38);
@@ -265,12 +281,6 @@ void MetricCard::paintEvent(QPaintEvent*)
     p.setFont(f);
     p.setPen(Theme::grey);
     p.drawText(QRectF(card.left() + 14, card.bottom() - 36, card.width() - 28, 24), Qt::AlignLeft | Qt::AlignVCenter, _label);
-}
-
-void MetricCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
 }
 
 void MetricCard::enterEvent(QEnterEvent*)
@@ -328,16 +338,35 @@ RibbonHomeView::RibbonHomeView(ApiService& api, QWidget* parent) : QWidget(paren
     _casesModel = new RecentCasesModel(this);
     auto* atRiskList = makeList(content, QStringLiteral("atRiskList"), _atRiskModel, new AtRiskDelegate(this));
     auto* casesList = makeList(content, QStringLiteral("recentCasesList"), _casesModel, new RecentCaseDelegate(this));
-    connect(atRiskList, &QListView::clicked, this, [this](const QModelIndex& index) {
+    const auto openAtRisk = [this](const QModelIndex& index) {
         emit navigate(3, textOr(_atRiskModel->record(index.row()), "name", "Siswa"));
-    });
-    connect(casesList, &QListView::clicked, this, [this](const QModelIndex& index) {
+    };
+    const auto openCase = [this](const QModelIndex& index) {
         const Json& record = _casesModel->record(index.row());
         // Only an integer id selects a case; a case without one (missing, text) opens the tab only.
         const Json id = record.value("id", Json());
         const auto number = id.is_number_integer() ? json::wholeNumber(id) : std::nullopt;
         emit navigate(2, number ? QVariant::fromValue<qint64>(*number) : QVariant());
-    });
+    };
+    connect(atRiskList, &QListView::clicked, this, openAtRisk);
+    connect(casesList, &QListView::clicked, this, openCase);
+    // Enter opens the row as a click does.
+    RowActions::attach(atRiskList, {.activate = openAtRisk, .describe = [this](const QModelIndex& index) {
+                                        const Json& r = _atRiskModel->record(index.row());
+                                        return QStringLiteral("%1, Kelas %2, %3 poin")
+                                            .arg(textOr(r, "name", "Siswa"), textOr(r, "class_name", "-"),
+                                                 atRiskBadgeText(r));
+                                    }});
+    RowActions::attach(casesList, {.activate = openCase, .describe = [this](const QModelIndex& index) {
+                                       const Json& r = _casesModel->record(index.row());
+                                       const QString mark = index.data(CaseRules::kStaleMarkRole).toString();
+                                       return QStringList{textOr(r, "case_title", "Kasus Siswa"),
+                                                          textOr(r, "student_name", ""),
+                                                          QStringLiteral("Kelas ") + textOr(r, "student_class", ""),
+                                                          textOr(r, "category", ""), mark}
+                                           .filter(QRegularExpression(QStringLiteral("\\S")))
+                                           .join(QStringLiteral(", "));
+                                   }});
 
     auto* plus = new QPushButton(QStringLiteral("+ Poin"), content);
     plus->setObjectName(QStringLiteral("homeAddPoint"));

@@ -3,6 +3,7 @@
 #include "utils/json_util.h"
 
 #include <QVariant>
+#include <QAbstractButton>
 #include <QWidget>
 
 class ApiService;
@@ -52,19 +53,17 @@ private:
 };
 
 // A figure on a card: icon tile, large number, label and a forward arrow; the whole card is clickable.
-class MetricCard : public QWidget {
+// A button: Tab reaches it, Space or Enter presses it, a screen reader reads its label and figure.
+class MetricCard : public QAbstractButton {
     Q_OBJECT
 public:
     MetricCard(const QString& objectName, const QString& icon, const QString& label, QWidget* parent);
     void setFigure(qint64 value, const QColor& color);
     QString figureText() const;
 
-signals:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

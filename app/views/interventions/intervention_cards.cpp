@@ -1,5 +1,7 @@
 #include "intervention_cards.h"
 
+#include "widgets/row_actions.h"
+
 #include "widgets/icons.h"
 
 #include <algorithm>
@@ -463,6 +465,27 @@ CardListView::CardListView(InterventionListModel* model, QWidget* parent)
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     setSpacing(0);
+    // The keyboard and a screen reader reach the painted buttons through the row menu; Enter shows the
+    // card's whole text, as a double click does.
+    RowActions::attach(this, {.actions =
+                                  [](const QModelIndex& index) {
+                                      QList<RowAction> actions;
+                                      for (const CardButton& b : InterventionCardDelegate::spec(index).buttons)
+                                          actions.append({b.id, b.label});
+                                      return actions;
+                                  },
+                              .run = [this](const QModelIndex& index,
+                                            const QString& id) { emit buttonClicked(index.row(), id); },
+                              .activate = [this](const QModelIndex& index) { openFullText(index.row()); },
+                              .describe = [](const QModelIndex& index) {
+                                  const CardSpec c = InterventionCardDelegate::spec(index);
+                                  QStringList parts{c.title + (c.titleSuffix.isEmpty() ? QString()
+                                                                                       : QLatin1Char(' ') + c.titleSuffix)};
+                                  for (const QString& part : {c.tag, c.pillText, c.meta, c.body, c.reply})
+                                      if (!part.isEmpty())
+                                          parts << part;
+                                  return parts.join(QStringLiteral(", "));
+                              }});
 }
 
 QRect CardListView::buttonRect(int row, const QString& buttonId) const

@@ -1,5 +1,7 @@
 #include "student_profile_panel.h"
 
+#include "widgets/row_actions.h"
+
 #include "student_summary_dialog.h"
 
 #include "services/sync/api_service.h"
@@ -421,11 +423,13 @@ StudentProfilePanel::StudentProfilePanel(ApiService& api, QWidget* parent) : QFr
     _timeline->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _timeline->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _timeline->setSelectionMode(QAbstractItemView::SingleSelection);
-    _timeline->installEventFilter(this);
-    connect(_timeline, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
+    // Enter or a double click opens the record where it lives.
+    const auto open = [this](const QModelIndex& index) {
         if (const Entry* e = _model->entryAt(index.row()))
             emit entryActivated(*e);
-    });
+    };
+    connect(_timeline, &QListView::doubleClicked, this, open);
+    RowActions::attach(_timeline, {.activate = open});
     historyLayout->addWidget(_timeline, 1);
     _empty = new QLabel(history);
     _empty->setObjectName(QStringLiteral("profileEmpty"));
@@ -591,17 +595,4 @@ void StudentProfilePanel::keyPressEvent(QKeyEvent* event)
         return;
     }
     QFrame::keyPressEvent(event);
-}
-
-bool StudentProfilePanel::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == _timeline && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (const Entry* e = _model->entryAt(_timeline->currentIndex().row()))
-                emit entryActivated(*e);
-            return true;
-        }
-    }
-    return QFrame::eventFilter(watched, event);
 }

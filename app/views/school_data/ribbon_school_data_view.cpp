@@ -6,6 +6,7 @@
 #include "views/profile/profile_requests.h"
 #include "widgets/icons.h"
 #include "widgets/profile_gestures.h"
+#include "widgets/row_actions.h"
 
 #include <QButtonGroup>
 #include <QAbstractItemView>
@@ -446,13 +447,31 @@ QWidget* RibbonSchoolDataView::buildStudentsPage()
     _studentList->setItemDelegate(_studentDelegate);
     _studentDelegate->attach(_studentList);
     _studentDelegate->setOnAction([this](int row, StudentRowDelegate::Action a) { studentAction(row, int(a)); });
-    // A double click on a row (away from its buttons) or Ctrl+Return opens the student's profile.
+    // A double click on a row (away from its buttons), Enter or Ctrl+Return opens the student's profile; the
+    // row menu offers the row's three buttons and the profile.
+    const auto openProfile = [this](const QModelIndex& index) {
+        if (const SchoolData::StudentRow* row = _studentModel->row(index.row()))
+            ProfileRequests::openStudent(row->record);
+    };
+    RowActions::attach(_studentList,
+                       {.actions =
+                            [](const QModelIndex&) {
+                                QList<RowAction> actions;
+                                for (int a = 0; a < StudentRowDelegate::kActionCount; ++a)
+                                    actions.append({QString::number(a),
+                                                    StudentRowDelegate::actionText(StudentRowDelegate::Action(a))});
+                                return actions;
+                            },
+                        .run = [this](const QModelIndex& index,
+                                      const QString& id) { studentAction(index.row(), id.toInt()); },
+                        .activate = openProfile,
+                        .describe = [this](const QModelIndex& index) {
+                            const SchoolData::StudentRow* row = _studentModel->row(index.row());
+                            return row ? QStringLiteral("%1, %2, NIS %3").arg(row->name, row->className, row->nis)
+                                       : QString();
+                        }});
     ProfileGestures::attach(
-        _studentList,
-        [this](const QModelIndex& index) {
-            if (const SchoolData::StudentRow* row = _studentModel->row(index.row()))
-                ProfileRequests::openStudent(row->record);
-        },
+        _studentList, openProfile,
         {.doubleClickAt = [this](const QModelIndex& index, const QPoint& pos) {
             const QRect rowRect = _studentList->visualRect(index);
             for (int a = 0; a < StudentRowDelegate::kActionCount; ++a)

@@ -98,6 +98,11 @@ QSize StudentRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInde
     return {600, kStudentRowHeight};
 }
 
+QString StudentRowDelegate::actionText(Action action)
+{
+    return QString::fromLatin1(lookOf(action).text);
+}
+
 QRect StudentRowDelegate::buttonRect(const QRect& rowRect, Action action) const
 {
     const QFontMetrics fm(_buttonFont);

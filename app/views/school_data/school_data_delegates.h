@@ -29,6 +29,8 @@ public:
     void setOnAction(std::function<void(int row, Action action)> onAction) { _onAction = std::move(onAction); }
     // Follows the mouse over the view's rows for the hover tint and cursor of the buttons.
     void attach(QAbstractItemView* view);
+    // The text painted on a button.
+    static QString actionText(Action action);
     // Where a button of a row stands, in viewport coordinates.
     QRect buttonRect(const QRect& rowRect, Action action) const;
 

@@ -676,6 +676,46 @@ private slots:
         QCOMPARE(store->pendingQueue().back()["entity_type"], Json("session"));
     }
 
+    // "Tambah Sesi Konseling" and the profile of a row by the keyboard, and the rows for a screen reader.
+    void rowCommandsByKeyboard()
+    {
+        seed();
+        start();
+        auto* view = openCases();
+        ProfileRequestSpy profiles;
+        QListView* list = view->list();
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(view->state().selectedCase()->id, qint64(2));
+        QCOMPARE(runFromRowMenu(list, "Tambah Sesi Konseling"), QStringList({"Tambah Sesi Konseling", "Profil Siswa"}));
+        auto* dialog = openDialog<NewSessionDialog>("newSessionDialog");
+        QVERIFY(dialog);
+        QCOMPARE(find<QLabel>(dialog, "newSessionStudent")->text(), QString("Budi Santoso (8B)"));
+        QTest::keyClicks(find<QPlainTextEdit>(dialog, "newSessionNotes"), "Dibahas lewat papan ketik.");
+        QTest::mouseClick(find<QPushButton>(dialog, "newSessionSave"), Qt::LeftButton);
+        QTRY_COMPARE(caseById(Json(2))["sessions"].size(), size_t(1));
+        QCOMPARE(caseById(Json(2))["sessions"][0]["session_notes"], Json("Dibahas lewat papan ketik."));
+
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(view->state().selectedCase()->id, qint64(1));
+        QVERIFY(!runFromRowMenu(list, "Profil Siswa").isEmpty());
+        QTRY_COMPARE(profiles.keys(), QStringList{"501|Ani Lestari|7A"});
+
+        // Enter on a row with none chosen opens that row's case.
+        QTest::keyClick(list, Qt::Key_Escape);
+        QVERIFY(!view->detailPane()->isVisible());
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(view->detailPane()->isVisible());
+
+        const AccessibleRow row = accessibleRow(list, 1);
+        QCOMPARE(row.role, QAccessible::ListItem);
+        QVERIFY2(row.name.startsWith("Budi Santoso, 8B, Konflik Teman"), qPrintable(row.name));
+        QVERIFY(row.actions.contains("Tambah Sesi Konseling") && row.actions.contains("Profil Siswa"));
+    }
+
     void formulationDialog()
     {
         seed();

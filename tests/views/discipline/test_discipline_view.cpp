@@ -448,6 +448,11 @@ private slots:
                                                             << "reward";
         QTest::newRow("weight abc records 10") << int(RadarCardDelegate::AddPoint) << "abc" << qint64(65)
                                                << "Poin pelanggaran berhasil dicatat ke Buku Saku!" << "violation";
+        // The same buttons from the card's menu, reached by the keyboard alone.
+        QTest::newRow("+ Poin by keys") << int(RadarCardDelegate::AddPoint) << "20" << qint64(75)
+                                        << "Poin pelanggaran berhasil dicatat ke Buku Saku!" << "violation";
+        QTest::newRow("+ Reward by keys") << int(RadarCardDelegate::AddReward) << "30" << qint64(25)
+                                          << "Poin penghargaan berhasil diberikan kepada siswa!" << "reward";
     }
     void savingFromARadarCard()
     {
@@ -458,7 +463,24 @@ private slots:
         QFETCH(QString, type);
         startWithSchool();
         click(find<QToolButton>(window, "ribbonTab3"));
-        clickCardButton(1, button); // Budi Santoso, 55
+        if (QString(QTest::currentDataTag()).endsWith("by keys")) {
+            host->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(host.get()));
+            auto* search = find<QLineEdit>(view(), "radarSearch");
+            click(search);
+            QTRY_VERIFY(search->hasFocus());
+            QTest::keyClick(search, Qt::Key_Tab);
+            QListView* list = view()->radarList();
+            QTRY_VERIFY(list->hasFocus()); // the first card is current when the list takes the focus
+            QTest::keyClick(list, Qt::Key_Down);
+            QCOMPARE(list->currentIndex().row(), 1);
+            QCOMPARE(runFromRowMenu(list, RadarCardDelegate::buttonText(button)),
+                     QStringList({"+ Poin", "+ Reward", "Buat SP", "Kasus BK", "Profil Siswa"}));
+            const QString read = accessibleRow(list, 1).name;
+            QVERIFY2(read.startsWith("Budi Santoso, 8B, 55 poin, "), qPrintable(read));
+        } else {
+            clickCardButton(1, button); // Budi Santoso, 55
+        }
         QVERIFY(dialog());
         QCOMPARE(dialog()->isReward(), type == "reward");
         QCOMPARE(dialog()->picker()->nameEdit()->text(), QString("Budi Santoso"));

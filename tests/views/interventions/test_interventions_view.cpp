@@ -261,6 +261,54 @@ private slots:
         }
     }
 
+    // The cards' painted buttons by the keyboard and for a screen reader: the arrow keys move the current
+    // card, Shift+F10 opens the menu of its buttons, Enter shows its whole text.
+    void cardCommandsByKeyboard()
+    {
+        start(school());
+        showTab();
+        CardListView* list = view()->list(0);
+        list->setFocus(Qt::TabFocusReason); // the first card is current when the list takes the focus
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 2);
+        QCOMPARE(runFromRowMenu(list, "Terima & Disposisi"),
+                 QStringList({"Profil", "Terima & Disposisi", "Buka Kasus Siswa"}));
+        QTRY_COMPARE(text(*findById(savedFile("referrals"), 3), "status"), QString("accepted"));
+        QCOMPARE(text(*findById(savedFile("referrals"), 1), "status"), QString("pending"));
+        // A handled referral offers no "Terima & Disposisi".
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QCOMPARE(runFromRowMenu(list, "Buka Kasus Siswa"), QStringList({"Profil", "Buka Kasus Siswa"}));
+        QTRY_COMPARE(cases.opened.size(), size_t(1));
+        QCOMPARE(cases.opened[0].studentName, QString("Budi Santoso"));
+
+        // Enter shows the current card's whole text.
+        showTab();
+        QTest::qWait(50); // the tab reloads its cards when shown
+        list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 2);
+        QTest::keyClick(list, Qt::Key_Return);
+        QDialog* full = nullptr;
+        QTRY_VERIFY((full = window()->findChild<QDialog*>("cardFullTextDialog")) && full->isVisible());
+        const QString shownText = full->findChild<QPlainTextEdit*>("cardFullText")->toPlainText();
+        QVERIFY2(shownText.contains("Kedapatan menyontek"), qPrintable(shownText));
+        QTest::keyClick(full, Qt::Key_Escape);
+        QTRY_VERIFY(!window()->findChild<QDialog*>("cardFullTextDialog"));
+
+        // A screen reader meets each card as a list item named by its texts, with the buttons as actions.
+        const AccessibleRow first = accessibleRow(list, 0);
+        QCOMPARE(first.role, QAccessible::ListItem);
+        QVERIFY2(first.name.startsWith("Ani Lestari") && first.name.contains("Tiga hari tidak masuk"),
+                 qPrintable(first.name));
+        QVERIFY(first.actions.contains("Terima & Disposisi"));
+        QVERIFY(doAccessibleAction(list, 0, "Terima & Disposisi"));
+        QTRY_COMPARE(text(*findById(savedFile("referrals"), 1), "status"), QString("accepted"));
+        QVERIFY(!accessibleRow(list, 0).actions.contains("Terima & Disposisi"));
+    }
+
     void referralsFilterAcceptAndOpenCase()
     {
         start(school());

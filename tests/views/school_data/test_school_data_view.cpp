@@ -229,12 +229,19 @@ private slots:
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("className");
-        QTest::newRow("Kasus BK") << 0 << int(StudentRowDelegate::Action::NewCase) << 2 << "Budi Santoso" << "7A";
-        QTest::newRow("+ Poin") << 1 << int(StudentRowDelegate::Action::NewViolation) << 3 << "Siti Aminah" << "7A";
-        QTest::newRow("Panggil Ortu") << 2 << int(StudentRowDelegate::Action::NewParentCall) << 4 << "Ahmad Budiman" << "8B";
-        QTest::newRow("long name, no class")
-            << 3 << int(StudentRowDelegate::Action::NewCase) << 2
-            << "Raden Ajeng Kartika Dewi Sekar Ayu Ningrum Wulandari Putri" << "Tanpa Kelas";
+        QTest::addColumn<bool>("keyboard"); // the row menu by Shift+F10 instead of a click on the button
+        for (const bool keys : {false, true}) {
+            const char* how = keys ? " (keys)" : "";
+            QTest::addRow("Kasus BK%s", how) << 0 << int(StudentRowDelegate::Action::NewCase) << 2 << "Budi Santoso"
+                                            << "7A" << keys;
+            QTest::addRow("+ Poin%s", how) << 1 << int(StudentRowDelegate::Action::NewViolation) << 3 << "Siti Aminah"
+                                          << "7A" << keys;
+            QTest::addRow("Panggil Ortu%s", how) << 2 << int(StudentRowDelegate::Action::NewParentCall) << 4
+                                                << "Ahmad Budiman" << "8B" << keys;
+            QTest::addRow("long name, no class%s", how)
+                << 3 << int(StudentRowDelegate::Action::NewCase) << 2
+                << "Raden Ajeng Kartika Dewi Sekar Ayu Ningrum Wulandari Putri" << "Tanpa Kelas" << keys;
+        }
     }
     void rowButtonsReachTheWindow()
     {
@@ -243,23 +250,34 @@ private slots:
         QFETCH(int, tab);
         QFETCH(QString, name);
         QFETCH(QString, className);
+        QFETCH(bool, keyboard);
         start();
         openTab();
         pull(smallSchool());
         auto* list = find<QListView>("studentList");
         auto* delegate = qobject_cast<StudentRowDelegate*>(list->itemDelegate());
         QVERIFY(delegate);
-        const QRect rowRect = list->visualRect(list->model()->index(row, 0));
-        QVERIFY(list->viewport()->rect().contains(rowRect));
-        // A click on the row beside the buttons asks for nothing.
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowRect.center() - QPoint(rowRect.width() / 4, 0));
-        QTest::qWait(10);
-        QCOMPARE(window()->selectedTab(), 1);
+        if (keyboard) {
+            list->setFocus(Qt::TabFocusReason); // the first row is current when the list takes the focus
+            for (int i = 0; i < row; ++i)
+                QTest::keyClick(list, Qt::Key_Down);
+            QCOMPARE(list->currentIndex().row(), row);
+            const QString text = StudentRowDelegate::actionText(StudentRowDelegate::Action(action));
+            QCOMPARE(runFromRowMenu(list, text), QStringList({"Kasus BK", "+ Poin", "Panggil Ortu", "Profil Siswa"}));
+            QVERIFY2(accessibleRow(list, row).name.startsWith(name + ", " + className), qPrintable(accessibleRow(list, row).name));
+        } else {
+            const QRect rowRect = list->visualRect(list->model()->index(row, 0));
+            QVERIFY(list->viewport()->rect().contains(rowRect));
+            // A click on the row beside the buttons asks for nothing.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowRect.center() - QPoint(rowRect.width() / 4, 0));
+            QTest::qWait(10);
+            QCOMPARE(window()->selectedTab(), 1);
 
-        const QRect button = delegate->buttonRect(rowRect, StudentRowDelegate::Action(action));
-        QVERIFY(rowRect.contains(button));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
-        QCOMPARE(window()->selectedTab(), tab);
+            const QRect button = delegate->buttonRect(rowRect, StudentRowDelegate::Action(action));
+            QVERIFY(rowRect.contains(button));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
+        }
+        QTRY_COMPARE(window()->selectedTab(), tab);
         const QList<StudentRef>& opened = tab == 2 ? cases.opened : tab == 3 ? discipline.opened : interventions.opened;
         QTRY_COMPARE(opened.size(), 1);
         QCOMPARE(opened[0].studentName, name);
@@ -315,9 +333,9 @@ private slots:
         QTRY_VERIFY(!close->isVisible());
         QTest::mouseClick(host->windowHandle(), Qt::RightButton, {}, list->viewport()->mapTo(host.get(), body(1)));
         QMenu* menu = nullptr;
-        QTRY_VERIFY((menu = host->findChild<QMenu*>("profileContextMenu")) && menu->isVisible());
-        QCOMPARE(menu->actions().size(), 1);
-        QAction* action = menu->actions().first();
+        QTRY_VERIFY((menu = list->findChild<QMenu*>("rowMenu")) && menu->isVisible());
+        QCOMPARE(menu->actions().size(), 4);
+        QAction* action = menu->actions().last();
         QCOMPARE(action->text(), QString("Profil Siswa"));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
         QCOMPARE(spy.keys(), QStringList{"2|Siti Aminah|7A"});
