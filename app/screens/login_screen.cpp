@@ -224,6 +224,7 @@ QWidget* LoginScreen::buildCard()
     auto* eyeAction = _password->addAction(Icons::icon(QStringLiteral("visibility_off"), Theme::grey, 18),
                                            QLineEdit::TrailingPosition);
     eyeAction->setObjectName(QStringLiteral("togglePassword"));
+    eyeAction->setToolTip(QStringLiteral("Tampilkan kata sandi"));
     connect(eyeAction, &QAction::triggered, this, [this, eyeAction] {
         _obscurePassword = !_obscurePassword;
         _password->setEchoMode(_obscurePassword ? QLineEdit::Password : QLineEdit::Normal);

@@ -3,7 +3,10 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QAction>
 #include <QEvent>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QPointer>
 
 namespace Accessibility {
@@ -21,13 +24,17 @@ protected:
         if (type != QEvent::Polish && type != QEvent::ToolTipChange)
             return false;
         auto* button = qobject_cast<QAbstractButton*>(watched);
-        if (!button || !button->text().isEmpty() || button->toolTip().isEmpty())
+        if (!button || !button->text().isEmpty())
             return false;
         // A name set on purpose stays; one taken from an earlier tooltip follows the new one.
         const QString taken = button->property(kTakenName).toString();
         if (!button->accessibleName().isEmpty() && button->accessibleName() != taken)
             return false;
         QString name = button->toolTip();
+        if (name.isEmpty())
+            name = iconInFieldName(button);
+        if (name.isEmpty())
+            return false;
         name.remove(QLatin1Char('&'));
         button->setAccessibleName(name);
         button->setProperty(kTakenName, name);
@@ -35,6 +42,19 @@ protected:
     }
 
 private:
+    // The icons a line edit shows are buttons of their own: its clear button, and icons that only decorate
+    // the field, which are named after the field.
+    static QString iconInFieldName(const QAbstractButton* button)
+    {
+        const auto* edit = qobject_cast<const QLineEdit*>(button->parentWidget());
+        const auto* tool = qobject_cast<const QToolButton*>(button);
+        if (!edit || !tool || !tool->defaultAction())
+            return {};
+        if (tool->defaultAction()->objectName() == QLatin1String("_q_qlineeditclearaction"))
+            return QStringLiteral("Hapus teks");
+        return edit->accessibleName().isEmpty() ? edit->placeholderText() : edit->accessibleName();
+    }
+
     static constexpr char kTakenName[] = "tarvoNameFromTooltip";
 };
 

@@ -13,7 +13,8 @@ namespace Accessibility {
 void announce(QWidget* source, const QString& text);
 
 // Names buttons that show only an icon after their tooltip, now and whenever the tooltip changes, so that
-// a screen reader does not meet a button without a name. Installed once on the application.
+// a screen reader does not meet a button without a name; the icons inside a line edit without a tooltip are
+// named after the field ("Hapus teks" for its clear button). Installed once on the application.
 void nameIconButtonsFromTooltips();
 
 } // namespace Accessibility

@@ -287,6 +287,7 @@ private slots:
         showTab();
         QTest::qWait(50); // the tab reloads its cards when shown
         list->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(list, Qt::Key_PageUp);
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(list->currentIndex().row(), 2);
@@ -306,7 +307,7 @@ private slots:
         QVERIFY(first.actions.contains("Terima & Disposisi"));
         QVERIFY(doAccessibleAction(list, 0, "Terima & Disposisi"));
         QTRY_COMPARE(text(*findById(savedFile("referrals"), 1), "status"), QString("accepted"));
-        QVERIFY(!accessibleRow(list, 0).actions.contains("Terima & Disposisi"));
+        QTRY_VERIFY(!accessibleRow(list, 0).actions.contains("Terima & Disposisi"));
     }
 
     void referralsFilterAcceptAndOpenCase()
