@@ -567,6 +567,13 @@ private slots:
         QCOMPARE(workspace()->selectedTab(), 3);
     }
 
+    void loginScreenButtonsAreNamed()
+    {
+        start(false);
+        const QStringList missing = unnamedButtons(host.get());
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+    }
+
     // What a screen reader meets: no button of any tab without a name, and a notice named by its text (the
     // alert a screen reader speaks reads that name; the alert itself needs a platform with accessibility).
     void screenReaderMeetsNamedButtonsAndHearsNotices()

@@ -340,8 +340,16 @@ Watcher* ensureWatcher(QAbstractItemView* view)
         return true;
     }();
     Q_UNUSED(installed);
-    Watcher* watcher = watcherOf(view);
-    return watcher ? watcher : new Watcher(view);
+    if (Watcher* watcher = watcherOf(view))
+        return watcher;
+    auto* watcher = new Watcher(view);
+    // With assistive technology on, the list may already have been given Qt's own interface while it was
+    // being built; it is let go so that the next query makes ours.
+    if (QAccessible::isActive())
+        if (QAccessibleInterface* earlier = QAccessible::queryAccessibleInterface(view);
+            earlier && !dynamic_cast<ListInterface*>(earlier))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(earlier));
+    return watcher;
 }
 
 } // namespace
