@@ -1,5 +1,6 @@
 #include "intervention_cards.h"
 
+#include "widgets/dialog_keys.h"
 #include "widgets/icons.h"
 
 #include <algorithm>
@@ -568,6 +569,8 @@ QDialog* CardListView::openFullText(int row)
     layout->addWidget(body, 1);
     layout->addLayout(buttons);
     dialog->resize(560, 360);
+    DialogKeys::setMainButton(dialog, close);
+    DialogKeys::capHeight(dialog);
     dialog->open();
     return dialog;
 }
