@@ -101,8 +101,10 @@ ConfirmDialog::ConfirmDialog(const Spec& spec, std::function<void()> onConfirm, 
     layout->addLayout(buttons);
     if (spec.destructive)
         DialogKeys::setSafeButton(this, _cancel);
-    else
+    else {
         DialogKeys::setMainButton(this, _confirm);
+        _confirm->setFocus(Qt::OtherFocusReason);
+    }
 
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_confirm, &QPushButton::clicked, this, [this, onConfirm = std::move(onConfirm)] {

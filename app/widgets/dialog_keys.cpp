@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -98,9 +99,13 @@ void fitHeight(QDialog* dialog, QScrollArea* area)
 {
     noFocusOnBlank(area);
     QWidget* content = area->widget();
-    // A body of wrapped text is as tall as it is at the width it will have.
+    // A body of wrapped text is as tall as it is at the width it will have: the dialog's width less its
+    // margins and, to be safe, a scroll bar.
     const bool fixedWidth = dialog->minimumWidth() == dialog->maximumWidth();
-    const int innerWidth = std::max(0, (fixedWidth ? dialog->maximumWidth() : dialog->sizeHint().width()) - 16);
+    const int width = fixedWidth ? dialog->maximumWidth() : std::max(dialog->minimumWidth(), dialog->sizeHint().width());
+    const QMargins margins = dialog->layout()->contentsMargins();
+    const int innerWidth =
+        std::max(0, width - margins.left() - margins.right() - area->verticalScrollBar()->sizeHint().width());
     const int bodyHeight = content->hasHeightForWidth() ? content->heightForWidth(innerWidth)
                                                         : content->sizeHint().height();
     area->setFixedHeight(0);
@@ -113,7 +118,7 @@ void fitHeight(QDialog* dialog, QScrollArea* area)
     area->setMinimumHeight(shown);
     area->setMaximumHeight(QWIDGETSIZE_MAX);
     dialog->setMaximumHeight(std::max(chrome + kLeastBody, limit));
-    dialog->resize(std::max(dialog->minimumWidth(), dialog->sizeHint().width()), chrome + shown);
+    dialog->resize(fixedWidth ? width : std::max(dialog->minimumWidth(), dialog->sizeHint().width()), chrome + shown);
     dialog->layout()->activate();
 }
 

@@ -453,7 +453,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(api->casesList().size(), size_t(7));
         QCOMPARE(api->casesList()[0]["case_title"], Json("Lewat Enter saja"));
-        QVERIFY(readJson(database).dump().find("Lewat Enter saja") != std::string::npos);
+        QTRY_VERIFY(readBytes(database).contains("Lewat Enter saja"));
     }
 
     // The question before a case is deleted opens on "Batal": Enter keeps the case.

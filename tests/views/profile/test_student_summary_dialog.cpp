@@ -200,6 +200,46 @@ private slots:
         tmp.reset();
     }
 
+    // By keyboard: the dialog opens on the first choice, Tab walks the choices row by row, then the range,
+    // the notes and the buttons; Escape saves nothing; Enter in a date field saves the PDF (the main button,
+    // never "Cetak").
+    void byKeyboard()
+    {
+        start();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(find<QCheckBox>("summaryIdentity")));
+        const QStringList order = {"summaryInterventions", "summaryCases", "summaryAssessments",
+                                   "summaryDiscipline",    "summaryFrom",  "summaryTo",
+                                   "summaryIncludeNotes",  "dialogCancel", "summaryPrint",
+                                   "summarySavePdf"};
+        for (const QString& next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            // A date field's focus is on the text field inside it.
+            QWidget* focus = QApplication::focusWidget();
+            while (focus && (focus->objectName().isEmpty() || focus->objectName().startsWith("qt_")))
+                focus = focus->parentWidget();
+            QCOMPARE(focus ? focus->objectName() : QString(), next);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog);
+        QVERIFY(!QFile::exists(savedPdf()));
+        QCOMPARE(registerEntries().size(), size_t(0));
+
+        QString job;
+        printerChooses(true, &job);
+        dialog = new StudentSummaryDialog(*api, fortyRecords(), window);
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(find<QCheckBox>("summaryIdentity")));
+        for (int i = 0; i < 6; ++i) // to "Sampai"
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(QFile::exists(savedPdf()));
+        QVERIFY(job.isEmpty()); // nothing went to the printer
+        QTRY_COMPARE(registerEntries().size(), size_t(1));
+    }
+
     // Every section ticked, the range from the oldest record to today, the notes left out; with no section
     // ticked nothing can be saved or printed.
     void theChoicesStartSafeAndNeedASection()
