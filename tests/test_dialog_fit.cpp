@@ -116,8 +116,9 @@ private slots:
         layout->setContentsMargins(0, 0, 0, 0);
         root = new TarvoCounselorApp(*api, host.get());
         layout->addWidget(root);
-        host->show();
+        host->showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        QTRY_VERIFY(area.contains(host->frameGeometry()));
         QVERIFY(workspace());
     }
     void cleanup()

@@ -120,6 +120,33 @@ void fitHeight(QDialog* dialog, QScrollArea* area)
     dialog->setMaximumHeight(std::max(chrome + kLeastBody, limit));
     dialog->resize(fixedWidth ? width : std::max(dialog->minimumWidth(), dialog->sizeHint().width()), chrome + shown);
     dialog->layout()->activate();
+    keepOnScreen(dialog);
+}
+
+void keepOnScreen(QWidget* dialog)
+{
+    if (!dialog->isVisible())
+        return; // placed by the dialog itself when it opens
+    const QScreen* screen = screenOf(dialog);
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect inner = dialog->geometry();
+    const QRect outer = dialog->frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    const QRect wanted = inner.marginsAdded(frame);
+    QPoint shift;
+    if (wanted.bottom() > area.bottom())
+        shift.ry() = area.bottom() - wanted.bottom();
+    if (wanted.top() + shift.y() < area.top())
+        shift.ry() = area.top() - wanted.top();
+    if (wanted.right() > area.right())
+        shift.rx() = area.right() - wanted.right();
+    if (wanted.left() + shift.x() < area.left())
+        shift.rx() = area.left() - wanted.left();
+    if (!shift.isNull())
+        dialog->move(dialog->pos() + shift);
 }
 
 void capHeight(QDialog* dialog)
@@ -128,6 +155,7 @@ void capHeight(QDialog* dialog)
     dialog->setMaximumHeight(limit);
     if (dialog->height() > limit)
         dialog->resize(dialog->width(), limit);
+    keepOnScreen(dialog);
 }
 
 } // namespace DialogKeys

@@ -47,4 +47,8 @@ void fitHeight(QDialog* dialog, QScrollArea* area);
 // For a dialog without a scroll area: a dialog taller than the screen is limited to it.
 void capHeight(QDialog* dialog);
 
+// A shown dialog that has grown (a draft letter, a notice line) is moved back inside its screen's available
+// area, so nothing of it hangs below the screen.
+void keepOnScreen(QWidget* dialog);
+
 } // namespace DialogKeys

@@ -323,4 +323,5 @@ void StudentSummaryDialog::showNoticeLine(const QString& text, NoticeBar::Kind k
     // The dialog grows by the line instead of squeezing the choices above it.
     layout()->activate();
     resize(width(), std::max(height(), sizeHint().height()));
+    DialogKeys::keepOnScreen(this);
 }

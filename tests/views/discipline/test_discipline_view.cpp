@@ -602,7 +602,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(!dialog());
         QTRY_COMPARE(api->pendingCount(), 1);
-        QVERIFY(readBytes(database).contains("Terlambat upacara"));
+        QTRY_VERIFY(readBytes(database).contains("Terlambat upacara"));
     }
 
     void recordingWithoutStudentsUsesATimeId()

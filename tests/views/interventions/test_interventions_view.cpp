@@ -580,6 +580,7 @@ private slots:
         QTest::mouseClick(view()->findChild<QPushButton*>("headerNewParentCall"), Qt::LeftButton);
         d = dialog<ParentCallDialog>("parentCallDialog");
         QVERIFY(d);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d->parentEdit()));
         QTest::mouseClick(d->reasonEdit(), Qt::LeftButton);
         QTest::keyClicks(QApplication::focusWidget(), "Sering bolos");
         QTest::mouseClick(d->parentEdit(), Qt::LeftButton);

@@ -207,18 +207,26 @@ private slots:
     {
         start();
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(find<QCheckBox>("summaryIdentity")));
+        // The named field that holds the focus (a date field's focus is on the text field inside it).
+        const auto focused = [] {
+            QWidget* focus = QApplication::focusWidget();
+            while (focus && (focus->objectName().isEmpty() || focus->objectName().startsWith("qt_")))
+                focus = focus->parentWidget();
+            return focus ? focus->objectName() : QString();
+        };
+        // Tab until the focus leaves the field it is in: in a date field Tab first walks day, month and year.
+        const auto tabOn = [&] {
+            const QString from = focused();
+            for (int i = 0; i < 4 && focused() == from; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            return focused();
+        };
         const QStringList order = {"summaryInterventions", "summaryCases", "summaryAssessments",
                                    "summaryDiscipline",    "summaryFrom",  "summaryTo",
                                    "summaryIncludeNotes",  "dialogCancel", "summaryPrint",
                                    "summarySavePdf"};
-        for (const QString& next : order) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            // A date field's focus is on the text field inside it.
-            QWidget* focus = QApplication::focusWidget();
-            while (focus && (focus->objectName().isEmpty() || focus->objectName().startsWith("qt_")))
-                focus = focus->parentWidget();
-            QCOMPARE(focus ? focus->objectName() : QString(), next);
-        }
+        for (const QString& next : order)
+            QCOMPARE(tabOn(), next);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!dialog);
         QVERIFY(!QFile::exists(savedPdf()));
@@ -232,8 +240,9 @@ private slots:
         dialog->activateWindow();
         QApplication::setActiveWindow(dialog);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(find<QCheckBox>("summaryIdentity")));
-        for (int i = 0; i < 6; ++i) // to "Sampai"
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        while (focused() != "summaryTo" && !focused().isEmpty() && focused() != "summarySavePdf")
+            tabOn();
+        QCOMPARE(focused(), QString("summaryTo"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(QFile::exists(savedPdf()));
         QVERIFY(job.isEmpty()); // nothing went to the printer
