@@ -7,6 +7,8 @@
 #include "tarvo_counselor_app.h"
 #include "views/cases/assistant_dialogs.h"
 #include "views/cases/ribbon_cases_view.h"
+#include "views/interventions/intervention_cards.h"
+#include "views/interventions/ribbon_interventions_view.h"
 #include "views/interventions/intervention_dialogs.h"
 #include "views/profile/student_summary_dialog.h"
 #include "views/reports/letter_register_panel.h"
@@ -106,6 +108,11 @@ private slots:
         PulledData p;
         p.students = json::parse(kStudents);
         p.cases = Json::array({json::parse(kCase)});
+        // A summons whose reason is far longer than its card: its whole text opens in a dialog.
+        Json call = json::parse(R"({"id":21,"student_name":"Ani Lestari","class":"7A","call_number":"SP-104/BK/2025",
+            "call_date":"2025-03-10","status":"Dijadwalkan","parent_name":"Ibu Sri"})");
+        call["reason"] = many(QStringLiteral("Alasan"), 60).join('\n').toStdString();
+        p.parentCalls = Json::array({call});
         await(store->savePulledData(p));
         makeService();
         // The window fills the screen's available area, as a maximised window does.
@@ -190,6 +197,13 @@ private slots:
                 "preferred_date":"2026-02-02","preferred_time_slot":"09:00","status":"pending"})");
             auto* d = new AppointmentResponseDialog(AppointmentModel::fromJson(appointment), {}, t->workspace());
             d->open();
+            return openModal();
+        });
+        QTest::newRow("card_full_text") << Opener([](TestDialogFit* t) {
+            auto* view = dynamic_cast<RibbonInterventionsView*>(t->view<InterventionsViewHandle>(4));
+            view->refreshReferrals();
+            QCoreApplication::processEvents();
+            view->list(2)->openFullText(0);
             return openModal();
         });
         QTest::newRow("assessment") << Opener([](TestDialogFit* t) {
