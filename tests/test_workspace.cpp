@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -482,6 +483,51 @@ private slots:
         QVERIFY(!panel->findChild<ConfirmDialog*>("restoreBackupDialog"));
         QTRY_VERIFY(import->isEnabled());
         QCOMPARE(api->casesList().size(), size_t(2));
+    }
+
+    // The settings dialog by keyboard: it opens on the address; a click on a preset chip fills the field and
+    // leaves the caret in it; Escape keeps the address the service had; Enter in the field saves it and syncs.
+    void settingsDialogByKeyboard()
+    {
+        start(true);
+        const QString before = api->apiUrl();
+        workspace()->_openSettingsDialog();
+        QPointer<QDialog> dialog = find<QDialog>(workspace(), "settingsDialog");
+        QVERIFY(dialog);
+        auto* address = find<QLineEdit>(dialog, "settingsAddress");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(address));
+        QTest::mouseClick(find<QPushButton>(dialog, "settingsPreset1"), Qt::LeftButton);
+        QCOMPARE(address->text(), QString(ApiService::kLocalApiUrl));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(address));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(api->apiUrl(), before);
+
+        workspace()->_openSettingsDialog();
+        dialog = find<QDialog>(workspace(), "settingsDialog");
+        QVERIFY(dialog);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(find<QLineEdit>(dialog, "settingsAddress")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), server->apiUrl());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(api->apiUrl(), server->apiUrl());
+        QTRY_VERIFY(!server->requestsTo("/counseling/desktop/sync-pull").isEmpty());
+    }
+
+    // The question before the local data are wiped opens on "Batal": Enter keeps every record.
+    void clearingQuestionEnterKeepsTheData()
+    {
+        start(true);
+        await(api->createCase("Pribadi", "d", "7A", 1, "Ani", "t"));
+        workspace()->_handleClearLocalDatabase();
+        QPointer<ConfirmDialog> dialog = find<ConfirmDialog>(workspace(), "clearDatabaseDialog");
+        QVERIFY(dialog);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->cancelButton()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        QTest::qWait(50);
+        QCOMPARE(api->casesList().size(), size_t(1));
     }
 
     void clearingKeepsTheSession()

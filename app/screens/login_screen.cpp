@@ -443,6 +443,7 @@ void LoginScreen::confirmWipe()
                       .arg(kOnline),
                   QString(), QStringLiteral("Lanjutkan?")};
     spec.confirmText = QStringLiteral("Ya, Bersihkan");
+    spec.destructive = true;
     spec.confirmColor = Theme::red;
     ConfirmDialog::ask(spec, [this] { wipe(); }, this);
 }

@@ -15,6 +15,7 @@
 #include "views/profile/quick_open_box.h"
 #include "views/profile/student_profile_panel.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/icons.h"
 #include "widgets/office_ribbon_bar.h"
 
@@ -29,6 +30,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -638,6 +640,7 @@ void MainCounselorWindow::_handleClearLocalDatabase()
                   QString(),
                   QStringLiteral("Apakah Anda yakin ingin membersihkan data lokal sekarang?")};
     spec.confirmText = QStringLiteral("Ya, Bersihkan Database Lokal");
+    spec.destructive = true;
     spec.confirmIcon = QStringLiteral("delete");
     spec.confirmColor = Theme::red;
     ConfirmDialog::ask(spec, [this] { clearDatabase(); }, this);
@@ -677,21 +680,37 @@ void MainCounselorWindow::_openSettingsDialog()
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
 
-    auto* address = new QLineEdit(_api.apiUrl(), dialog);
+    // The fields and the backups scroll between the title and the buttons on a short screen.
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setObjectName(QStringLiteral("settingsBody"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, #settingsBodyContent { background: white; }"));
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("settingsBodyContent"));
+    auto* fields = new QVBoxLayout(content);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(12);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+
+    auto* address = new QLineEdit(_api.apiUrl(), content);
     address->setObjectName(QStringLiteral("settingsAddress"));
     address->setPlaceholderText(localApiHint());
     address->setMinimumHeight(34);
 
     auto* captionRow = new QHBoxLayout();
-    auto* caption = new QLabel(QStringLiteral("Alamat URL Backend Tarvo (SaaS):"), dialog);
+    auto* caption = new QLabel(QStringLiteral("Alamat URL Backend Tarvo (SaaS):"), content);
     caption->setStyleSheet(QStringLiteral("font-weight: 600;"));
     captionRow->addWidget(caption, 1);
     const std::pair<QString, QString> presets[] = {
         {QStringLiteral("(a) Online"), QString::fromLatin1(ApiService::kOnlineApiUrl)},
         {QStringLiteral("(b) Offline"), QString::fromLatin1(ApiService::kLocalApiUrl)}};
     int n = 0;
+    QList<QWidget*> chips;
     for (const auto& [label, url] : presets) {
-        auto* chip = new QPushButton(label, dialog);
+        auto* chip = new QPushButton(label, content);
         chip->setObjectName(QStringLiteral("settingsPreset%1").arg(n++));
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(QStringLiteral("QPushButton { background: #F3E8FF; color: %1; border: 1px solid #E9D5FF;"
@@ -700,12 +719,15 @@ void MainCounselorWindow::_openSettingsDialog()
                                 .arg(Theme::purple.name()));
         const QString target = url;
         connect(chip, &QPushButton::clicked, address, [address, target] { address->setText(target); });
+        // A chip fills the field without taking the caret from it; Enter in the field still saves.
+        DialogKeys::keepFocusOnClick(chip);
+        chips << chip;
         captionRow->addWidget(chip);
     }
-    layout->addLayout(captionRow);
-    layout->addWidget(address);
+    fields->addLayout(captionRow);
+    fields->addWidget(address);
 
-    auto* info = new QLabel(dialog);
+    auto* info = new QLabel(content);
     info->setTextFormat(Qt::PlainText);
     info->setObjectName(QStringLiteral("settingsInfo"));
     QStringList lines = {QStringLiteral("Akun Konselor: ") + _api.counselorName(),
@@ -716,10 +738,10 @@ void MainCounselorWindow::_openSettingsDialog()
     info->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 6px; padding: 10px;"
                                        " color: #334155;")
                             .arg(Theme::page.name(), Theme::lightGrey.name()));
-    layout->addWidget(info);
+    fields->addWidget(info);
 
-    auto* backups = new BackupPanel(_api, dialog);
-    layout->addWidget(backups);
+    auto* backups = new BackupPanel(_api, content);
+    fields->addWidget(backups);
     connect(backups, &BackupPanel::notice, this, [this](const QString& text, bool success) {
         showNotice(text, success ? NoticeBar::Kind::Success : NoticeBar::Kind::Failure, 4000);
     });
@@ -745,6 +767,19 @@ void MainCounselorWindow::_openSettingsDialog()
     buttons->addWidget(close);
     buttons->addWidget(save);
     layout->addLayout(buttons);
+
+    DialogKeys::setMainButton(dialog, save);
+    // The chips sit above the field, the backups below it, then the buttons.
+    QList<QWidget*> order = chips;
+    order << address << backups->findChild<QWidget*>(QStringLiteral("backupList"));
+    for (const char* name : {"backupNow", "backupRestore", "backupExport", "backupImport"})
+        order << backups->findChild<QWidget*>(QString::fromLatin1(name));
+    order << clear << close << save;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        if (order[i - 1] && order[i])
+            QWidget::setTabOrder(order[i - 1], order[i]);
+    address->setFocus(Qt::OtherFocusReason);
+    DialogKeys::fitHeight(dialog, scroll);
 
     connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(clear, &QPushButton::clicked, this, [this, dialog] {

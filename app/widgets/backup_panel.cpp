@@ -283,6 +283,7 @@ void BackupPanel::askRestore(const LocalBackups::Info& info)
                   QString(),
                   uploadLine(unsent, info.pending)};
     spec.confirmText = QStringLiteral("Ya, Pulihkan");
+    spec.destructive = true;
     spec.confirmIcon = QStringLiteral("restore");
     spec.confirmColor = Theme::red;
     // A choice only when something is queued now; otherwise the copy's queue comes back in any case.

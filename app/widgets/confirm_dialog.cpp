@@ -1,10 +1,12 @@
 #include "confirm_dialog.h"
 
+#include "widgets/dialog_keys.h"
 #include "widgets/icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace DialogStyle {
@@ -69,7 +71,20 @@ ConfirmDialog::ConfirmDialog(const Spec& spec, std::function<void()> onConfirm, 
     body->setMaximumWidth(520);
     body->setStyleSheet(QStringLiteral("font-size: 13px; line-height: 140%;"));
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(body);
+    // A long text (the parts of a document that do not fit, a long title) scrolls; the buttons stay in view.
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("dialogBodyArea"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
+    auto* bodyBox = new QWidget(_scroll);
+    auto* bodyLayout = new QVBoxLayout(bodyBox);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    body->setParent(bodyBox);
+    bodyLayout->addWidget(body);
+    _scroll->setWidget(bodyBox);
+    layout->addWidget(_scroll, 1);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
@@ -81,10 +96,15 @@ ConfirmDialog::ConfirmDialog(const Spec& spec, std::function<void()> onConfirm, 
     _confirm->setStyleSheet(DialogStyle::filledButton(spec.confirmColor));
     if (!spec.confirmIcon.isEmpty())
         _confirm->setIcon(Icons::icon(spec.confirmIcon, Qt::white, 16));
-    _confirm->setDefault(true);
     buttons->addWidget(_cancel);
     buttons->addWidget(_confirm);
     layout->addLayout(buttons);
+    if (spec.destructive)
+        DialogKeys::setSafeButton(this, _cancel);
+    else {
+        DialogKeys::setMainButton(this, _confirm);
+        _confirm->setFocus(Qt::OtherFocusReason);
+    }
 
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_confirm, &QPushButton::clicked, this, [this, onConfirm = std::move(onConfirm)] {
@@ -98,6 +118,15 @@ void ConfirmDialog::addOption(QWidget* option)
 {
     auto* box = static_cast<QVBoxLayout*>(layout());
     box->insertWidget(box->count() - 1, option);
+}
+
+void ConfirmDialog::setVisible(bool visible)
+{
+    if (visible && !_fitted) {
+        _fitted = true;
+        DialogKeys::fitHeight(this, _scroll);
+    }
+    QDialog::setVisible(visible);
 }
 
 ConfirmDialog* ConfirmDialog::ask(const Spec& spec, std::function<void()> onConfirm, QWidget* parent)

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QPushButton;
+class QScrollArea;
 
 // A modal question with a title symbol, lines of text and two buttons. It closes itself before its action
 // runs. Opened with open(), so no nested event loop runs; tests find it by object name.
@@ -23,6 +24,8 @@ public:
         QString confirmText;
         QString confirmIcon; // optional
         QColor confirmColor;
+        // The action destroys or replaces data: the dialog opens on "Batal", and Enter cancels.
+        bool destructive = false;
     };
 
     ConfirmDialog(const Spec& spec, std::function<void()> onConfirm, QWidget* parent);
@@ -35,7 +38,12 @@ public:
     // Shows the dialog window-modal and deletes it when closed.
     static ConfirmDialog* ask(const Spec& spec, std::function<void()> onConfirm, QWidget* parent);
 
+    // Fits the text to the screen (it scrolls when longer) as the dialog opens.
+    void setVisible(bool visible) override;
+
 private:
+    QScrollArea* _scroll;
+    bool _fitted = false;
     QPushButton* _confirm;
     QPushButton* _cancel;
 };

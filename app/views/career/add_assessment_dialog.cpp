@@ -5,6 +5,7 @@
 #include "assessment_panels.h"
 #include "ribbon_career_view_state.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/icons.h"
 
 #include <QButtonGroup>
@@ -18,6 +19,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 void StudentLabelModel::setStudents(const Json& students)
 {
@@ -75,7 +78,9 @@ AddAssessmentDialog::AddAssessmentDialog(ApiService& api, std::shared_ptr<const 
     setObjectName(QStringLiteral("addAssessmentDialog"));
     setWindowTitle(QStringLiteral("Asesmen Diagnostik Terpadu (Deteksi Otomatis)"));
     setStyleSheet(DialogStyle::dialogSheet());
-    setFixedSize(kWidth, kHeight);
+    setFixedWidth(kWidth);
+    // As tall as the questionnaires want, or the screen's height where that is less: the questions scroll.
+    setFixedHeight(std::min(kHeight, DialogKeys::availableHeight(parent ? parent : this)));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(10);
@@ -133,6 +138,12 @@ AddAssessmentDialog::AddAssessmentDialog(ApiService& api, std::shared_ptr<const 
     buttons->addWidget(cancel);
     buttons->addWidget(_save);
     layout->addLayout(buttons);
+
+    DialogKeys::setMainButton(this, _save);
+    DialogKeys::keepFocusOnClick(reset);
+    for (QAbstractButton* mode : _modes->buttons())
+        DialogKeys::keepFocusOnClick(mode);
+    _studentBox->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* AddAssessmentDialog::buildTitle()

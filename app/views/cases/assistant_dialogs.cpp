@@ -4,6 +4,7 @@
 #include "services/sync/api_service.h"
 #include "ribbon_cases_view_state.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/icons.h"
 #include "widgets/spinner.h"
 
@@ -114,14 +115,7 @@ ScrollDialog::ScrollDialog(const QString& objectName, int width, QWidget* parent
 void ScrollDialog::openFitted()
 {
     _body->addStretch(1);
-    QWidget* content = _scroll->widget();
-    const int innerWidth = width() - 16; // room for the scroll bar
-    const int wanted = content->hasHeightForWidth() ? content->heightForWidth(innerWidth) : content->sizeHint().height();
-    int available = 640;
-    if (QWidget* top = parentWidget() ? parentWidget()->window() : nullptr)
-        available = std::max(240, top->height() - 150);
-    _scroll->setMinimumHeight(std::min(wanted + 2, available));
-    adjustSize();
+    DialogKeys::fitHeight(this, _scroll);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     open();
@@ -259,6 +253,8 @@ FormulationResultDialog::FormulationResultDialog(const QString& studentName, con
     copyAll->setStyleSheet(DialogStyle::filledButton(Theme::purple));
     buttons()->addWidget(close);
     buttons()->addWidget(copyAll);
+    DialogKeys::setMainButton(this, copyAll);
+    copyAll->setFocus(Qt::OtherFocusReason);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     const QString summary = CaseRules::formulationSummary(studentName, f);
     connect(copyAll, &QPushButton::clicked, this, [this, summary, notify] {
@@ -320,6 +316,8 @@ BehaviorContractDialog::BehaviorContractDialog(const QString& studentName, const
     copy->setStyleSheet(DialogStyle::filledButton(Theme::purple));
     buttons()->addWidget(cancel);
     buttons()->addWidget(copy);
+    DialogKeys::setMainButton(this, copy);
+    copy->setFocus(Qt::OtherFocusReason);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(copy, &QPushButton::clicked, this, [this, contractText, notify] {
         copyToClipboard(contractText);

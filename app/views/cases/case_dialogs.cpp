@@ -2,6 +2,7 @@
 
 #include "utils/clock.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/icons.h"
 #include "widgets/student_selector_field.h"
 
@@ -45,7 +46,8 @@ QPushButton* aiButton(const QString& objectName, const QString& text, QWidget* p
     auto* b = new QPushButton(text, parent);
     b->setObjectName(objectName);
     b->setCursor(Qt::PointingHandCursor);
-    b->setAutoDefault(false); // Enter in a field saves; it never opens the assistant
+    // Enter in a field saves; it never opens the assistant. A click leaves the caret in the field.
+    DialogKeys::keepFocusOnClick(b);
     b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none; font-weight: 700;"
                                     " font-size: 12px; padding: 2px 6px; }"
                                     "QPushButton:hover { background: #F3E8FF; border-radius: 4px; }")
@@ -81,13 +83,12 @@ void addFooter(ScrollDialog* dialog, const QString& cancelName, const QString& s
     auto* cancel = new QPushButton(QStringLiteral("Batal"), dialog);
     cancel->setObjectName(cancelName);
     cancel->setStyleSheet(DialogStyle::textButton());
-    cancel->setAutoDefault(false);
     save = new QPushButton(saveText, dialog);
     save->setObjectName(saveName);
-    save->setDefault(true);
     save->setStyleSheet(DialogStyle::filledButton(Theme::purple));
     dialog->buttons()->addWidget(cancel);
     dialog->buttons()->addWidget(save);
+    DialogKeys::setMainButton(dialog, save);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
@@ -137,6 +138,12 @@ NewCaseDialog::NewCaseDialog(const CaseRules::NewCaseStart& start, Json students
     QPushButton* save = nullptr;
     addFooter(this, QStringLiteral("newCaseCancel"), QStringLiteral("newCaseSave"), QStringLiteral("Simpan Kasus"), save);
     connect(save, &QPushButton::clicked, this, &NewCaseDialog::save);
+    DialogKeys::setTabOrder({_picker->nameEdit(), _picker->classEdit(), _category, _title, ai, _description,
+                             findChild<QPushButton*>(QStringLiteral("newCaseCancel")), save});
+    // The student's name when none is given; with a student in the fields (the usual case) the title is what
+    // is left to write, as the category has its default. Focusing a filled name would open the picker's list.
+    (_picker->nameEdit()->text().isEmpty() ? static_cast<QWidget*>(_picker->nameEdit()) : _title)
+        ->setFocus(Qt::OtherFocusReason);
     connect(ai, &QPushButton::clicked, this, [this] {
         const QString name = _picker->nameEdit()->text().trimmed();
         const QString title = _title->text().trimmed();
@@ -196,6 +203,9 @@ NewSessionDialog::NewSessionDialog(const CounselingCaseModel& c, QWidget* parent
     addFooter(this, QStringLiteral("newSessionCancel"), QStringLiteral("newSessionSave"), QStringLiteral("Simpan Sesi"),
               save);
     connect(save, &QPushButton::clicked, this, &NewSessionDialog::save);
+    DialogKeys::setTabOrder({_type, ai, _notes, findChild<QPushButton*>(QStringLiteral("newSessionCancel")), save});
+    // The form type has its default; the notes are what the counselor came to write.
+    _notes->setFocus(Qt::OtherFocusReason);
     connect(ai, &QPushButton::clicked, this, [this] {
         emit formulationRequested(_case.studentName, _case.category, _case.caseTitle, _case.caseDescription);
     });

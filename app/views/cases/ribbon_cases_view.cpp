@@ -368,6 +368,7 @@ void RibbonCasesView::confirmDelete()
                   QStringLiteral("Kasus dihapus dari komputer ini saja (database lokal) dan tidak dimuat lagi saat "
                                  "sinkronisasi; data di server tidak ikut terhapus.")};
     spec.confirmText = QStringLiteral("Hapus");
+    spec.destructive = true;
     spec.confirmColor = Theme::red;
     QPointer<RibbonCasesView> self(this);
     auto* dialog = ConfirmDialog::ask(spec, [self, id] {

@@ -6,6 +6,7 @@
 #include "ribbon_discipline_view_state.h"
 #include "utils/indonesian_date.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/icons.h"
 
 #include <QHBoxLayout>
@@ -215,6 +216,9 @@ PointHistoryDialog::PointHistoryDialog(ApiService& api, QString name, QString cl
 
     connect(&_api, &ApiService::changed, this, &PointHistoryDialog::reload);
     reload();
+    DialogKeys::setTabOrder({_table, _reason, _cancelCorrection, _saveCorrection, _correct, _close});
+    _table->setFocus(Qt::OtherFocusReason);
+    DialogKeys::capHeight(this);
 }
 
 void PointHistoryDialog::reload()

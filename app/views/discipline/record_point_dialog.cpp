@@ -2,6 +2,7 @@
 
 #include "utils/clock.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/icons.h"
 #include "widgets/student_selector_field.h"
 
@@ -112,14 +113,14 @@ RecordPointDialog::RecordPointDialog(bool reward, const StudentRef& student, Jso
     _cancel = new QPushButton(QStringLiteral("Batal"), this);
     _cancel->setObjectName(QStringLiteral("pointCancel"));
     _cancel->setStyleSheet(DialogStyle::textButton());
-    _cancel->setAutoDefault(false);
     _save = new QPushButton(Icons::icon(QStringLiteral("save"), Qt::white, 16), QStringLiteral("Simpan Poin"), this);
     _save->setObjectName(QStringLiteral("pointSave"));
     _save->setStyleSheet(DialogStyle::filledButton(accent));
-    _save->setAutoDefault(false);
     buttons->addWidget(_cancel);
     buttons->addWidget(_save);
     layout->addLayout(buttons);
+    DialogKeys::setMainButton(this, _save);
+    DialogKeys::setTabOrder({_picker->nameEdit(), _picker->classEdit(), _weight, _notes, _cancel, _save});
 
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_save, &QPushButton::clicked, this, &RecordPointDialog::save);
@@ -129,6 +130,7 @@ RecordPointDialog::RecordPointDialog(bool reward, const StudentRef& student, Jso
     QWidget* firstField = start.name.isEmpty() ? static_cast<QWidget*>(_picker->nameEdit()) : static_cast<QWidget*>(_notes);
     // Set before the dialog is shown, so the window's first focus goes there.
     firstField->setFocus(Qt::OtherFocusReason);
+    DialogKeys::capHeight(this);
 }
 
 std::optional<DisciplineRules::PointToSave> RecordPointDialog::pointToSave(qint64 nowMillis) const

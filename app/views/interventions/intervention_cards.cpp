@@ -1,7 +1,7 @@
 #include "intervention_cards.h"
 
+#include "widgets/dialog_keys.h"
 #include "widgets/row_actions.h"
-
 #include "widgets/icons.h"
 
 #include <algorithm>
@@ -591,6 +591,8 @@ QDialog* CardListView::openFullText(int row)
     layout->addWidget(body, 1);
     layout->addLayout(buttons);
     dialog->resize(560, 360);
+    DialogKeys::setMainButton(dialog, close);
+    DialogKeys::capHeight(dialog);
     dialog->open();
     return dialog;
 }

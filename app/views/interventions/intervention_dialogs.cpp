@@ -4,6 +4,7 @@
 #include "services/sync/offline_store.h"
 #include "utils/clock.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/icons.h"
 #include "widgets/student_selector_field.h"
 
@@ -114,16 +115,15 @@ QPushButton* addButtons(QDialog* dialog, QVBoxLayout* layout, const QString& con
     auto* cancel = new QPushButton(QStringLiteral("Batal"), dialog);
     cancel->setObjectName(QStringLiteral("dialogCancel"));
     cancel->setStyleSheet(DialogStyle::textButton());
-    cancel->setAutoDefault(false);
     auto* confirm = new QPushButton(confirmText, dialog);
     confirm->setObjectName(confirmName);
     confirm->setStyleSheet(DialogStyle::filledButton(color));
-    confirm->setAutoDefault(false);
     if (!icon.isEmpty())
         confirm->setIcon(Icons::icon(icon, Qt::white, 16));
     row->addWidget(cancel);
     row->addWidget(confirm);
     layout->addLayout(row);
+    DialogKeys::setMainButton(dialog, confirm);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return confirm;
 }
@@ -168,26 +168,6 @@ QScrollArea* scrollingBody(QDialog* dialog, QVBoxLayout* layout, QVBoxLayout*& b
     area->setWidget(body);
     layout->addWidget(area, 1);
     return area;
-}
-
-// Sizes the dialog to show its whole body when that fits, and never taller than the window it belongs
-// to (nor the screen): what does not fit scrolls, the title and the buttons stay in view.
-void fitToWindow(QDialog* dialog, QScrollArea* area)
-{
-    const int bodyHeight = area->widget()->sizeHint().height();
-    area->setFixedHeight(0);
-    const int chrome = dialog->layout()->sizeHint().height();
-    int limit = 720;
-    if (const QWidget* parent = dialog->parentWidget())
-        limit = parent->window()->height();
-    if (const QScreen* screen = dialog->screen())
-        limit = std::min(limit, screen->availableGeometry().height());
-    limit -= 40; // the dialog's own title bar and a little air around it
-    const int shown = std::min(bodyHeight, std::max(160, limit - chrome));
-    area->setMinimumHeight(shown);
-    area->setMaximumHeight(QWIDGETSIZE_MAX);
-    dialog->resize(std::max(dialog->minimumWidth(), dialog->sizeHint().width()), chrome + shown);
-    dialog->layout()->activate();
 }
 
 } // namespace
@@ -243,6 +223,9 @@ AppointmentResponseDialog::AppointmentResponseDialog(
 
     auto* save = addButtons(this, layout, QStringLiteral("responseSave"), QStringLiteral("Simpan Tanggapan"),
                             Theme::purple);
+    DialogKeys::setTabOrder({_status, _reply, findChild<QPushButton*>(QStringLiteral("dialogCancel")), save});
+    _status->setFocus(Qt::OtherFocusReason);
+    DialogKeys::capHeight(this);
     connect(save, &QPushButton::clicked, this, [this, onSave = std::move(onSave)] {
         const auto reply =
             InterventionForms::appointmentReply(_appointment, _status->currentIndex(), _reply->toPlainText());
@@ -288,7 +271,6 @@ ParentCallDialog::ParentCallDialog(ApiService& api, const Json& students,
                                QStringLiteral("AI Draf Empatik"), content);
     ai->setObjectName(QStringLiteral("aiDraftButton"));
     ai->setCursor(Qt::PointingHandCursor);
-    ai->setAutoDefault(false);
     ai->setStyleSheet(
         QStringLiteral("QPushButton { border: none; background: transparent; color: %1; font-size: 12px;"
                        " font-weight: 700; padding: 2px 6px; }"
@@ -321,7 +303,6 @@ ParentCallDialog::ParentCallDialog(ApiService& api, const Json& students,
                                  QStringLiteral("Salin Surat"), _letterPanel);
     copy->setObjectName(QStringLiteral("copyLetterButton"));
     copy->setCursor(Qt::PointingHandCursor);
-    copy->setAutoDefault(false);
     copy->setStyleSheet(DialogStyle::outlinedButton(Theme::purple) +
                         QStringLiteral("QPushButton { padding: 3px 10px; font-size: 12px; }"));
     panelHeader->addWidget(panelIcon);
@@ -353,13 +334,17 @@ ParentCallDialog::ParentCallDialog(ApiService& api, const Json& students,
         QGuiApplication::clipboard()->setText(_letter->toPlainText());
         NoticeBar::showInLine(_noticeLine, QStringLiteral("Draf surat undangan disalin ke clipboard."),
                        NoticeBar::Kind::Success);
-        fitToWindow(this, _body);
+        DialogKeys::fitHeight(this, _body);
         if (_notice)
             _notice(QStringLiteral("Draf surat undangan disalin ke clipboard."), NoticeBar::Kind::Success,
                     1000);
     });
     connect(issueButton, &QPushButton::clicked, this, &ParentCallDialog::issue);
-    fitToWindow(this, _body);
+    // The assistant and the copy button act beside the fields; a click leaves the caret where it was.
+    DialogKeys::keepFocusOnClick({ai, copy});
+    DialogKeys::setTabOrder({_picker->nameEdit(), _picker->classEdit(), _parent, _date, ai, _reason, copy, _letter,
+                             findChild<QPushButton*>(QStringLiteral("dialogCancel")), issueButton});
+    DialogKeys::fitHeight(this, _body);
     // With a student already filled in, typing starts at the parent's name instead of opening the picker's
     // list.
     (prefill.name.isEmpty() ? static_cast<QWidget*>(_picker->nameEdit()) : _parent)->setFocus();
@@ -380,7 +365,7 @@ void ParentCallDialog::draftEmpathically()
     _letterPanel->show();
     // The letter makes the form taller than most screens: the dialog keeps its buttons in view and the
     // form scrolls to the letter.
-    fitToWindow(this, _body);
+    DialogKeys::fitHeight(this, _body);
     _body->ensureWidgetVisible(_letterPanel, 0, 0);
 }
 
@@ -389,7 +374,7 @@ void ParentCallDialog::issue()
     const auto request = InterventionForms::parentCallRequest(input());
     if (request.refusal) {
         NoticeBar::showInLine(_noticeLine, *request.refusal, NoticeBar::Kind::Failure);
-        fitToWindow(this, _body);
+        DialogKeys::fitHeight(this, _body);
         if (_notice)
             _notice(*request.refusal, NoticeBar::Kind::Failure, 4000);
         return;
@@ -432,6 +417,9 @@ HomeVisitDialog::HomeVisitDialog(const Json& students, const InterventionForms::
     auto* save = addButtons(this, layout, QStringLiteral("saveVisitButton"),
                             QStringLiteral("Simpan Kunjungan"), Theme::teal);
     connect(save, &QPushButton::clicked, this, &HomeVisitDialog::save);
+    DialogKeys::setTabOrder({_picker->nameEdit(), _picker->classEdit(), _date, _findings,
+                             findChild<QPushButton*>(QStringLiteral("dialogCancel")), save});
+    DialogKeys::capHeight(this);
     // With a student already filled in, typing starts at the findings instead of opening the picker's list.
     (prefill.name.isEmpty() ? static_cast<QWidget*>(_picker->nameEdit()) : _findings)->setFocus();
 }

@@ -6,6 +6,7 @@
 #include "services/sync/offline_store.h"
 #include "utils/clock.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/icons.h"
 #include "widgets/print_dialog_runner.h"
 
@@ -198,6 +199,12 @@ StudentSummaryDialog::StudentSummaryDialog(ApiService& api, StudentProfile::Prof
     buttons->addWidget(_save);
     layout->addLayout(buttons);
 
+    DialogKeys::setMainButton(this, _save);
+    DialogKeys::setTabOrder({_identity, _interventions, _cases, _assessments, _discipline, _from, _to, _notes, cancel,
+                             _print, _save});
+    _identity->setFocus(Qt::OtherFocusReason);
+    DialogKeys::capHeight(this);
+
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_save, &QPushButton::clicked, this, &StudentSummaryDialog::savePdf);
     connect(_print, &QPushButton::clicked, this, &StudentSummaryDialog::print);
@@ -316,4 +323,5 @@ void StudentSummaryDialog::showNoticeLine(const QString& text, NoticeBar::Kind k
     // The dialog grows by the line instead of squeezing the choices above it.
     layout()->activate();
     resize(width(), std::max(height(), sizeHint().height()));
+    DialogKeys::keepOnScreen(this);
 }

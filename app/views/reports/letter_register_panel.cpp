@@ -5,6 +5,7 @@
 #include "services/sync/api_service.h"
 #include "services/sync/offline_store.h"
 #include "utils/clock.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/icons.h"
 
 #include <QDateEdit>
@@ -109,10 +110,12 @@ StatusStepDialog::StatusStepDialog(const Entry& entry, QWidget* parent) : QDialo
     cancel->setObjectName(QStringLiteral("stepCancel"));
     auto* save = new QPushButton(QStringLiteral("Simpan"), this);
     save->setObjectName(QStringLiteral("stepSave"));
-    save->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     v->addLayout(buttons);
+    DialogKeys::setMainButton(this, save);
+    DialogKeys::setTabOrder({_date, _note, cancel, save});
+    _date->setFocus(Qt::OtherFocusReason);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &StatusStepDialog::trySave);
     setMinimumWidth(380);

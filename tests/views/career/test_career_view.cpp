@@ -282,6 +282,35 @@ private slots:
         QCOMPARE(api->assessmentsList().size(), size_t(1)); // cancelled: nothing more saved
     }
 
+    // The assessment dialog by keyboard: it opens on the student, a click on a mode button leaves the focus
+    // there, Escape saves nothing, and Enter saves the assessment of the student chosen with the arrow key.
+    void assessmentDialogByKeyboard()
+    {
+        start();
+        auto* d = openDialog();
+        QVERIFY(d);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d->studentBox()));
+        chooseMode(d, "modeQuick");
+        QCOMPARE(d->mode(), int(AddAssessmentDialog::Quick));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d->studentBox()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!view()->dialog());
+        QTest::qWait(20);
+        QCOMPARE(api->assessmentsList().size(), size_t(0));
+        QCOMPARE(api->pendingCount(), 0);
+
+        d = openDialog();
+        QVERIFY(d);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d->studentBox()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        const QString chosen = d->studentBox()->currentText();
+        QVERIFY(chosen != QString("Ani Lestari (7A)"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!view()->dialog());
+        QCOMPARE(api->assessmentsList().size(), size_t(1));
+        QVERIFY2(chosen.startsWith(json::qs(latest()["student_name"].get<std::string>()) + " ("), qPrintable(chosen));
+    }
+
     void withoutStudentsSavingDoesNothing()
     {
         start("[]");

@@ -406,6 +406,76 @@ private slots:
         QVERIFY(!openDialog<QDialog>("aiFormulationDialog"));
     }
 
+    // The new-case dialog by keyboard alone: it opens on the title (the first student is preselected), Tab
+    // walks the form top to bottom and round again, Escape leaves the local database as it was, and Enter in
+    // the title saves.
+    void newCaseDialogByKeyboard()
+    {
+        seed();
+        start();
+        auto* view = openCases();
+        const QString database = dir() + "/local_database.json";
+        const QByteArray before = readBytes(database);
+        QTest::mouseClick(find<QPushButton>(view, "caseNewButton"), Qt::LeftButton);
+        auto* dialog = openDialog<NewCaseDialog>("newCaseDialog");
+        QVERIFY(dialog);
+        QTRY_COMPARE(QApplication::focusWidget(), find<QWidget>(dialog, "newCaseTitle"));
+
+        const QStringList order = {"newCaseAi",   "newCaseDescription", "newCaseCancel",   "newCaseSave",
+                                   "studentNameEdit", "studentClassEdit", "newCaseCategory", "newCaseTitle"};
+        for (const QString& next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), next);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString("newCaseCategory"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+
+        QTest::keyClicks(QApplication::focusWidget(), "Tidak jadi");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!dialog->isVisible());
+        QTest::qWait(50);
+        QCOMPARE(api->casesList().size(), size_t(6));
+        QCOMPARE(readBytes(database), before);
+
+        QTest::mouseClick(find<QPushButton>(view, "caseNewButton"), Qt::LeftButton);
+        dialog = openDialog<NewCaseDialog>("newCaseDialog");
+        QVERIFY(dialog);
+        QTRY_COMPARE(QApplication::focusWidget(), find<QWidget>(dialog, "newCaseTitle"));
+        // A click on the assistant's button leaves the caret in the description.
+        auto* description = find<QPlainTextEdit>(dialog, "newCaseDescription");
+        QTest::mouseClick(description, Qt::LeftButton);
+        QCOMPARE(find<QPushButton>(dialog, "newCaseAi")->focusPolicy(), Qt::TabFocus);
+        QTest::mouseClick(find<QWidget>(dialog, "dialogBody"), Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(QApplication::focusWidget(), description);
+        QTest::mouseClick(find<QWidget>(dialog, "newCaseTitle"), Qt::LeftButton);
+        QTest::keyClicks(QApplication::focusWidget(), "Lewat Enter saja");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(api->casesList().size(), size_t(7));
+        QCOMPARE(api->casesList()[0]["case_title"], Json("Lewat Enter saja"));
+        QTRY_VERIFY(readBytes(database).contains("Lewat Enter saja"));
+    }
+
+    // The question before a case is deleted opens on "Batal": Enter keeps the case.
+    void deleteQuestionEnterKeepsTheCase()
+    {
+        seed();
+        start();
+        auto* view = openCases();
+        QTest::keyClick(view->list(), Qt::Key_Down);
+        QTest::keyClick(view->list(), Qt::Key_Delete);
+        auto* ask = openDialog<ConfirmDialog>("deleteCaseDialog");
+        QVERIFY(ask);
+        QTRY_COMPARE(QApplication::focusWidget(), ask->cancelButton());
+        QVERIFY(ask->cancelButton()->isDefault());
+        QVERIFY(!ask->confirmButton()->isDefault());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!ask->isVisible());
+        QTest::qWait(50);
+        QCOMPARE(api->casesList().size(), size_t(6));
+        QVERIFY(!caseById(Json(1)).is_null());
+    }
+
     // Choosing another case shows its details from the top, not where the previous case was scrolled to.
     void anotherCaseStartsAtTheTop()
     {

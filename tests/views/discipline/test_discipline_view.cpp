@@ -592,6 +592,41 @@ private slots:
         QCOMPARE(api->pendingCount(), 0);
     }
 
+    // The point dialog by keyboard alone: it opens on the description (the first student is in the
+    // fields), Tab walks the form in order, Escape saves nothing, and Enter in the weight saves the point.
+    void pointDialogByKeyboard()
+    {
+        startWithSchool();
+        const QString database = dir() + "/local_database.json";
+        const QByteArray before = readBytes(database);
+        clickRibbon(3, "ribbonViolation");
+        QTRY_VERIFY(dialog());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog()->notesEdit()));
+        const QStringList order = {"pointCancel",      "pointSave",   "studentNameEdit",
+                                   "studentClassEdit", "pointWeight", "pointNotes"};
+        for (const QString& next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), next);
+        }
+        QTest::keyClicks(QApplication::focusWidget(), "Terlambat upacara");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog());
+        QTest::qWait(20);
+        QCOMPARE(readBytes(database), before);
+        QCOMPARE(api->pendingCount(), 0);
+
+        clickRibbon(3, "ribbonViolation");
+        QTRY_VERIFY(dialog());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog()->notesEdit()));
+        QTest::keyClicks(QApplication::focusWidget(), "Terlambat upacara");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog()->weightEdit()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!dialog());
+        QTRY_COMPARE(api->pendingCount(), 1);
+        QTRY_VERIFY(readBytes(database).contains("Terlambat upacara"));
+    }
+
     void recordingWithoutStudentsUsesATimeId()
     {
         start("[]", "[]");

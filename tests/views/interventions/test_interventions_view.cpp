@@ -594,6 +594,53 @@ private slots:
         QCOMPARE(text(call, "call_date"), QString("Senin pagi"));
     }
 
+    // The summons dialog by keyboard: it opens on the parent's name (the first student is in the fields),
+    // Tab walks the form in order, a click on "AI Draf Empatik" or on the blank form leaves the caret in the
+    // reason, Escape issues nothing, and Enter in the parent's name issues the letter.
+    void summonsByKeyboard()
+    {
+        start(school());
+        showTab();
+        const QString database = dir() + "/local_database.json";
+        const QByteArray before = readBytes(database);
+        QTest::mouseClick(view()->findChild<QPushButton*>("headerNewParentCall"), Qt::LeftButton);
+        QPointer<ParentCallDialog> d = dialog<ParentCallDialog>("parentCallDialog");
+        QVERIFY(d);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d->parentEdit()));
+        const QStringList order = {"callDateEdit",  "aiDraftButton",   "reasonEdit",       "dialogCancel",
+                                   "issueButton",   "studentNameEdit", "studentClassEdit", "parentNameEdit"};
+        for (const QString& next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), next);
+        }
+
+        QTest::mouseClick(d->reasonEdit(), Qt::LeftButton);
+        QTest::mouseClick(d->findChild<QPushButton*>("aiDraftButton"), Qt::LeftButton);
+        QVERIFY(d->letterPanel()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d->reasonEdit()));
+        QTest::mouseClick(d->findChild<QWidget*>("dialogBodyContent"), Qt::LeftButton, {}, QPoint(1, 1));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d->reasonEdit()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!d || !d->isVisible());
+        QTest::qWait(20);
+        QCOMPARE(readBytes(database), before);
+        QCOMPARE(api->pendingCount(), 0);
+
+        QTest::mouseClick(view()->findChild<QPushButton*>("headerNewParentCall"), Qt::LeftButton);
+        d = dialog<ParentCallDialog>("parentCallDialog");
+        QVERIFY(d);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d->parentEdit()));
+        QTest::mouseClick(d->reasonEdit(), Qt::LeftButton);
+        QTest::keyClicks(QApplication::focusWidget(), "Sering bolos");
+        QTest::mouseClick(d->parentEdit(), Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), "Ibu Sri Wahyuni");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(notice(), QString("Surat Panggilan Orang Tua berhasil diterbitkan!"));
+        QCOMPARE(text(savedFile("parent_calls")[0], "parent_name"), QString("Ibu Sri Wahyuni"));
+        QCOMPARE(text(savedFile("parent_calls")[0], "reason"), QString("Sering bolos"));
+    }
+
     void homeVisitRefusalAndSave()
     {
         start(school());

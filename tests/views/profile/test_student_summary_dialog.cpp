@@ -200,6 +200,55 @@ private slots:
         tmp.reset();
     }
 
+    // By keyboard: the dialog opens on the first choice, Tab walks the choices row by row, then the range,
+    // the notes and the buttons; Escape saves nothing; Enter in a date field saves the PDF (the main button,
+    // never "Cetak").
+    void byKeyboard()
+    {
+        start();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(find<QCheckBox>("summaryIdentity")));
+        // The named field that holds the focus (a date field's focus is on the text field inside it).
+        const auto focused = [] {
+            QWidget* focus = QApplication::focusWidget();
+            while (focus && (focus->objectName().isEmpty() || focus->objectName().startsWith("qt_")))
+                focus = focus->parentWidget();
+            return focus ? focus->objectName() : QString();
+        };
+        // Tab until the focus leaves the field it is in: in a date field Tab first walks day, month and year.
+        const auto tabOn = [&] {
+            const QString from = focused();
+            for (int i = 0; i < 4 && focused() == from; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            return focused();
+        };
+        const QStringList order = {"summaryInterventions", "summaryCases", "summaryAssessments",
+                                   "summaryDiscipline",    "summaryFrom",  "summaryTo",
+                                   "summaryIncludeNotes",  "dialogCancel", "summaryPrint",
+                                   "summarySavePdf"};
+        for (const QString& next : order)
+            QCOMPARE(tabOn(), next);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog);
+        QVERIFY(!QFile::exists(savedPdf()));
+        QCOMPARE(registerEntries().size(), size_t(0));
+
+        QString job;
+        printerChooses(true, &job);
+        dialog = new StudentSummaryDialog(*api, fortyRecords(), window);
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(find<QCheckBox>("summaryIdentity")));
+        while (focused() != "summaryTo" && !focused().isEmpty() && focused() != "summarySavePdf")
+            tabOn();
+        QCOMPARE(focused(), QString("summaryTo"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(QFile::exists(savedPdf()));
+        QVERIFY(job.isEmpty()); // nothing went to the printer
+        QTRY_COMPARE(registerEntries().size(), size_t(1));
+    }
+
     // Every section ticked, the range from the oldest record to today, the notes left out; with no section
     // ticked nothing can be saved or printed.
     void theChoicesStartSafeAndNeedASection()
