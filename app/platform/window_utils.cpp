@@ -1,6 +1,8 @@
 #include "window_utils.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #ifdef Q_OS_WIN
@@ -35,4 +37,33 @@ void WindowUtils::setWindowTitle()
         target = QApplication::activeWindow();
     if (target)
         target->setWindowTitle(QString::fromLatin1(kTitle));
+}
+
+void WindowUtils::fitIntoScreen(QWidget* window)
+{
+    if (!window)
+        return;
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect inner = window->geometry();
+    const QRect outer = window->frameGeometry();
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                   outer.bottom() - inner.bottom());
+    // Before the first show the frame is not known yet: keep room for a title bar.
+    if (frame.isNull() && !window->testAttribute(Qt::WA_WState_Created))
+        frame.setTop(window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QRect free = screen->availableGeometry().marginsRemoved(frame);
+    QRect g = inner;
+    g.setSize(g.size().boundedTo(free.size()));
+    if (g.right() > free.right())
+        g.moveRight(free.right());
+    if (g.bottom() > free.bottom())
+        g.moveBottom(free.bottom());
+    if (g.left() < free.left())
+        g.moveLeft(free.left());
+    if (g.top() < free.top())
+        g.moveTop(free.top());
+    if (g != inner)
+        window->setGeometry(g);
 }
