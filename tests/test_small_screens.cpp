@@ -162,9 +162,14 @@ class TestSmallScreens : public ServiceTestBase {
         settle();
         saveScreenshot(host.get(), QStringLiteral("small_screens_%1_%2").arg(sizeTag, page));
         const QStringList problems = unreachable();
-        for (auto* a : host->findChildren<QScrollArea*>())
-            if (a->objectName().startsWith("workAreaPage") && a->isVisible())
-                qInfo() << "DEBUG" << page << a->widget()->minimumSizeHint() << a->viewport()->size();
+        // The views narrow down to the window; only their height may need the work area's scroll bar.
+        for (auto* area : host->findChildren<QScrollArea*>())
+            if (area->objectName().startsWith(QStringLiteral("workAreaPage")) && area->isVisible())
+                QVERIFY2(area->horizontalScrollBar()->maximum() == 0,
+                         qPrintable(QStringLiteral("%1: the view needs %2 pixels, the window has %3")
+                                        .arg(page)
+                                        .arg(area->widget()->minimumSizeHint().width())
+                                        .arg(area->viewport()->width())));
         QVERIFY2(problems.isEmpty(), qPrintable(page + QStringLiteral(":\n  ") + problems.join(QStringLiteral("\n  "))));
     }
 
@@ -206,10 +211,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(host.get()));
         await(api->whenRestored());
         settle();
+        settle();
         const QRect available = host->screen()->availableGeometry();
         QVERIFY2(available.contains(host->frameGeometry()),
                  qPrintable(QStringLiteral("window %1,%2 %3x%4 on a screen of %5x%6")
-                                .arg(host->x()).arg(host->y()).arg(host->width()).arg(host->height())
+                                .arg(host->frameGeometry().x()).arg(host->frameGeometry().y())
+                                .arg(host->frameGeometry().width()).arg(host->frameGeometry().height())
                                 .arg(available.width()).arg(available.height())));
         QVERIFY(host->minimumSizeHint().width() <= available.width());
         QVERIFY(host->minimumSizeHint().height() <= available.height());

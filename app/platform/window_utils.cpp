@@ -1,6 +1,8 @@
 #include "window_utils.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -39,6 +41,24 @@ void WindowUtils::setWindowTitle()
         target->setWindowTitle(QString::fromLatin1(kTitle));
 }
 
+namespace {
+// Brings the window inside the screen again at its first show, when the size of its frame is known.
+class RefitOnShow : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            deleteLater();
+            watched->removeEventFilter(this);
+            // After the platform has placed the frame around the window.
+            QTimer::singleShot(0, watched, [w = static_cast<QWidget*>(watched)] { WindowUtils::fitIntoScreen(w); });
+        }
+        return false;
+    }
+};
+} // namespace
+
 void WindowUtils::fitIntoScreen(QWidget* window)
 {
     if (!window)
@@ -50,9 +70,13 @@ void WindowUtils::fitIntoScreen(QWidget* window)
     const QRect outer = window->frameGeometry();
     QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                    outer.bottom() - inner.bottom());
-    // Before the first show the frame is not known yet: keep room for a title bar.
-    if (frame.isNull() && !window->testAttribute(Qt::WA_WState_Created))
-        frame.setTop(window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    if (!window->isVisible()) {
+        // The frame is not known before the first show: keep room for a title bar and borders now, and
+        // measure again once the window is shown.
+        const int border = window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 6;
+        frame = QMargins(border, window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+        window->installEventFilter(new RefitOnShow(window));
+    }
     const QRect free = screen->availableGeometry().marginsRemoved(frame);
     QRect g = inner;
     g.setSize(g.size().boundedTo(free.size()));

@@ -238,6 +238,7 @@ void MainCounselorWindow::addView(QWidget* view)
     auto* page = new QScrollArea(_views);
     page->setObjectName(QStringLiteral("workAreaPage%1").arg(_views->count()));
     page->setFrameShape(QFrame::NoFrame);
+    page->setFocusPolicy(Qt::NoFocus); // a click on a blank part of a view leaves the focus in its field
     page->setWidgetResizable(true);
     page->setStyleSheet(QStringLiteral("QScrollArea#%1 { background: transparent; }").arg(page->objectName()));
     page->viewport()->setAutoFillBackground(false);

@@ -6,6 +6,7 @@
 #include "point_history_dialog.h"
 #include "early_warning.h"
 #include "record_point_dialog.h"
+#include "widgets/side_scroll_area.h"
 #include "widgets/confirm_dialog.h"
 #include "utils/clock.h"
 #include "views/profile/profile_requests.h"
@@ -80,7 +81,8 @@ RibbonDisciplineView::RibbonDisciplineView(ApiService& api, QWidget* parent) : Q
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(buildHeader());
+    // On a narrow window the sub-tabs and their buttons scroll sideways rather than widening the view.
+    layout->addWidget(new SideScrollArea(buildHeader(), this));
     _pages = new QStackedWidget(this);
     _pages->setObjectName(QStringLiteral("disciplinePages"));
     _pages->addWidget(buildRadarPage());
@@ -217,7 +219,8 @@ QWidget* RibbonDisciplineView::buildRadarPage()
 
     _search = new QLineEdit(page);
     _search->setObjectName(QStringLiteral("radarSearch"));
-    _search->setFixedWidth(250);
+    _search->setMinimumWidth(170);
+    _search->setMaximumWidth(250);
     _search->setMinimumHeight(32);
     _search->setPlaceholderText(QStringLiteral("Cari nama / kelas siswa..."));
     _search->addAction(Icons::icon(QStringLiteral("search"), Theme::grey, 16), QLineEdit::LeadingPosition);
