@@ -114,7 +114,7 @@ QWidget* RibbonDisciplineView::buildHeader()
                        "#disciplineHeader QToolButton:checked { color: %3; border-bottom: 3px solid %3; }")
             .arg(Theme::lightGrey.name(), Theme::grey.name(), Theme::purple.name()));
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(14, 0, 20, 0);
+    row->setContentsMargins(8, 0, 8, 0); // slim, so the row fits a 1093-pixel window without scrolling
     row->setSpacing(2);
 
     auto* group = new QButtonGroup(header);
