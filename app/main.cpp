@@ -30,5 +30,6 @@ extern "C" Q_DECL_EXPORT int tarvo_app_main(QWidget* window, int argc, char** ar
     auto* layout = window->layout() ? window->layout() : new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(root);
+    WindowUtils::fitIntoScreen(window);
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "views/profile/student_profile_panel.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_keys.h"
+#include "widgets/elided_label.h"
 #include "widgets/icons.h"
 #include "widgets/office_ribbon_bar.h"
 
@@ -72,11 +73,11 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
     _views = new QStackedWidget(this);
     _views->setObjectName(QStringLiteral("workArea"));
     _home = new RibbonHomeView(api, this);
-    _views->addWidget(_home);
+    addView(_home);
     // One view per ribbon tab, in tab order; each view registers its handle with the window.
     // Tab 1: Data Sekolah.
     auto* schoolData = new RibbonSchoolDataView(api, _views);
-    _views->addWidget(schoolData);
+    addView(schoolData);
     setSchoolDataView(schoolData);
     connect(schoolData, &RibbonSchoolDataView::newCaseRequested, this,
             [this](const QString& name, const QString& cls) { _handleNewCase({name, cls, std::nullopt}); });
@@ -87,14 +88,14 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
 
     // Tab 2: Kasus & Sesi.
     auto* cases = new RibbonCasesView(api, _views);
-    _views->addWidget(cases);
+    addView(cases);
     setCasesView(cases);
     connect(cases, &RibbonCasesView::noticeRequested, this,
             [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
 
     // Tab 3: Kedisiplinan & Poin.
     auto* discipline = new RibbonDisciplineView(api, this);
-    _views->addWidget(discipline);
+    addView(discipline);
     setDisciplineView(discipline);
     connect(discipline, &RibbonDisciplineView::newParentCallRequested, this,
             [this](const StudentRef& s) { _handleNewParentCall(s); });
@@ -104,7 +105,7 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
 
     // Tab 4: Rujukan & SP.
     auto* interventions = new RibbonInterventionsView(api, this);
-    _views->addWidget(interventions);
+    addView(interventions);
     setInterventionsView(interventions);
     interventions->setNewCaseHandler([this](const StudentRef& student) { _handleNewCase(student); });
     connect(interventions, &RibbonInterventionsView::notice, this,
@@ -112,14 +113,14 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
 
     // Tab 5: Asesmen & Karir.
     auto* career = new RibbonCareerAssessmentView(api, this);
-    _views->addWidget(career);
+    addView(career);
     setCareerAssessmentView(career);
     connect(career, &RibbonCareerAssessmentView::noticeRequested, this,
             [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
 
     // Tab 6: Laporan & Cetak.
     auto* reports = new RibbonReportsView(api, _views);
-    _views->addWidget(reports);
+    addView(reports);
     setReportsView(reports);
 
     layout->addWidget(_views, 1);
@@ -229,7 +230,24 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
 
 QWidget* MainCounselorWindow::viewAt(int index) const
 {
-    return _views->widget(index);
+    auto* page = qobject_cast<QScrollArea*>(_views->widget(index));
+    return page ? page->widget() : nullptr;
+}
+
+void MainCounselorWindow::addView(QWidget* view)
+{
+    // A view gets the whole work area; where the screen is smaller than the view can shrink to (a laptop
+    // at 125%), the view keeps its least size and the work area scrolls, so no button is out of reach
+    // and the window never has to grow past the screen.
+    auto* page = new QScrollArea(_views);
+    page->setObjectName(QStringLiteral("workAreaPage%1").arg(_views->count()));
+    page->setFrameShape(QFrame::NoFrame);
+    page->setFocusPolicy(Qt::NoFocus); // a click on a blank part of a view leaves the focus in its field
+    page->setWidgetResizable(true);
+    page->setStyleSheet(QStringLiteral("QScrollArea#%1 { background: transparent; }").arg(page->objectName()));
+    page->viewport()->setAutoFillBackground(false);
+    page->setWidget(view);
+    _views->addWidget(page);
 }
 
 QWidget* MainCounselorWindow::buildStatusBar()
@@ -259,10 +277,10 @@ QWidget* MainCounselorWindow::buildStatusBar()
                                      .arg(Theme::amber.name()));
     row->addWidget(_pendingBadge);
     row->addWidget(statusRule(bar));
-    _serverText = new QLabel(bar);
-    _serverText->setTextFormat(Qt::PlainText);
+    // The address and the version give way (cut with "…") when the window is narrow.
+    _serverText = new ElidedLabel(QString(), bar);
     _serverText->setObjectName(QStringLiteral("statusServer"));
-    row->addWidget(_serverText);
+    row->addWidget(_serverText, 1);
     row->addWidget(statusRule(bar));
     auto* link = new QPushButton(Icons::icon(QStringLiteral("settings"), Theme::purple, 14),
                                  QStringLiteral("Status Sinkronisasi && Server"), bar);
@@ -289,7 +307,9 @@ QWidget* MainCounselorWindow::buildStatusBar()
     connect(_profileReturn, &QPushButton::clicked, this, &MainCounselorWindow::returnToProfile);
     row->addWidget(_profileReturn);
     row->addStretch(1);
-    row->addWidget(new QLabel(QStringLiteral("Tarvo Counselor Desktop v1.0.3 (Windows)"), bar));
+    auto* version = new ElidedLabel(QStringLiteral("Tarvo Counselor Desktop v1.0.3 (Windows)"), bar);
+    version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(version);
     row->addWidget(statusRule(bar));
     auto* zoomIcon = new QLabel(bar);
     zoomIcon->setPixmap(Icons::pixmap(QStringLiteral("zoom_in"), Theme::grey, 14));
@@ -541,7 +561,9 @@ void MainCounselorWindow::parkProfile()
     if (!_profile || !_profile->isVisible())
         return;
     _profile->hide();
-    _profileReturn->setText(QStringLiteral("Profil: ") + _profile->studentName());
+    // A long name is cut so that the status bar keeps its other parts on a narrow window.
+    _profileReturn->setText(QStringLiteral("Profil: ") +
+                            _profileReturn->fontMetrics().elidedText(_profile->studentName(), Qt::ElideRight, 220));
     _profileReturn->show();
     _profileReturnSeparator->show();
 }

@@ -13,6 +13,7 @@
 #include <functional>
 
 class ApiService;
+class ElidedLabel;
 class OfficeRibbonBar;
 class QLabel;
 class QStackedWidget;
@@ -87,6 +88,7 @@ protected:
 
 private:
     QWidget* buildStatusBar();
+    void addView(QWidget* view);
     void redraw();
     // Selects a tab, then after the next frame calls the operation on the tab's view (when it exists).
     template <typename Handle> void showTabThen(int tab, Handle* const& handle, std::function<void(Handle&)> op);
@@ -104,7 +106,7 @@ private:
     QLabel* _onlineText = nullptr;
     QLabel* _pendingBadge = nullptr;
     QWidget* _pendingSeparator = nullptr;
-    QLabel* _serverText = nullptr;
+    ElidedLabel* _serverText = nullptr;
     // Made on first use: most sessions never open them, and the start stays quick.
     StudentProfilePanel* _profile = nullptr;
     QuickOpenBox* _quickOpen = nullptr;

@@ -6,6 +6,7 @@
 #include "point_history_dialog.h"
 #include "early_warning.h"
 #include "record_point_dialog.h"
+#include "widgets/side_scroll_area.h"
 #include "widgets/confirm_dialog.h"
 #include "utils/clock.h"
 #include "views/profile/profile_requests.h"
@@ -81,7 +82,8 @@ RibbonDisciplineView::RibbonDisciplineView(ApiService& api, QWidget* parent) : Q
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(buildHeader());
+    // On a narrow window the sub-tabs and their buttons scroll sideways rather than widening the view.
+    layout->addWidget(new SideScrollArea(buildHeader(), this));
     _pages = new QStackedWidget(this);
     _pages->setObjectName(QStringLiteral("disciplinePages"));
     _pages->addWidget(buildRadarPage());
@@ -113,7 +115,7 @@ QWidget* RibbonDisciplineView::buildHeader()
                        "#disciplineHeader QToolButton:checked { color: %3; border-bottom: 3px solid %3; }")
             .arg(Theme::lightGrey.name(), Theme::grey.name(), Theme::purple.name()));
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(14, 0, 20, 0);
+    row->setContentsMargins(8, 0, 8, 0); // slim, so the row fits a 1093-pixel window without scrolling
     row->setSpacing(2);
 
     auto* group = new QButtonGroup(header);
@@ -218,7 +220,8 @@ QWidget* RibbonDisciplineView::buildRadarPage()
 
     _search = new QLineEdit(page);
     _search->setObjectName(QStringLiteral("radarSearch"));
-    _search->setFixedWidth(250);
+    _search->setMinimumWidth(170);
+    _search->setMaximumWidth(250);
     _search->setMinimumHeight(32);
     _search->setPlaceholderText(QStringLiteral("Cari nama / kelas siswa..."));
     _search->addAction(Icons::icon(QStringLiteral("search"), Theme::grey, 16), QLineEdit::LeadingPosition);

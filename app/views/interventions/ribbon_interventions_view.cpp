@@ -7,6 +7,7 @@
 #include "views/profile/profile_requests.h"
 #include "widgets/icons.h"
 #include "widgets/profile_gestures.h"
+#include "widgets/side_scroll_area.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -64,7 +65,8 @@ RibbonInterventionsView::RibbonInterventionsView(ApiService& api, QWidget* paren
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(buildHeader());
+    // On a narrow window the sub-tabs and their buttons scroll sideways rather than widening the view.
+    layout->addWidget(new SideScrollArea(buildHeader(), this));
 
     _pages = new QStackedWidget(this);
     _pages->setObjectName(QStringLiteral("interventionPages"));

@@ -10,6 +10,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/print_dialog_runner.h"
+#include "widgets/side_scroll_area.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -156,7 +157,8 @@ RibbonReportsView::RibbonReportsView(ApiService& api, QWidget* parent)
     auto* rv = new QVBoxLayout(right);
     rv->setContentsMargins(0, 0, 0, 0);
     rv->setSpacing(0);
-    rv->addWidget(_buildWordRibbonToolbar());
+    // On a narrow window the toolbar scrolls sideways rather than widening the view.
+    rv->addWidget(new SideScrollArea(_buildWordRibbonToolbar(), right));
     rv->addWidget(_chips = buildChips());
     auto* scroll = _sheetScroll = new QScrollArea(right);
     scroll->setObjectName(QStringLiteral("sheetScroll"));

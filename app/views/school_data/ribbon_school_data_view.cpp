@@ -5,6 +5,7 @@
 #include "school_data_delegates.h"
 #include "views/profile/profile_requests.h"
 #include "widgets/icons.h"
+#include "widgets/elided_label.h"
 #include "widgets/profile_gestures.h"
 #include "widgets/row_actions.h"
 
@@ -357,9 +358,9 @@ QWidget* RibbonSchoolDataView::buildHeader()
     auto* school = new QLabel(header);
     school->setPixmap(Icons::pixmap(QStringLiteral("school"), Theme::purple, 18));
     row->addWidget(school);
-    _schoolTitle = new QLabel(header);
+    // A long school name gives way to the buttons on a narrow window.
+    _schoolTitle = new ElidedLabel(QString(), header);
     _schoolTitle->setObjectName(QStringLiteral("schoolDataTitle"));
-    _schoolTitle->setTextFormat(Qt::PlainText);
     _schoolTitle->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(Theme::text.name()));
     row->addWidget(_schoolTitle);
     auto* refresh = new QToolButton(header);
@@ -410,7 +411,7 @@ QWidget* RibbonSchoolDataView::buildStudentsPage()
     _studentSearch->setPlaceholderText(QStringLiteral("Cari berdasarkan nama lengkap, NIS, atau NISN..."));
     _studentSearch->addAction(Icons::icon(QStringLiteral("search"), Theme::grey, 18), QLineEdit::LeadingPosition);
     _studentSearch->setClearButtonEnabled(true);
-    _studentSearch->setMinimumWidth(320);
+    _studentSearch->setMinimumWidth(220);
     _studentSearch->setMinimumHeight(34);
     bar->addWidget(_studentSearch, 1);
     bar->addSpacing(6);
@@ -528,7 +529,9 @@ QWidget* RibbonSchoolDataView::buildSchedulesPage()
     _scheduleSearch->setPlaceholderText(QStringLiteral("Cari mapel / guru..."));
     _scheduleSearch->addAction(Icons::icon(QStringLiteral("search"), Theme::grey, 18), QLineEdit::LeadingPosition);
     _scheduleSearch->setClearButtonEnabled(true);
-    _scheduleSearch->setFixedWidth(250);
+    // Narrower on a small window, so the day chips and the class filter keep their room.
+    _scheduleSearch->setMinimumWidth(150);
+    _scheduleSearch->setMaximumWidth(250);
     _scheduleSearch->setMinimumHeight(34);
     bar->addSpacing(8);
     bar->addWidget(_scheduleSearch);

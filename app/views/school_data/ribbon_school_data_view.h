@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+class ElidedLabel;
 class ApiService;
 class QButtonGroup;
 class QComboBox;
@@ -61,7 +62,7 @@ private:
 
     SubViewButton* _studentsButton = nullptr;
     SubViewButton* _schedulesButton = nullptr;
-    QLabel* _schoolTitle = nullptr;
+    ElidedLabel* _schoolTitle = nullptr;
     QStackedWidget* _pages = nullptr;
 
     FigureCard* _totalCard = nullptr;

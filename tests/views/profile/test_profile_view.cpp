@@ -152,7 +152,7 @@ private slots:
         start();
         quickOpen("siti");
         QVERIFY(panel()->isVisible());
-        QCOMPARE(panel()->geometry(), window()->viewAt(0)->parentWidget()->geometry());
+        QCOMPARE(panel()->geometry(), find<QWidget>("workArea")->geometry());
         QCOMPARE(find<QLabel>("profileName")->text(), QString("Siti Aminah"));
         QCOMPARE(find<QLabel>("profileClass")->text(), QString("9C"));
         QCOMPARE(find<QLabel>("profileIdentity")->text(), QString("NIS: 2024001  •  NISN: 0091  •  Perempuan"));
@@ -221,7 +221,7 @@ private slots:
         const QString longName = QString("Siti 😊 ") + QString("Nurhaliza ").repeated(30);
         ProfileRequests::open({Json("x-300"), longName, "9C"});
         QVERIFY(panel()->isVisible());
-        QCOMPARE(panel()->width(), window()->viewAt(0)->parentWidget()->width());
+        QCOMPARE(panel()->width(), find<QWidget>("workArea")->width());
         // The close button and the points stay on the screen.
         auto* close = find<QPushButton>("profileClose");
         QVERIFY(close->mapTo(host.get(), QPoint(close->width(), 0)).x() <= host->width());
