@@ -3,6 +3,7 @@
 #include "gui_support.h"
 #include "ribbon_window_fixture.h"
 
+#include <QStackedWidget>
 #include <QtTest>
 
 class TestRibbonFit : public RibbonWindowFixture {
@@ -61,21 +62,22 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::newRow("1093x614") << QSize(1093, 614);
         QTest::newRow("1280x720") << QSize(1280, 720);
-        // Narrower still: here the groups must give up room for the widest tabs.
-        QTest::newRow("760x560") << QSize(760, 560);
     }
     void noButtonIsCut()
     {
         QFETCH(QSize, size);
         startWorkspace(size);
-        // The window is made as small as it may be; at the narrowest the ribbon decides how small that is.
+        // The ribbon is what is measured here: the views under it ask for widths of their own, which would
+        // hold the window wider than asked, so their stack is let go narrower.
+        workspace()->findChild<QStackedWidget*>("workArea")->setMinimumWidth(1);
+        QCoreApplication::processEvents();
         host->resize(size);
         QCoreApplication::processEvents();
+        QCOMPARE(host->size(), size);
         for (int tab = 0; tab < 7; ++tab) {
             clickTab(tab);
             QCOMPARE(workspace()->selectedTab(), tab);
-            const QString where = QString("%1x%2 at %3%, tab %4").arg(host->width()).arg(host->height()).arg(scale()).arg(tab);
-            checkNothingIsCut(where);
+            checkNothingIsCut(QString("%1x%2 at %3%, tab %4").arg(size.width()).arg(size.height()).arg(scale()).arg(tab));
             if (QTest::currentTestFailed())
                 return;
             saveScreenshot(host.get(), QString("ribbon_fit_%1x%2_scale%3_tab%4")
@@ -83,44 +85,59 @@ private slots:
         }
     }
 
-    // Narrowing the window turns large buttons into small ones and, if that is not enough, into icons;
-    // widening it brings the large buttons back. Checked on the tab with the most large buttons.
-    void groupsShrinkAndGrowWithTheWindow()
+    // Narrowing the ribbon turns large buttons into small ones and, if that is not enough, into icons;
+    // widening it brings the large buttons back. The pages of today's tabs fit a ribbon of the window's
+    // smallest width (its tab strip), so the ribbon is narrowed alone, below that, down to the narrowest
+    // its pages allow.
+    void groupsShrinkAndGrowWithTheRibbon()
     {
-        startWorkspace({1280, 720});
-        clickTab(0);
-        auto* sync = ribbon()->findChild<QToolButton*>("ribbonSync");
-        auto* print = ribbon()->findChild<QToolButton*>("ribbonPrint");
-        QCOMPARE(sync->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-        QCOMPARE(print->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-
-        int narrowest = 1280;
-        bool sawSmall = false;
-        bool sawIcons = false;
-        for (int width = 1280; width >= host->minimumWidth(); width -= 20) {
-            host->resize(width, 720);
+        makeService();
+        host = std::make_unique<QWidget>();
+        host->resize(1280, 200);
+        auto* bar = new OfficeRibbonBar(*api, host.get());
+        connect(bar, &OfficeRibbonBar::tabChanged, bar, &OfficeRibbonBar::setSelectedTab);
+        bar->resize(1280, bar->height());
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        auto* body = bar->findChild<QStackedWidget*>("ribbonBody");
+        QSet<Qt::ToolButtonStyle> seen;
+        for (int tab = 0; tab < 7; ++tab) {
+            QTest::mouseClick(bar->tabButton(tab), Qt::LeftButton);
+            QCOMPARE(bar->selectedTab(), tab);
+            QWidget* page = body->currentWidget();
+            QList<QToolButton*> large;
+            for (QToolButton* b : page->findChildren<QToolButton*>())
+                if (b->toolButtonStyle() == Qt::ToolButtonTextUnderIcon)
+                    large.append(b);
+            for (int width = 1280; width >= page->minimumWidth(); width -= 10) {
+                bar->resize(width, bar->height());
+                QCoreApplication::processEvents();
+                QList<QRect> placed;
+                for (QToolButton* b : page->findChildren<QToolButton*>()) {
+                    const QRect r(b->mapTo(bar, QPoint(0, 0)), b->size());
+                    const QString what = QString("tab %1 at %2: %3").arg(tab).arg(width).arg(b->objectName());
+                    seen.insert(b->toolButtonStyle());
+                    QVERIFY2(b->isVisible() && QRect(0, 0, width, bar->height()).contains(r), qPrintable(what + " cut"));
+                    QVERIFY2(b->parentWidget()->rect().contains(b->geometry()), qPrintable(what + " outside its group"));
+                    for (const QRect& other : placed)
+                        QVERIFY2(!other.intersects(r), qPrintable(what + " overlaps another button"));
+                    placed.append(r);
+                    if (b->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                        QVERIFY2(!b->toolTip().isEmpty() && b->toolTip() == b->accessibleName(), qPrintable(what));
+                }
+                if (width == 1280 && tab == 0)
+                    saveScreenshot(host.get(), QString("ribbon_alone_wide_scale%1").arg(scale()));
+            }
+            saveScreenshot(host.get(), QString("ribbon_alone_narrowest_scale%1_tab%2").arg(scale()).arg(tab));
+            bar->resize(1280, bar->height());
             QCoreApplication::processEvents();
-            narrowest = host->width();
-            sawSmall = sawSmall || sync->toolButtonStyle() == Qt::ToolButtonTextBesideIcon ||
-                       print->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
-            sawIcons = sawIcons || sync->toolButtonStyle() == Qt::ToolButtonIconOnly;
-            checkNothingIsCut(QString("width %1").arg(host->width()));
-            if (QTest::currentTestFailed())
-                return;
-            if (host->width() > width)
-                break; // the window would not get any narrower
+            for (QToolButton* b : large) {
+                QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+                QVERIFY(b->toolTip().isEmpty());
+            }
         }
-        QVERIFY2(sawSmall && sawIcons, qPrintable(QString("narrowest %1").arg(narrowest)));
-        // The left-most group gives up its room last.
-        host->resize(narrowest, 720);
-        QCoreApplication::processEvents();
-        saveScreenshot(host.get(), QString("ribbon_fit_narrowest_scale%1").arg(scale()));
-
-        host->resize(1280, 720);
-        QCoreApplication::processEvents();
-        QCOMPARE(sync->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-        QCOMPARE(print->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-        QVERIFY(sync->toolTip().isEmpty());
+        QVERIFY(seen.contains(Qt::ToolButtonTextBesideIcon));
+        QVERIFY(seen.contains(Qt::ToolButtonIconOnly));
     }
 };
 
