@@ -171,7 +171,7 @@ OfficeRibbonBar::OfficeRibbonBar(ApiService& api, QWidget* parent) : QWidget(par
     setFixedHeight(kTitleHeight + kTabHeight + kBodyHeight + 1);
     setSelectedTab(0);
     refresh();
-    _keyTips = new RibbonKeyTips(this);
+    _keyTips = new RibbonKeyTips(this, _tabs, [this] { return _selected; });
 }
 
 QToolButton* OfficeRibbonBar::titleButton(const QString& objectName, const QString& icon, const QString& tooltip)

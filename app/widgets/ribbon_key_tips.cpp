@@ -1,7 +1,5 @@
 #include "ribbon_key_tips.h"
 
-#include "widgets/office_ribbon_bar.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -82,7 +80,8 @@ const QList<RibbonKeyTips::Entry>& RibbonKeyTips::table()
     return entries;
 }
 
-RibbonKeyTips::RibbonKeyTips(OfficeRibbonBar* ribbon) : QObject(ribbon), _ribbon(ribbon)
+RibbonKeyTips::RibbonKeyTips(QWidget* ribbon, const QList<QToolButton*>& tabs, std::function<int()> currentTab)
+    : QObject(ribbon), _ribbon(ribbon), _tabs(tabs), _currentTab(std::move(currentTab))
 {
     qApp->installEventFilter(this);
 }
@@ -218,15 +217,10 @@ void RibbonKeyTips::type(QChar c)
 
 void RibbonKeyTips::press(QToolButton* button)
 {
-    for (int i = 0;; ++i) {
-        QToolButton* tab = _ribbon->tabButton(i);
-        if (!tab)
-            break;
-        if (tab == button) {
-            button->click();
-            showLevel(Level::Buttons);
-            return;
-        }
+    if (_tabs.contains(button)) {
+        button->click();
+        showLevel(Level::Buttons);
+        return;
     }
     hide();
     // The same as a click: a button with a menu opens it, any other runs its command.
@@ -241,7 +235,7 @@ void RibbonKeyTips::showLevel(Level level)
     clearBadges();
     _level = level;
     _typed.clear();
-    const int tab = level == Level::Tabs ? -1 : _ribbon->selectedTab();
+    const int tab = level == Level::Tabs ? -1 : _currentTab();
     QWidget* window = _ribbon->window();
     for (const Entry& e : table()) {
         if (e.tab != tab)

@@ -5,7 +5,8 @@
 #include <QPointer>
 #include <QString>
 
-class OfficeRibbonBar;
+#include <functional>
+
 class QKeyEvent;
 class QLabel;
 class QToolButton;
@@ -30,7 +31,9 @@ public:
 
     enum class Level { Off, Tabs, Buttons };
 
-    explicit RibbonKeyTips(OfficeRibbonBar* ribbon);
+    // ribbon: the bar whose buttons carry the letters; tabs: its tab buttons in order; currentTab: the
+    // index of the tab shown.
+    RibbonKeyTips(QWidget* ribbon, const QList<QToolButton*>& tabs, std::function<int()> currentTab);
     ~RibbonKeyTips() override;
 
     Level level() const { return _level; }
@@ -54,7 +57,9 @@ private:
     void type(QChar c);
     void press(QToolButton* button);
 
-    OfficeRibbonBar* _ribbon;
+    QWidget* _ribbon;
+    QList<QToolButton*> _tabs;
+    std::function<int()> _currentTab;
     Level _level = Level::Off;
     QString _typed;
     bool _altAlone = false;
