@@ -3,6 +3,7 @@
 #include "services/sync/api_service.h"
 #include "widgets/brand.h"
 #include "widgets/icons.h"
+#include "widgets/ribbon_key_tips.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -25,12 +26,48 @@ QString literal(QString text)
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-// A large ribbon button: icon above a label of at most two lines, cut with an ellipsis.
+// A large ribbon button: icon above a label of at most two lines, cut with an ellipsis. When its group
+// has to give up room it is drawn as a small button (icon and the label on one line) or as its icon alone.
 class LargeRibbonButton : public QToolButton {
 public:
     using QToolButton::QToolButton;
     QString label;
+    QSize largeSize;
+    OfficeRibbonBar::Fit fit = OfficeRibbonBar::Fit::Large;
     QSize sizeHint() const override { return minimumSize(); }
+
+    QString oneLine() const { return QString(label).replace(QLatin1Char('\n'), QLatin1Char(' ')); }
+    static QFont smallFont(const QFont& base)
+    {
+        QFont f = base;
+        f.setPixelSize(11);
+        return f;
+    }
+
+    void setFit(OfficeRibbonBar::Fit to)
+    {
+        fit = to;
+        switch (to) {
+        case OfficeRibbonBar::Fit::Large:
+            setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            setIconSize(QSize(26, 26));
+            setFixedSize(largeSize);
+            setToolTip(QString());
+            break;
+        case OfficeRibbonBar::Fit::Small:
+            setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            setIconSize(QSize(14, 14));
+            setFixedSize(4 + 14 + 4 + QFontMetrics(smallFont(font())).horizontalAdvance(oneLine()) + 6, 20);
+            setToolTip(QString());
+            break;
+        case OfficeRibbonBar::Fit::IconOnly:
+            setToolButtonStyle(Qt::ToolButtonIconOnly);
+            setIconSize(QSize(14, 14));
+            setFixedSize(24, 20);
+            setToolTip(oneLine());
+            break;
+        }
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -41,9 +78,22 @@ protected:
         if (isDown() || hover) {
             p.setPen(QColor(0xE9, 0xD5, 0xFF));
             p.setBrush(isDown() ? QColor(0xE9, 0xD5, 0xFF) : QColor(0xF3, 0xE8, 0xFF));
-            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), fit == OfficeRibbonBar::Fit::Large ? 4 : 3,
+                              fit == OfficeRibbonBar::Fit::Large ? 4 : 3);
         }
         const QPixmap pm = icon().pixmap(iconSize(), devicePixelRatioF());
+        if (fit != OfficeRibbonBar::Fit::Large) {
+            const qreal y = (height() - iconSize().height()) / 2.0;
+            if (fit == OfficeRibbonBar::Fit::IconOnly) {
+                p.drawPixmap(QPointF((width() - iconSize().width()) / 2.0, y), pm);
+                return;
+            }
+            p.drawPixmap(QPointF(4, y), pm);
+            p.setFont(smallFont(font()));
+            p.setPen(Theme::text);
+            p.drawText(QRect(22, 0, width() - 22, height()), Qt::AlignLeft | Qt::AlignVCenter, oneLine());
+            return;
+        }
         p.drawPixmap(QPointF((width() - iconSize().width()) / 2.0, 5), pm);
         QFont f = font();
         f.setPixelSize(10);
@@ -76,6 +126,23 @@ protected:
     }
 };
 
+// A small button keeps its text beside the icon, or shows the icon alone with the text as its tooltip.
+void setSmallFit(QToolButton* b, OfficeRibbonBar::Fit fit)
+{
+    const bool iconOnly = fit == OfficeRibbonBar::Fit::IconOnly;
+    b->setToolButtonStyle(iconOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    b->setToolTip(iconOnly ? b->accessibleName() : QString());
+}
+
+// Drops cached sizes of a layout and of every layout nested in it, so the next size query is fresh.
+void invalidateTree(QLayout* layout)
+{
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* child = layout->itemAt(i)->layout())
+            invalidateTree(child);
+    layout->invalidate();
+}
+
 QFrame* divider(QWidget* parent, const QString& color)
 {
     auto* line = new QFrame(parent);
@@ -104,6 +171,7 @@ OfficeRibbonBar::OfficeRibbonBar(ApiService& api, QWidget* parent) : QWidget(par
     setFixedHeight(kTitleHeight + kTabHeight + kBodyHeight + 1);
     setSelectedTab(0);
     refresh();
+    _keyTips = new RibbonKeyTips(this, _tabs, [this] { return _selected; });
 }
 
 QToolButton* OfficeRibbonBar::titleButton(const QString& objectName, const QString& icon, const QString& tooltip)
@@ -239,7 +307,9 @@ QToolButton* OfficeRibbonBar::large(const QString& objectName, const QString& la
         widest = qMax(widest, label.contains(QLatin1Char('\n')) ? fm.horizontalAdvance(line) : 0);
     for (const QString& word : label.split(QRegularExpression(QStringLiteral("\\s+"))))
         widest = qMax(widest, fm.horizontalAdvance(word));
-    b->setFixedSize(qMax(68, widest + 8), 66);
+    b->largeSize = QSize(qMax(68, widest + 8), 66);
+    b->setFit(Fit::Large);
+    b->setAccessibleName(b->oneLine());
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoRaise(true);
     b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid transparent; border-radius: 4px; padding: 2px;"
@@ -258,6 +328,7 @@ QToolButton* OfficeRibbonBar::small(const QString& objectName, const QString& la
     b->setIcon(Icons::icon(icon, Theme::purple, 14));
     b->setIconSize(QSize(14, 14));
     b->setText(literal(label));
+    b->setAccessibleName(label);
     b->setFixedHeight(20);
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoRaise(true);
@@ -270,34 +341,56 @@ QToolButton* OfficeRibbonBar::small(const QString& objectName, const QString& la
 
 QWidget* OfficeRibbonBar::group(const QString& caption, const QList<QWidget*>& buttons)
 {
-    auto* g = new QWidget(this);
-    auto* col = new QVBoxLayout(g);
+    auto g = std::make_unique<Group>();
+    g->widget = new QWidget(this);
+    auto* col = new QVBoxLayout(g->widget);
     col->setContentsMargins(6, 4, 6, 2);
     col->setSpacing(0);
-    auto* row = new QHBoxLayout();
-    row->setSpacing(2);
-    // Small buttons stack in columns of three, as in an office ribbon.
+    g->row = new QHBoxLayout();
+    g->row->setSpacing(2);
+    for (QWidget* b : buttons)
+        g->buttons.append(qobject_cast<QToolButton*>(b));
+    col->addLayout(g->row, 1);
+    auto* label = new QLabel(caption, g->widget);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(Theme::grey.name()));
+    col->addWidget(label);
+    layOut(*g, Fit::Large);
+    _groups.push_back(std::move(g));
+    return _groups.back()->widget;
+}
+
+void OfficeRibbonBar::layOut(Group& g, Fit fit)
+{
+    g.fit = fit;
+    while (QLayoutItem* item = g.row->takeAt(0))
+        delete item; // a column's layout goes with its items; the buttons stay
+    // Large buttons stand alone; small ones stack in columns of three, as in an office ribbon.
     QVBoxLayout* stack = nullptr;
     QList<QList<QToolButton*>> columns;
-    for (QWidget* b : buttons) {
-        auto* tb = qobject_cast<QToolButton*>(b);
-        if (tb && tb->toolButtonStyle() == Qt::ToolButtonTextBesideIcon) {
-            if (!stack || stack->count() == 3) {
-                if (stack)
-                    stack->addStretch(1);
-                stack = new QVBoxLayout();
-                stack->setSpacing(1);
-                row->addLayout(stack);
-                columns.emplaceBack();
-            }
-            stack->addWidget(b, 0, Qt::AlignLeft);
-            columns.last().append(tb);
-        } else {
+    for (QToolButton* b : g.buttons) {
+        auto* large = dynamic_cast<LargeRibbonButton*>(b);
+        if (large)
+            large->setFit(fit);
+        else
+            setSmallFit(b, fit);
+        if (large && fit == Fit::Large) {
             if (stack)
                 stack->addStretch(1);
             stack = nullptr;
-            row->addWidget(b, 0, Qt::AlignTop);
+            g.row->addWidget(b, 0, Qt::AlignTop);
+            continue;
         }
+        if (!stack || stack->count() == 3) {
+            if (stack)
+                stack->addStretch(1);
+            stack = new QVBoxLayout();
+            stack->setSpacing(1);
+            g.row->addLayout(stack);
+            columns.emplaceBack();
+        }
+        stack->addWidget(b, 0, Qt::AlignLeft);
+        columns.last().append(b);
     }
     if (stack)
         stack->addStretch(1);
@@ -309,17 +402,64 @@ QWidget* OfficeRibbonBar::group(const QString& caption, const QList<QWidget*>& b
         for (QToolButton* tb : column)
             tb->setFixedWidth(width);
     }
-    col->addLayout(row, 1);
-    auto* label = new QLabel(caption, g);
-    label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 10px;").arg(Theme::grey.name()));
-    col->addWidget(label);
-    return g;
+}
+
+int OfficeRibbonBar::requiredWidth(const Page& page) const
+{
+    for (Group* g : page.groups) {
+        invalidateTree(g->widget->layout());
+        g->widget->updateGeometry();
+    }
+    invalidateTree(page.widget->layout());
+    return page.widget->layout()->totalMinimumSize().width();
+}
+
+void OfficeRibbonBar::fitPage(int index)
+{
+    if (index < 0 || index >= _pages.size())
+        return;
+    Page& page = _pages[index];
+    const int available = width();
+    if (page.fittedWidth == available)
+        return;
+    page.fittedWidth = available;
+    for (Group* g : page.groups)
+        if (g->fit != Fit::Large)
+            layOut(*g, Fit::Large);
+    // Right-most group first: large buttons become small ones where that saves room, then icons alone.
+    bool fits = requiredWidth(page) <= available;
+    for (Fit step : {Fit::Small, Fit::IconOnly}) {
+        for (int i = int(page.groups.size()) - 1; i >= 0 && !fits; --i) {
+            Group& g = *page.groups[i];
+            const Fit before = g.fit;
+            const int was = requiredWidth(page);
+            layOut(g, step);
+            const int now = requiredWidth(page);
+            if (now >= was && step == Fit::Small) {
+                layOut(g, before);
+                continue;
+            }
+            fits = now <= available;
+        }
+    }
+    page.widget->layout()->activate();
+}
+
+void OfficeRibbonBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitPage(_selected);
 }
 
 QWidget* OfficeRibbonBar::page(const QList<QWidget*>& groups)
 {
     auto* p = new QWidget(this);
+    Page entry;
+    entry.widget = p;
+    for (QWidget* g : groups)
+        for (const auto& known : _groups)
+            if (known->widget == g)
+                entry.groups.append(known.get());
     auto* row = new QHBoxLayout(p);
     row->setContentsMargins(6, 0, 6, 0);
     row->setSpacing(0);
@@ -329,6 +469,14 @@ QWidget* OfficeRibbonBar::page(const QList<QWidget*>& groups)
         row->addWidget(groups[i]);
     }
     row->addStretch(1);
+    // The window may be as narrow as the page with every button as its icon; in between, fitPage()
+    // shrinks the groups so that none is cut.
+    for (Group* g : entry.groups)
+        layOut(*g, Fit::IconOnly);
+    p->setMinimumWidth(requiredWidth(entry));
+    for (Group* g : entry.groups)
+        layOut(*g, Fit::Large);
+    _pages.append(entry);
     return p;
 }
 
@@ -527,14 +675,23 @@ void OfficeRibbonBar::setSelectedTab(int index)
     }
     if (_body)
         _body->setCurrentIndex(index);
+    fitPage(index);
 }
 
 void OfficeRibbonBar::refresh()
 {
     const int pending = _api.pendingCount();
     const QString syncLabel = pending == 0 ? QStringLiteral("Sinkronkan") : QStringLiteral("Sinkron (%1)").arg(pending);
+    auto* syncLarge = static_cast<LargeRibbonButton*>(_syncLarge);
+    if (syncLarge->label != syncLabel && !_pages.isEmpty()) {
+        _pages[0].fittedWidth = -1; // a longer label needs more room as a small button
+        syncLarge->label = syncLabel;
+        syncLarge->setAccessibleName(syncLarge->oneLine());
+        layOut(*_pages[0].groups[0], _pages[0].groups[0]->fit);
+        if (_selected == 0)
+            fitPage(0);
+    }
     _syncLarge->setText(syncLabel);
-    static_cast<LargeRibbonButton*>(_syncLarge)->label = syncLabel;
     _syncLarge->update();
     _syncLarge->setIcon(Icons::icon(QStringLiteral("cloud_sync"), pending == 0 ? Theme::purple : Theme::darkAmber, 26));
     _syncBadge->setVisible(pending > 0);

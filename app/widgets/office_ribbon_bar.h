@@ -2,11 +2,15 @@
 
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
 class ApiService;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
 class QHBoxLayout;
+class RibbonKeyTips;
 
 // The command surface of the workspace: title strip, tab strip and the command groups of the selected tab.
 // It keeps no state: every button emits one command signal, and labels that depend on data are re-read from
@@ -22,6 +26,13 @@ public:
     void refresh();
 
     static QStringList tabLabels();
+
+    QToolButton* tabButton(int index) const { return _tabs.value(index); }
+    RibbonKeyTips* keyTips() const { return _keyTips; }
+
+    // How much room the buttons of a group take: large buttons as built, large buttons turned into small
+    // ones stacked in columns of three, or every button as its icon alone.
+    enum class Fit { Large, Small, IconOnly };
 
 signals:
     void tabChanged(int index);
@@ -57,7 +68,22 @@ signals:
     void showTracerStudy();
     void showCareerCounseling();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    struct Group {
+        QWidget* widget = nullptr;
+        QHBoxLayout* row = nullptr;
+        QList<QToolButton*> buttons;
+        Fit fit = Fit::Large;
+    };
+    struct Page {
+        QWidget* widget = nullptr;
+        QList<Group*> groups;
+        int fittedWidth = -1; // the width the page was last fitted to
+    };
+
     QWidget* buildTitleStrip();
     QWidget* buildTabStrip();
     QWidget* buildBody();
@@ -65,11 +91,18 @@ private:
     QWidget* group(const QString& caption, const QList<QWidget*>& buttons);
     QToolButton* large(const QString& objectName, const QString& label, const QString& icon, const QColor& color);
     QToolButton* small(const QString& objectName, const QString& label, const QString& icon);
+    void layOut(Group& group, Fit fit);
+    int requiredWidth(const Page& page) const;
+    // Shrinks the groups of a page, right-most first, until they fit the width of the ribbon.
+    void fitPage(int index);
     QToolButton* titleButton(const QString& objectName, const QString& icon, const QString& tooltip);
 
     ApiService& _api;
     int _selected = 0;
     QList<QToolButton*> _tabs;
+    std::vector<std::unique_ptr<Group>> _groups;
+    QList<Page> _pages;
+    RibbonKeyTips* _keyTips = nullptr;
     QStackedWidget* _body = nullptr;
     QToolButton* _syncLarge = nullptr;
     QToolButton* _syncTitle = nullptr;
