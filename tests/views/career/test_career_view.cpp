@@ -402,9 +402,13 @@ private slots:
         QTest::keyClick(rows, Qt::Key_Down);
         QTest::keyClick(rows, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(spy.keys(), QStringList{byKeyboard});
-        // Return alone does not ask.
+        // Return alone runs the row's main action, which here is what the double click does.
         QTest::keyClick(rows, Qt::Key_Return);
-        QCOMPARE(spy.keys().size(), 1);
+        QCOMPARE(spy.keys(), QStringList({byKeyboard, byKeyboard}));
+        // A screen reader reads the row by its texts, the student's name first.
+        const AccessibleRow read = accessibleRow(rows, 1);
+        QVERIFY2(read.name.startsWith(byKeyboard.section(QLatin1Char('|'), 1, 1) + ", "), qPrintable(read.name));
+        QCOMPARE(read.actions.first(), QString("Press"));
     }
 
     // The chosen answer is painted bold; its pill leaves it the same room as the other chips' texts have.
