@@ -49,9 +49,9 @@ inline QStringList runFromRowMenu(QAbstractItemView* list, const QString& entry)
     }
     if (!menu)
         return {};
-    QStringList texts;
+    QStringList texts; // as shown, without mnemonic marks ("&&" shows "&", a single "&" shows nothing)
     for (QAction* a : menu->actions())
-        texts << a->text();
+        texts << a->iconText();
     const int at = texts.indexOf(entry);
     if (at < 0) {
         QTest::keyClick(menu, Qt::Key_Escape);

@@ -433,7 +433,8 @@ QMenu* showMenu(QAbstractItemView* view, const QModelIndex& index, const QPoint&
     const QPersistentModelIndex row(index);
     const QPointer<QAbstractItemView> guarded(view);
     for (const RowAction& a : actions) {
-        QAction* action = menu->addAction(a.text);
+        // "&" is shown as itself ("Terima & Disposisi"), not taken for a mnemonic.
+        QAction* action = menu->addAction(QString(a.text).replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setObjectName(a.id == QLatin1String(kProfileId) ? QStringLiteral("profileContextAction")
                                                                 : QStringLiteral("rowAction_") + a.id);
         const QString id = a.id;
