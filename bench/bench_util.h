@@ -5,7 +5,9 @@
 #include <ctime>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 // Small helpers shared by the benchmark programs.
@@ -30,6 +32,23 @@ inline double median(std::vector<double> v)
         return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// Resident memory of this process now (VmRSS), in MB; 0 where /proc is not there.
+inline double residentMb()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) {
+            kb = std::atof(line + 6);
+            break;
+        }
+    std::fclose(f);
+    return kb / 1024.0;
 }
 
 inline void report(const char* what, double value, double bar)

@@ -54,12 +54,20 @@ Json studentRef(const Json& student)
 
 } // namespace
 
+int scale()
+{
+    bool ok = false;
+    const int s = qEnvironmentVariableIntValue("TARVO_BENCH_SCALE", &ok);
+    return ok && s > 0 ? s : 1;
+}
+
 PulledData pull(unsigned seed)
 {
     Gen g(seed);
+    const int n = scale();
     PulledData p;
     Json students = Json::array();
-    for (int i = 1; i <= 2000; ++i) {
+    for (int i = 1; i <= 2000 * n; ++i) {
         Json s = Json::object();
         s["id"] = i;
         s["nis"] = std::to_string(20250000 + i);
@@ -72,10 +80,10 @@ PulledData pull(unsigned seed)
         s["address"] = "Jl. Kenanga No. " + std::to_string(g.range(1, 99)) + ", Sorenda";
         students.push_back(std::move(s));
     }
-    auto student = [&](int i) -> const Json& { return students[size_t(i % 2000)]; };
+    auto student = [&](int i) -> const Json& { return students[size_t(i % (2000 * n))]; };
 
     Json cases = Json::array();
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 1000 * n; ++i) {
         const Json& s = studentRef(student(i * 3));
         Json c = Json::object();
         c["id"] = 100000 + i;
@@ -100,13 +108,13 @@ PulledData pull(unsigned seed)
         cases.push_back(std::move(c));
     }
     Json atRisk = Json::array();
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 500 * n; ++i) {
         const Json& s = student(i * 4);
         atRisk.push_back({{"student_id", s["id"]}, {"name", s["full_name"]}, {"class_name", s["class_name"]},
                           {"total_points", g.range(5, 120)}});
     }
     Json referrals = Json::array();
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 300 * n; ++i) {
         const Json& s = student(i * 5);
         referrals.push_back({{"id", 200000 + i}, {"student_id", s["id"]}, {"student_name", s["full_name"]},
                              {"referrer_name", "Wali Kelas " + s["class_name"].get<std::string>()},
@@ -114,7 +122,7 @@ PulledData pull(unsigned seed)
                              {"status", i % 4 ? "pending" : "accepted"}, {"date", g.date()}});
     }
     Json appointments = Json::array();
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 300 * n; ++i) {
         const Json& s = student(i * 6);
         appointments.push_back({{"id", 300000 + i}, {"student_id", s["id"]}, {"student_name", s["full_name"]},
                                 {"student_class", s["class_name"]}, {"preferred_date", g.date()},
@@ -123,14 +131,14 @@ PulledData pull(unsigned seed)
                                 {"status", "diajukan"}, {"counselor_reply", ""}});
     }
     Json calls = Json::array();
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 200 * n; ++i) {
         const Json& s = student(i * 7);
         calls.push_back({{"id", 400000 + i}, {"student_name", s["full_name"]}, {"class", s["class_name"]},
                          {"call_number", "SP-0" + std::to_string(i % 3 + 1) + "/BK"}, {"call_date", g.date()},
                          {"reason", g.sentence(10)}, {"status", "Dijadwalkan"}, {"parent_name", "Orang Tua / Wali"}});
     }
     Json visits = Json::array();
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 200 * n; ++i) {
         const Json& s = student(i * 9);
         visits.push_back({{"id", 600000 + i}, {"student_name", s["full_name"]}, {"class", s["class_name"]},
                           {"visit_date", g.date()}, {"counselor", "Guru BK"}, {"counselor_nip", "19771212200412"},
@@ -139,7 +147,7 @@ PulledData pull(unsigned seed)
     Json assessments = Json::array();
     static const char* areas[] = {"VISUAL", "AUDITORI", "KINESTETIK", "Realistic", "Investigative", "Artistic",
                                   "Social", "Enterprising", "Conventional"};
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 500 * n; ++i) {
         const Json& s = student(i * 11);
         assessments.push_back({{"id", 700000 + i}, {"student_id", s["id"]}, {"student_name", s["full_name"]},
                                {"student_class", s["class_name"]}, {"talent_area", areas[i % 9]},
@@ -151,7 +159,7 @@ PulledData pull(unsigned seed)
     for (int i = 0; i < 9; ++i)
         classes.push_back({{"id", i + 1}, {"name", kClasses[i]}});
     Json schedules = Json::array();
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 400 * n; ++i) {
         const int day = i % 5;
         schedules.push_back({{"day_name", kDays[day]}, {"day_number", day + 1},
                              {"start_time", Gen::pad(7 + i % 7) + ":00"}, {"end_time", Gen::pad(7 + i % 7) + ":40"},

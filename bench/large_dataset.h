@@ -7,6 +7,10 @@
 // 300 referrals, 300 appointments, 200 parent calls, 200 home visits, 500 assessments, 400 schedule rows.
 namespace LargeDataset {
 
+// How many times that school the data sets are: the environment variable TARVO_BENCH_SCALE (1 when unset).
+// At 10 the database file is about 20 MB. Point records are not scaled; each bench asks for its own count.
+int scale();
+
 // The collections as the backend's pull would send them.
 PulledData pull(unsigned seed = 7);
 

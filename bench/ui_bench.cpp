@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -80,6 +82,14 @@ int main(int argc, char** argv)
     }
     report("switch ribbon tab (incl. repaint)", median(switches), 50);
 
+    // Settled: the timers the workspace starts have run and nothing is painting.
+    {
+        QEventLoop settle;
+        QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
+    std::printf("%-58s %8.1f MB   (scale %d)\n", "resident memory after settling (workspace open)",
+                bench::residentMb(), LargeDataset::scale());
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%-58s %8.1f MB   (bar   200 MB)\n", "peak resident memory (workspace, large data set)",
