@@ -2,6 +2,48 @@
 
 #include <QtTest>
 
+#include <random>
+
+namespace {
+// Equal values with equal kinds all the way down (unsigned 5 and signed 5 compare equal but are written
+// and read back differently by the store).
+// The one exception: "-0" read by the fast reader is unsigned zero, by the reference signed zero; both are
+// written back as "0" and compare equal.
+bool sameTree(const Json& a, const Json& b)
+{
+    if (a.is_number_integer() && b.is_number_integer() && a == 0 && b == 0)
+        return true;
+    if (a.type() != b.type() || a.size() != b.size())
+        return false;
+    if (a.is_object()) {
+        for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
+            if (ia.key() != ib.key() || !sameTree(ia.value(), ib.value()))
+                return false;
+        return true;
+    }
+    if (a.is_array()) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!sameTree(a[i], b[i]))
+                return false;
+        return true;
+    }
+    return a.is_discarded() || json::dump(a) == json::dump(b);
+}
+
+// What parse() gives must be what the reference parser gives, refusals included.
+QString disagreement(std::string_view text)
+{
+    const Json fast = json::parse(text);
+    const Json strict = json::parseStrict(text);
+    if (sameTree(fast, strict))
+        return {};
+    return QStringLiteral("%1: parse %2, reference %3")
+        .arg(QString::fromUtf8(text.data(), qsizetype(text.size())).left(200),
+             QString::fromStdString(fast.is_discarded() ? "refused" : json::dump(fast)).left(200),
+             QString::fromStdString(strict.is_discarded() ? "refused" : json::dump(strict)).left(200));
+}
+} // namespace
+
 class TestJsonUtil : public QObject {
     Q_OBJECT
 private slots:
@@ -102,6 +144,60 @@ private slots:
         QFETCH(bool, accepted);
         const Json parsed = json::parse(std::string_view(text.constData(), size_t(text.size())));
         QCOMPARE(!parsed.is_discarded(), accepted);
+    }
+
+    // The fast reader and the reference parser agree on numbers at the edges, strings, repeated keys,
+    // what they refuse and the nesting limit.
+    void fastParseAgreesWithReference_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        for (const char* t :
+             {"0", "-0", "[-0.0]", "[1.0]", "[1e2]", "[1E400]", "[1e-400]", "[-1.5e-7]", "[9223372036854775807]",
+              "[9223372036854775808]", "[18446744073709551615]", "[18446744073709551616]",
+              "[-9223372036854775808]", "[-9223372036854775809]", "[100000000000000000000000]", "[01]", "[1.]",
+              "[.5]", "[\"a\x01\"]", "[\"\\ud800\"]", "[\"\\ud83d\\ude00\"]", "[\"\\u0000\"]",
+              "[\"\xc3\xa9\"]", "[\"\xc0\xaf\"]", "[\"\xff\"]", "\xef\xbb\xbf[1]", "[1] x", " [1]\n",
+              "{\"a\":1,\"b\":2,\"a\":3}", "{\"z\":{},\"a\":[]}", "[true,false,null]", "[tru]", "{\"a\" 1}",
+              "{}", "[]", "", " ", "\"text\"", "[1,]", "{\"a\":1,}"})
+            QTest::newRow(t) << QByteArray(t);
+        QTest::newRow("256 levels") << QByteArray(256, '[') + QByteArray(256, ']');
+        QTest::newRow("257 levels") << QByteArray(257, '[') + QByteArray(257, ']');
+        QTest::newRow("objects at the limit") << QByteArray(R"({"a":)").repeated(256) + "1" + QByteArray(256, '}');
+    }
+    void fastParseAgreesWithReference()
+    {
+        QFETCH(QByteArray, text);
+        const QString diff = disagreement(std::string_view(text.constData(), size_t(text.size())));
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // Random damage to a record-shaped text: whatever the bytes, both parsers decide the same.
+    void fastParseAgreesOnDamagedTexts()
+    {
+        const std::string base =
+            "{\"id\":100001,\"student_id\":7,\"name\":\"Siti \\\"Ani\\\" Rahayu\",\"points\":-15,\"score\":82.5,"
+            "\"flags\":[true,false,null],\"nested\":{\"a\":[1,[2,[3]]],\"b\":\"caf\\u00e9 \\ud83d\\ude00\"},\"x\":1e3}";
+        const char alphabet[] = "[]{}\",:-+0123456789.eEtrufalsn\\/ u\x01\x1f\x7f\xc3\xa9\xff\xed";
+        std::mt19937 rng(20261217);
+        int refusedBoth = 0;
+        for (int round = 0; round < 20000; ++round) {
+            std::string text = base;
+            const int edits = 1 + int(rng() % 4);
+            for (int e = 0; e < edits && !text.empty(); ++e) {
+                const size_t at = rng() % text.size();
+                const char c = alphabet[rng() % (sizeof alphabet - 1)];
+                switch (rng() % 3) {
+                case 0: text[at] = c; break;
+                case 1: text.insert(text.begin() + long(at), c); break;
+                default: text.erase(at, 1); break;
+                }
+            }
+            const QString diff = disagreement(text);
+            QVERIFY2(diff.isEmpty(), qPrintable(diff));
+            refusedBoth += json::parseStrict(text).is_discarded() ? 1 : 0;
+        }
+        // The damage must reach both outcomes for the comparison to mean anything.
+        QVERIFY(refusedBoth > 1000 && refusedBoth < 19000);
     }
 };
 

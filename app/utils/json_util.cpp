@@ -1,5 +1,9 @@
 #include "json_util.h"
 
+#ifdef TARVO_HAVE_SIMDJSON
+#include <simdjson.h>
+#endif
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -44,11 +48,74 @@ bool nestsAtMost(std::string_view text, int maxDepth)
     return true;
 }
 
-Json parse(std::string_view text)
+Json parseStrict(std::string_view text)
 {
     if (!nestsAtMost(text, kMaxDepth))
         return Json(Json::value_t::discarded);
     return Json::parse(text.begin(), text.end(), nullptr, false);
+}
+
+#ifdef TARVO_HAVE_SIMDJSON
+namespace {
+
+// The value as parseStrict() builds it: non-negative whole numbers are unsigned, negative ones signed,
+// and a repeated key keeps its first place with the last value. Only "-0" differs: unsigned zero here,
+// signed zero there, which compare equal and are both written as "0".
+Json fromElement(simdjson::dom::element e)
+{
+    using simdjson::dom::element_type;
+    switch (e.type()) {
+    case element_type::ARRAY: {
+        const simdjson::dom::array list(e);
+        Json out = Json::array();
+        auto& items = out.get_ref<Json::array_t&>();
+        items.reserve(list.size());
+        for (simdjson::dom::element item : list)
+            items.push_back(fromElement(item));
+        return out;
+    }
+    case element_type::OBJECT: {
+        const simdjson::dom::object object(e);
+        Json out = Json::object();
+        out.get_ref<Json::object_t&>().reserve(object.size());
+        for (simdjson::dom::key_value_pair field : object)
+            out[std::string(field.key)] = fromElement(field.value);
+        return out;
+    }
+    case element_type::INT64: {
+        const std::int64_t v = std::int64_t(e);
+        return v >= 0 ? Json(std::uint64_t(v)) : Json(v);
+    }
+    case element_type::UINT64:
+        return Json(std::uint64_t(e));
+    case element_type::DOUBLE:
+        return Json(double(e));
+    case element_type::STRING:
+        return Json(std::string(std::string_view(e)));
+    case element_type::BOOL:
+        return Json(bool(e));
+    case element_type::NULL_VALUE:
+        break;
+    }
+    return Json(nullptr);
+}
+
+} // namespace
+#endif
+
+Json parse(std::string_view text)
+{
+#ifdef TARVO_HAVE_SIMDJSON
+    // simdjson accepts a subset of what parseStrict() accepts (numbers out of range, a byte order mark and
+    // over-deep nesting make it fail); whatever it refuses is decided by parseStrict().
+    simdjson::dom::parser parser;
+    if (parser.allocate(text.size(), size_t(kMaxDepth)) == simdjson::SUCCESS) {
+        simdjson::dom::element root;
+        if (parser.parse(text.data(), text.size(), true).get(root) == simdjson::SUCCESS)
+            return fromElement(root);
+    }
+#endif
+    return parseStrict(text);
 }
 
 const Json* lookup(const Json& record, std::string_view dottedKey)

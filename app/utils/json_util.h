@@ -27,6 +27,8 @@ std::string dump(const Json& value);
 // Parses text; a value of type discarded when the text is not JSON or nests deeper than kMaxDepth.
 // Never throws. Every text from outside the program (answers, files) goes through here.
 Json parse(std::string_view text);
+// parse() on nlohmann's parser alone: slower on large texts, the reference the fast path must agree with.
+Json parseStrict(std::string_view text);
 // Whether the lists and objects of a text nest at most maxDepth levels; brackets inside strings do not
 // count. Exact for JSON text; for anything else only a hint (parse() rejects it anyway).
 bool nestsAtMost(std::string_view text, int maxDepth);
