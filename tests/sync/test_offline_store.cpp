@@ -111,6 +111,35 @@ private slots:
         QVERIFY(store->db()["students"].is_object());
     }
 
+    // Views share one snapshot per collection; a change to that collection, a pull, a restore or a wipe
+    // gives readers a new one that holds it, while a snapshot already handed out stays as it was.
+    void snapshotsAreSharedUntilTheirCollectionChanges()
+    {
+        QDir().mkpath(dir());
+        writeBytes(dbPath(), R"({"cases":[{"id":1,"status":"open"},7],"students":[{"id":5}]})");
+        reopen();
+        const auto cases = store->snapshot("cases");
+        const auto students = store->snapshot("students");
+        QCOMPARE(*cases, j(R"([{"id":1,"status":"open"}])"));
+        QVERIFY(store->snapshot("cases") == cases);
+
+        QVERIFY(await(store->updateLocalCaseStatus(Json(1), "closed")).has_value());
+        QCOMPARE(*cases, j(R"([{"id":1,"status":"open"}])"));
+        QCOMPARE((*store->snapshot("cases"))[0]["status"], Json("closed"));
+        QVERIFY(store->snapshot("students") == students);
+
+        PulledData pulled;
+        pulled.students = j(R"([{"id":6}])");
+        await(store->savePulledData(pulled));
+        QCOMPARE(*store->snapshot("students"), j(R"([{"id":6}])"));
+
+        const Json copy = store->db();
+        await(store->clearAllLocalData(true));
+        QCOMPARE(*store->snapshot("students"), Json::array());
+        QVERIFY(await(store->restoreDatabase(copy, false)).replaced);
+        QCOMPARE(*store->snapshot("students"), j(R"([{"id":6}])"));
+    }
+
     void corruptFileIsKeptAsideBeforeTheFirstWrite_data()
     {
         QTest::addColumn<QByteArray>("content");

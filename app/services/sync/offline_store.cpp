@@ -187,6 +187,7 @@ QCoro::Task<void> OfflineStore::init()
     }
     _lastItemMillis = std::max(_lastItemMillis, largestQueuedMillis());
     _dumpCache.clear();
+    _snapshots.clear();
     _isInitialized = true;
     _initRunning = false;
     // Wakes callers of init() that arrived while loading.
@@ -278,6 +279,7 @@ QCoro::Task<void> OfflineStore::runWriter()
 Json& OfflineStore::slot(const char* key)
 {
     _dumpCache.erase(key);
+    _snapshots.erase(key);
     return _db[key];
 }
 
@@ -330,6 +332,14 @@ Json OfflineStore::collection(const char* key) const
     if (it != _db.end())
         json::forEachObject(*it, [&](const Json& e) { out.push_back(e); });
     return out;
+}
+
+std::shared_ptr<const Json> OfflineStore::snapshot(const char* key) const
+{
+    auto it = _snapshots.find(std::string_view(key));
+    if (it == _snapshots.end())
+        it = _snapshots.emplace(key, std::make_shared<const Json>(collection(key))).first;
+    return it->second;
 }
 
 Json& OfflineStore::listForWrite(const char* key)
@@ -448,6 +458,7 @@ QCoro::Task<void> OfflineStore::clearAllLocalData(bool keepSession)
     backups().snapshotBeforeReplace();
     _db = defaultDatabase();
     _dumpCache.clear();
+    _snapshots.clear();
     co_await _persistDb();
     if (self && !keepSession)
         co_await clearAuthSession();
@@ -869,6 +880,7 @@ QCoro::Task<OfflineStore::RestoreOutcome> OfflineStore::restoreDatabase(Json res
     // A queue brought back keeps its ids; new ones must not repeat them.
     _lastItemMillis = std::max(_lastItemMillis, largestQueuedMillis());
     _dumpCache.clear();
+    _snapshots.clear();
     // From here on, what a pull begun earlier brought is no longer to be saved.
     ++_restoreGeneration;
     co_await _persistDb();

@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -79,6 +80,9 @@ public:
     Json pendingQueue() const { return collection("pending_sync_queue"); }
     // Every point ever recorded, whole (kept under `point_records`, only present once one was kept).
     Json pointRecords() const { return collection("point_records"); }
+    // One read-only copy of a collection, as the accessors above give it, shared by every reader until the
+    // collection changes: views keep this instead of copies of their own.
+    std::shared_ptr<const Json> snapshot(const char* key) const;
     int pendingCount() const;
     // Number of student records, without copying them.
     int studentCount() const;
@@ -193,6 +197,8 @@ private:
 
     QString _dir;
     Json _db;
+    // Snapshots handed out, per top-level key; dropped whenever the value under the key may change.
+    mutable std::map<std::string, std::shared_ptr<const Json>, std::less<>> _snapshots;
     bool _isInitialized = false;
     bool _initRunning = false;
 

@@ -452,7 +452,7 @@ QWidget* RibbonSchoolDataView::buildStudentsPage()
     // row menu offers the row's three buttons and the profile.
     const auto openProfile = [this](const QModelIndex& index) {
         if (const SchoolData::StudentRow* row = _studentModel->row(index.row()))
-            ProfileRequests::openStudent(row->record);
+            ProfileRequests::openStudent(*row->record);
     };
     RowActions::attach(_studentList,
                        {.actions =
@@ -580,14 +580,9 @@ void RibbonSchoolDataView::refreshData()
 {
     _stale = false;
     _schoolTitle->setText(_api.schoolName() + QStringLiteral(" — Database Master Sekolah"));
-    // Read in place: the state compares against what it read last time and copies only what changed.
-    const Json& db = _api.store().db();
-    static const Json none;
-    const auto list = [&db](const char* key) -> const Json& {
-        const auto it = db.find(key);
-        return it == db.end() ? none : *it;
-    };
-    _state.reload(list("students"), list("schedules"));
+    // The store's shared snapshots: the state compares them with what it read last time and reads the rows
+    // again only when they changed.
+    _state.reload(_api.store().snapshot("students"), _api.store().snapshot("schedules"));
 }
 
 void RibbonSchoolDataView::onDataChanged()

@@ -105,7 +105,7 @@ std::optional<SchoolDataSubView> parseSubView(const QString& name)
 StudentRow StudentRow::read(const Json& s)
 {
     StudentRow r;
-    r.record = s;
+    r.record = &s;
     auto name = textAt(s, "full_name");
     if (!name)
         name = textAt(s, "name");
@@ -186,17 +186,39 @@ RibbonSchoolDataViewState::RibbonSchoolDataViewState(QObject* parent) : QObject(
 
 void RibbonSchoolDataViewState::reload(const Json& students, const Json& schedules)
 {
+    reload(std::make_shared<const Json>(students), std::make_shared<const Json>(schedules));
+}
+
+namespace {
+// Whether a snapshot holds what the one read last time held.
+bool sameList(const std::shared_ptr<const Json>& now, const std::shared_ptr<const Json>& before)
+{
+    return now == before || (before && *now == *before);
+}
+} // namespace
+
+void RibbonSchoolDataViewState::reload(std::shared_ptr<const Json> studentsIn, std::shared_ptr<const Json> schedulesIn)
+{
+    static const auto none = std::make_shared<const Json>(Json::array());
+    std::shared_ptr<const Json> students = studentsIn ? std::move(studentsIn) : none;
+    std::shared_ptr<const Json> schedules = schedulesIn ? std::move(schedulesIn) : none;
     // Most change notifications are about other records: the lists are read again only when they differ
     // from what was read last time, which costs one comparison instead of re-reading 2,000 students.
-    if (!_loaded || students != _studentsSource) {
+    if (_loaded && sameList(students, _studentsSource)) {
+        // Equal, perhaps a new copy: the rows move over to it so the old one can go.
+        size_t i = 0;
+        json::forEachObject(*students, [&](const Json& s) { _studentRows[i++].record = &s; });
+        _studentsSource = std::move(students);
+    } else {
         emit studentsAboutToChange();
-        _studentsSource = students;
+        _studentsSource = std::move(students);
         _studentRows.clear();
         _male = _female = 0;
         std::set<QString> classes; // QString's ordering compares character codes
-        if (students.is_array()) {
-            _studentRows.reserve(students.size());
-            for (const Json& s : students) {
+        const Json& list = *_studentsSource;
+        if (list.is_array()) {
+            _studentRows.reserve(list.size());
+            for (const Json& s : list) {
                 if (!s.is_object())
                     continue;
                 const StudentRow& row = _studentRows.emplace_back(StudentRow::read(s));
@@ -211,15 +233,18 @@ void RibbonSchoolDataViewState::reload(const Json& students, const Json& schedul
         applyStudentFilter();
         emit studentsChanged();
     }
-    if (!_loaded || schedules != _schedulesSource) {
+    if (_loaded && sameList(schedules, _schedulesSource)) {
+        _schedulesSource = std::move(schedules);
+    } else {
         emit schedulesAboutToChange();
-        _schedulesSource = schedules;
+        _schedulesSource = std::move(schedules);
+        const Json& list = *_schedulesSource;
         _scheduleRows.clear();
-        if (schedules.is_array()) {
-            _scheduleRows.reserve(schedules.size());
-            json::forEachObject(schedules, [this](const Json& r) { _scheduleRows.push_back(ScheduleRow::read(r)); });
+        if (list.is_array()) {
+            _scheduleRows.reserve(list.size());
+            json::forEachObject(list, [this](const Json& r) { _scheduleRows.push_back(ScheduleRow::read(r)); });
         }
-        _scheduleClassList = scheduleClasses(schedules);
+        _scheduleClassList = scheduleClasses(list);
         applyScheduleFilter();
         emit schedulesChanged();
     }

@@ -4,6 +4,8 @@
 
 #include <QAbstractListModel>
 #include <QObject>
+
+#include <memory>
 #include <QString>
 #include <QStringList>
 
@@ -48,7 +50,7 @@ struct StudentRow {
     Gender gender = Gender::Neither;
     std::optional<QString> classText; // the exact text of class_name, which the class filter compares
     QString nameKey, nisKey, nisnKey; // lower-cased search texts (empty when absent)
-    Json record = nullptr;            // the student record as stored, which a profile request hands on
+    const Json* record = nullptr;     // the student record in the state's snapshot, which a profile request hands on
 
     static StudentRow read(const Json& student);
     bool female() const { return gender == Gender::Female; }
@@ -94,7 +96,9 @@ public:
     explicit RibbonSchoolDataViewState(QObject* parent = nullptr);
 
     // Reads the stored students and schedule rows (elements that are not records are left out); a list
-    // equal to the one read last time is kept as it is. Filters stay as they are.
+    // equal to the one read last time is kept as it is. Filters stay as they are. The state keeps the
+    // snapshots it is given, read-only, and its rows point into them.
+    void reload(std::shared_ptr<const Json> students, std::shared_ptr<const Json> schedules);
     void reload(const Json& students, const Json& schedules);
 
     // --- operations of the main window and the ribbon ---
@@ -159,8 +163,8 @@ private:
     SchoolData::ScheduleFilter _schedules;
 
     bool _loaded = false;
-    Json _studentsSource;
-    Json _schedulesSource;
+    std::shared_ptr<const Json> _studentsSource;
+    std::shared_ptr<const Json> _schedulesSource;
 
     std::vector<SchoolData::StudentRow> _studentRows;
     std::vector<SchoolData::ScheduleRow> _scheduleRows;
