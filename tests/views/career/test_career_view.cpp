@@ -428,6 +428,38 @@ private slots:
         QCOMPARE(box->currentText(), QString("Citra Dewi (8A)"));
     }
 
+    // While the list of offered students is open, the window system hands the keys to it (the popup), not to
+    // the box: typing on, Down, Enter, Escape and Tab act the same there.
+    void keysReachingTheOpenListActAsInTheBox()
+    {
+        start(kNamedStudents);
+        auto* d = openDialog();
+        QVERIFY(d);
+        StudentFilterCombo* box = d->studentBox();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E);
+        QCOMPARE(QApplication::activePopupWidget(), box->offeredList());
+        QTest::keyClicks(QApplication::activePopupWidget(), "wi");
+        QCOMPARE(offered(box), (QStringList{"Citra Dewi (8A)", "Dewi Anggraini (9C)"}));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(box->currentIndex(), 3);
+        QCOMPARE(box->lineEdit()->text(), QString("Dewi Anggraini (9C)"));
+
+        QTest::keyClicks(QApplication::focusWidget(), "b");
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(box->lineEdit()->text(), QString("Dewi Anggraini (9C)"));
+        QTest::keyClicks(QApplication::focusWidget(), "b");
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Tab);
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(QApplication::focusWidget() != box);
+        QCOMPARE(box->lineEdit()->text(), QString("Dewi Anggraini (9C)"));
+        QCOMPARE(box->currentIndex(), 3);
+        QVERIFY(view()->dialog());
+    }
+
     // With twenty thousand students the box still lists them all, and typing finds one by name or NIS.
     void typingFindsOneOfTwentyThousandStudents()
     {
