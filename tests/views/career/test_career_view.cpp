@@ -402,7 +402,8 @@ private slots:
                  chosen);
     }
 
-    // Leaving the box with a typed text shows the chosen student again; a click on it opens the whole list.
+    // Leaving the box with a typed text shows the chosen student again; a click on it opens the whole list,
+    // and a click on an offered student chooses that student.
     void leavingTheStudentBoxRestoresItsLabel()
     {
         start(kNamedStudents);
@@ -426,6 +427,14 @@ private slots:
                           box->view()->visualRect(box->model()->index(2, 0)).center());
         QTRY_VERIFY(!box->view()->isVisible());
         QCOMPARE(box->currentText(), QString("Citra Dewi (8A)"));
+
+        QTest::keyClicks(QApplication::focusWidget(), "an");
+        QCOMPARE(offered(box), (QStringList{"Ani Lestari (7A)", "Budi Santoso (7B)", "Dewi Anggraini (9C)"}));
+        QAbstractItemView* list = box->offeredList();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(box->currentIndex(), 3);
+        QCOMPARE(box->lineEdit()->text(), QString("Dewi Anggraini (9C)"));
     }
 
     // While the list of offered students is open, the window system hands the keys to it (the popup), not to
