@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDir>
+#include <QPainter>
+#include <QPixmap>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -13,6 +15,24 @@ inline void saveScreenshot(QWidget* widget, const QString& name)
         dir = QStringLiteral("screenshots");
     QDir().mkpath(dir);
     widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Saves what the user sees of a window and of the windows shown over it (a dialog, an open list), each
+// painted where it is on the screen.
+inline void saveScreenshotWith(QWidget* window, std::initializer_list<QWidget*> above, const QString& name)
+{
+    QString dir = qEnvironmentVariable("SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        dir = QStringLiteral("screenshots");
+    QDir().mkpath(dir);
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    for (QWidget* w : above) {
+        if (w && w->isVisible())
+            painter.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)), w->grab());
+    }
+    painter.end();
+    picture.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 // A double click as the mouse makes it: press, release, then the double click and its release

@@ -1,5 +1,6 @@
 #include "add_assessment_dialog.h"
 
+#include "services/content/student_matching.h"
 #include "services/sync/api_service.h"
 #include "services/sync/offline_store.h"
 #include "assessment_panels.h"
@@ -7,6 +8,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_keys.h"
 #include "widgets/icons.h"
+#include "widgets/student_filter_combo.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -196,10 +198,18 @@ QWidget* AddAssessmentDialog::buildBar(std::shared_ptr<const Json> students)
     row->addWidget(label);
     _students = new StudentLabelModel(this);
     _students->setSnapshot(std::move(students));
-    _studentBox = new QComboBox(bar);
+    _studentBox = new StudentFilterCombo(bar);
     _studentBox->setObjectName(QStringLiteral("assessmentStudent"));
     makeLargeComboFast(_studentBox, 26);
     _studentBox->setModel(_students);
+    // Rows are the positions of the snapshot; its search texts are made at the first keystroke, not when
+    // the dialog opens.
+    _studentBox->setMatcher([snapshot = _students->snapshot(), index = std::shared_ptr<StudentIndex>()](
+                                const QString& text) mutable {
+        if (!index)
+            index = std::make_shared<StudentIndex>(*snapshot);
+        return index->match(text);
+    });
     _studentBox->setCurrentIndex(_students->rowCount() > 0 ? 0 : -1);
     _studentBox->setMinimumHeight(30);
     row->addWidget(_studentBox, 1);

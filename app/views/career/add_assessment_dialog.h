@@ -18,6 +18,7 @@ class QStackedWidget;
 class QToolButton;
 class QuestionnairePanel;
 class QuickInputPanel;
+class StudentFilterCombo;
 
 // Student records as the rows of a drop-down, each labelled "Name (Class)". Labels are made when a row
 // is shown, so two thousand students cost nothing until the list opens.
@@ -65,7 +66,7 @@ public:
     // "Simpan Hasil Asesmen": nothing without a student; otherwise saves, closes and emits saved().
     QCoro::Task<void> save();
 
-    QComboBox* studentBox() const { return _studentBox; }
+    StudentFilterCombo* studentBox() const { return _studentBox; }
     QPlainTextEdit* recommendationBox() const { return _recommendation; }
     QuestionnairePanel* vakPanel() const { return _vak; }
     // Built on first use.
@@ -85,7 +86,7 @@ private:
     int _mode = Vak;
     bool _saving = false;
     StudentLabelModel* _students = nullptr;
-    QComboBox* _studentBox = nullptr;
+    StudentFilterCombo* _studentBox = nullptr;
     QButtonGroup* _modes = nullptr;
     QStackedWidget* _body = nullptr;
     QuestionnairePanel* _vak = nullptr;

@@ -11,13 +11,16 @@
 #include "widgets/icons.h"
 #include "widgets/print_dialog_runner.h"
 #include "widgets/side_scroll_area.h"
+#include "widgets/student_filter_combo.h"
 
 #include <QAbstractButton>
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -31,6 +34,60 @@
 
 using Field = RibbonReportsViewState::Field;
 using TextAlign = RibbonReportsViewState::TextAlign;
+
+namespace {
+
+// A student label as the picker shows it: at most `width` pixels, shortened in the middle so that the class
+// at its end stays readable. A label of any length costs no more than a few hundred characters.
+QString shownLabel(const QString& label, const QFontMetrics& metrics, int width)
+{
+    constexpr int kHead = 160, kTail = 60;
+    const QString bounded =
+        label.size() > kHead + kTail ? label.left(kHead) + QChar(0x2026) + label.right(kTail) : label;
+    return metrics.elidedText(bounded, Qt::ElideMiddle, width);
+}
+
+} // namespace
+
+// The student labels as the rows of the "Siswa Sasaran" box: each shown shortened to the panel's column (so
+// that the open list is no wider than the box), made when the row is shown; the full label is its data.
+class ReportStudentModel : public QAbstractListModel {
+public:
+    ReportStudentModel(QComboBox* box, int width)
+        : QAbstractListModel(box), _box(box), _width(width)
+    {
+    }
+
+    void setLabels(const QStringList& labels)
+    {
+        beginResetModel();
+        _labels = labels;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_labels.size()); }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= _labels.size())
+            return {};
+        const QString& label = _labels[index.row()];
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return shownLabel(label, _box->fontMetrics(), _width);
+        case Qt::UserRole:
+            return label;
+        default:
+            return {};
+        }
+    }
+
+private:
+    QComboBox* _box;
+    int _width;
+    QStringList _labels;
+};
 
 // One document type in the left panel: a radio mark and the title, highlighted when selected.
 class DocumentTile : public QAbstractButton {
@@ -304,12 +361,17 @@ QWidget* RibbonReportsView::buildLeftPanel()
     }
     c->addSpacing(6);
     caption(QStringLiteral("Siswa Sasaran:"));
-    _students = new QComboBox(column);
+    _students = new StudentFilterCombo(column);
     _students->setObjectName(QStringLiteral("studentCombo"));
     _students->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     _students->setMinimumContentsLength(10);
     _students->setMaxVisibleItems(15);
     _students->setMinimumHeight(30);
+    if (auto* list = qobject_cast<QListView*>(_students->view()))
+        list->setUniformItemSizes(true);
+    _studentModel = new ReportStudentModel(_students, kStudentTextWidth);
+    _students->setModel(_studentModel);
+    _students->setMatcher([this](const QString& text) { return _state.matchingStudentRows(text); });
     // Items show the label shortened to the box; the full label is the item's data.
     connect(_students, &QComboBox::currentIndexChanged, this, [this](int index) {
         const QString label = _students->itemData(index).toString();
@@ -541,29 +603,11 @@ void RibbonReportsView::redrawControls()
     _redrawing = false;
 }
 
-namespace {
-
-// A student label as the picker shows it: at most `width` pixels, shortened in the middle so that the class
-// at its end stays readable. A label of any length costs no more than a few hundred characters.
-QString shownLabel(const QString& label, const QFontMetrics& metrics, int width)
-{
-    constexpr int kHead = 160, kTail = 60;
-    const QString bounded =
-        label.size() > kHead + kTail ? label.left(kHead) + QChar(0x2026) + label.right(kTail) : label;
-    return metrics.elidedText(bounded, Qt::ElideMiddle, width);
-}
-
-} // namespace
-
 void RibbonReportsView::redrawStudents()
 {
     _redrawing = true;
-    if (_state.refreshStudents()) {
-        _students->clear();
-        // Shortened to the panel's column, so that the open list is no wider than the box.
-        for (const QString& label : _state.studentLabels())
-            _students->addItem(shownLabel(label, _students->fontMetrics(), kStudentTextWidth), label);
-    }
+    if (_state.refreshStudents())
+        _studentModel->setLabels(_state.studentLabels());
     const bool any = !_state.studentLabels().isEmpty();
     _students->setVisible(any);
     _noStudents->setVisible(!any);

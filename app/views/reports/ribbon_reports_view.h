@@ -24,7 +24,9 @@ class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QTimer;
+class ReportStudentModel;
 class ReportsSheet;
+class StudentFilterCombo;
 class TemplateFieldEdit;
 
 // The "Laporan & Cetak" tab: document types and the target student on the left, the editor toolbar and the
@@ -98,7 +100,8 @@ private:
     RibbonReportsViewState _state;
     NoticeBar* _ownNotices = nullptr;
     std::vector<DocumentTile*> _tiles;
-    QComboBox* _students = nullptr;
+    StudentFilterCombo* _students = nullptr;
+    ReportStudentModel* _studentModel = nullptr;
     QLabel* _noStudents = nullptr;
     QLabel* _identity = nullptr;
     QPushButton* _modePreview = nullptr;

@@ -5,8 +5,11 @@
 #include "utils/clock.h"
 #include "utils/indonesian_date.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
+
+#include <algorithm>
 
 using LetterTemplates::Record;
 using LetterTemplates::StoreOutcome;
@@ -22,6 +25,13 @@ const Json& storedStudents(const ApiService& api)
         return none;
     auto it = db.find("students");
     return it != db.end() && it->is_array() ? *it : none;
+}
+
+// "name (class)" of a student or an at-risk row, the name from the first of the keys that holds one.
+QString studentLabel(const Json& record, std::initializer_list<std::string_view> nameKeys)
+{
+    return json::qs(json::firstText(record, nameKeys, "Siswa")) + QStringLiteral(" (") +
+           json::qs(json::firstText(record, {"class_name"}, "-")) + QLatin1Char(')');
 }
 
 QString textOrDash(const Json& record, const char* key)
@@ -164,12 +174,60 @@ bool RibbonReportsViewState::refreshStudents()
 {
     const Json& students = storedStudents(_api);
     QStringList labels = studentLabels(students, Json::array());
-    if (labels.isEmpty())
+    _labelsFromAtRisk = labels.isEmpty();
+    if (_labelsFromAtRisk)
         labels = studentLabels(Json::array(), _api.atRiskList());
     const bool labelsChanged = labels != _labels;
     _labels = std::move(labels);
+    // A record's NIS may have changed under an unchanged label.
+    _search.reset();
     _selectedStudentLabel = resolveSelectedLabel(_labels, _selectedStudentLabel);
     return labelsChanged;
+}
+
+std::vector<int> RibbonReportsViewState::matchingStudentRows(const QString& text)
+{
+    if (!_search) {
+        _search = std::make_unique<StudentSearch>();
+        // The records behind the labels, read as the picker reads students; at-risk rows carry the name
+        // under "name".
+        Json atRiskRecords;
+        if (_labelsFromAtRisk) {
+            atRiskRecords = Json::array();
+            json::forEachObject(_api.atRiskList(), [&](const Json& r) {
+                Json record = Json::object();
+                static constexpr const char* kKeys[][2] = {
+                    {"name", "full_name"}, {"nis", "nis"}, {"class_name", "class_name"}};
+                for (const auto& key : kKeys) {
+                    if (auto it = r.find(key[0]); it != r.end())
+                        record[key[1]] = *it;
+                }
+                atRiskRecords.push_back(std::move(record));
+            });
+        }
+        const Json& records = _labelsFromAtRisk ? atRiskRecords : storedStudents(_api);
+        QHash<QString, int> rowOfLabel;
+        rowOfLabel.reserve(_labels.size());
+        for (int row = 0; row < _labels.size(); ++row)
+            rowOfLabel.insert(_labels[row], row);
+        _search->index = StudentIndex(records);
+        _search->rowOfPosition.assign(records.is_array() ? records.size() : 0, -1);
+        for (size_t i = 0; i < _search->rowOfPosition.size(); ++i) {
+            const Json& r = records[i];
+            if (!r.is_object())
+                continue;
+            _search->rowOfPosition[i] = rowOfLabel.value(studentLabel(r, {"full_name", "name"}), -1);
+        }
+    }
+    std::vector<int> rows;
+    for (int position : _search->index.match(text)) {
+        const int row = position >= 0 && size_t(position) < _search->rowOfPosition.size()
+                            ? _search->rowOfPosition[size_t(position)]
+                            : -1;
+        if (row >= 0 && std::find(rows.begin(), rows.end(), row) == rows.end())
+            rows.push_back(row);
+    }
+    return rows;
 }
 
 RibbonReportsViewState::StudentData RibbonReportsViewState::_getParsedStudentData() const
@@ -256,16 +314,10 @@ QStringList RibbonReportsViewState::studentLabels(const Json& students, const Js
             labels << label;
         }
     };
-    json::forEachObject(students, [&](const Json& s) {
-        add(json::qs(json::firstText(s, {"full_name", "name"}, "Siswa")) + QStringLiteral(" (") +
-            json::qs(json::firstText(s, {"class_name"}, "-")) + QLatin1Char(')'));
-    });
+    json::forEachObject(students, [&](const Json& s) { add(studentLabel(s, {"full_name", "name"})); });
     if (!labels.isEmpty())
         return labels;
-    json::forEachObject(atRisk, [&](const Json& r) {
-        add(json::qs(json::firstText(r, {"name"}, "Siswa")) + QStringLiteral(" (") +
-            json::qs(json::firstText(r, {"class_name"}, "-")) + QLatin1Char(')'));
-    });
+    json::forEachObject(atRisk, [&](const Json& r) { add(studentLabel(r, {"name"})); });
     return labels;
 }
 

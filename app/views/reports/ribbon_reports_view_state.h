@@ -3,6 +3,7 @@
 #include "services/documents/counselor_print_service.h"
 #include "services/documents/document_renderer.h"
 #include "services/documents/letter_templates.h"
+#include "services/content/student_matching.h"
 #include "utils/json_util.h"
 
 #include <QImage>
@@ -12,7 +13,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class ApiService;
 
@@ -110,6 +113,10 @@ public:
     // Rebuilds the student labels from the store and keeps the selection on one of them. True when the
     // labels changed.
     bool refreshStudents();
+    // The rows of studentLabels() offered for a text typed into the student box: the students the record
+    // dialogs' picker offers for it (StudentIndex: name, NIS or class), each label once, in the order
+    // offered. The search texts are made at the first call after refreshStudents().
+    std::vector<int> matchingStudentRows(const QString& text);
 
     StudentData _getParsedStudentData() const;
     // The eight texts keyed by field, as the generators take them.
@@ -163,4 +170,11 @@ private:
     LetterTemplates::Record _record;
     std::optional<QString> _loadedSavedText; // the saved template text the record was loaded with
     QStringList _labels;
+    bool _labelsFromAtRisk = false;
+    // The records the labels were made from, and the label row of each record's position.
+    struct StudentSearch {
+        StudentIndex index;
+        std::vector<int> rowOfPosition;
+    };
+    std::unique_ptr<StudentSearch> _search;
 };

@@ -13,6 +13,7 @@
 #include "views/career/career_view_parts.h"
 #include "views/career/ribbon_career_assessment_view.h"
 #include "widgets/json_list_model.h"
+#include "widgets/student_filter_combo.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -53,6 +54,22 @@ const char* kAssessments = R"j([
    "talent_area":"Artistic (Kreatif & Seni) (Kode: ASI)","assessment_date":"2026-01-09",
    "recommendations":"Rekomendasi Jalur Karir (ASI): Cocok memilih SMK DKV, Animasi, Seni Desain Grafis, Arsitektur, atau Sastra. Prospek: Graphic Designer, Animator, Content Creator, Kurator Seni."},
   {"id":4,"student_id":24,"student_name":"Dodi","student_class":"7A"}])j";
+
+const char* kNamedStudents = R"j([
+  {"id":31,"full_name":"Ani Lestari","class_name":"7A","nis":"1001"},
+  {"id":32,"full_name":"Budi Santoso","class_name":"7B","nis":"1002"},
+  {"id":33,"full_name":"Citra Dewi","class_name":"8A","nis":"2001"},
+  {"id":34,"full_name":"Dewi Anggraini","class_name":"9C","nis":"3001"}])j";
+
+// The rows the box offers for what was typed, as they read.
+QStringList offered(const StudentFilterCombo* box)
+{
+    QStringList out;
+    const QAbstractItemModel* model = box->offeredList()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        out << model->index(row, 0).data().toString();
+    return out;
+}
 
 QStringList names(const JsonListModel* model)
 {
@@ -326,6 +343,170 @@ private slots:
         QTest::mouseClick(find<QToolButton>(d, "assessmentClose"), Qt::LeftButton);
         QTRY_VERIFY(!view()->dialog());
         QCOMPARE(api->assessmentsList().size(), size_t(0));
+    }
+
+    // Typing into the student box offers the students whose name or NIS holds the text, in any case; Up/Down
+    // and Enter choose one, and the save stores that student. Escape, or Enter over a text that matches
+    // nobody, keeps the student chosen before and the dialog open; the next Enter saves.
+    void typingFiltersTheStudentBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QStringList>("offers");
+        QTest::addColumn<QString>("chosen");
+        const QStringList dewi{"Citra Dewi (8A)", "Dewi Anggraini (9C)"};
+        QTest::newRow("part of a name, Down, Enter") << "dewi" << QList<int>{Qt::Key_Down, Qt::Key_Return} << dewi
+                                                     << "Dewi Anggraini (9C)";
+        QTest::newRow("capitals, Enter") << "DEWI" << QList<int>{Qt::Key_Return} << dewi << "Citra Dewi (8A)";
+        QTest::newRow("Up stops at the first") << "ewi" << QList<int>{Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Return}
+                                               << dewi << "Citra Dewi (8A)";
+        QTest::newRow("NIS") << "300" << QList<int>{Qt::Key_Return} << QStringList{"Dewi Anggraini (9C)"}
+                             << "Dewi Anggraini (9C)";
+        QTest::newRow("Escape") << "budi" << QList<int>{Qt::Key_Escape} << QStringList{"Budi Santoso (7B)"}
+                                << "Ani Lestari (7A)";
+        QTest::newRow("no match, Enter") << "zzz" << QList<int>{Qt::Key_Return} << QStringList{} << "Ani Lestari (7A)";
+        QTest::newRow("no match, Escape") << "budix" << QList<int>{Qt::Key_Escape} << QStringList{} << "Ani Lestari (7A)";
+    }
+    void typingFiltersTheStudentBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, keys);
+        QFETCH(QStringList, offers);
+        QFETCH(QString, chosen);
+        start(kNamedStudents);
+        auto* d = openDialog();
+        QVERIFY(d);
+        StudentFilterCombo* box = d->studentBox();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QCOMPARE(box->lineEdit()->text(), typed);
+        QCOMPARE(offered(box), offers);
+        QCOMPARE(box->offeredList()->isVisible(), !offers.isEmpty());
+        QCOMPARE(box->currentIndex(), 0); // typing alone chooses nobody
+        if (QTest::currentDataTag() == QByteArray("part of a name, Down, Enter"))
+            saveScreenshotWith(host.get(), {d, box->offeredList()}, "career_student_filter");
+
+        for (int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY(!box->offeredList()->isVisible());
+        QCOMPARE(box->itemText(box->currentIndex()), chosen);
+        QCOMPARE(box->lineEdit()->text(), chosen);
+        QVERIFY(view()->dialog()); // neither saved nor closed
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!view()->dialog());
+        QCOMPARE(api->assessmentsList().size(), size_t(1));
+        const Json saved = latest();
+        QCOMPARE(json::qs(saved["student_name"].get<std::string>()) + " (" +
+                     json::qs(saved["student_class"].get<std::string>()) + ")",
+                 chosen);
+    }
+
+    // Leaving the box with a typed text shows the chosen student again; a click on it opens the whole list,
+    // and a click on an offered student chooses that student.
+    void leavingTheStudentBoxRestoresItsLabel()
+    {
+        start(kNamedStudents);
+        auto* d = openDialog();
+        QVERIFY(d);
+        StudentFilterCombo* box = d->studentBox();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
+        QTest::keyClicks(QApplication::focusWidget(), "dew");
+        QVERIFY(box->offeredList()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != box);
+        QVERIFY(!box->offeredList()->isVisible());
+        QCOMPARE(box->lineEdit()->text(), QString("Ani Lestari (7A)"));
+        QCOMPARE(box->currentIndex(), 0);
+
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTRY_VERIFY(box->view()->isVisible());
+        QCOMPARE(box->view()->model()->rowCount(), 4);
+        QTest::qWait(QApplication::doubleClickInterval() + 50); // the list takes no click the moment it opens
+        QTest::mouseClick(box->view()->viewport(), Qt::LeftButton, {},
+                          box->view()->visualRect(box->model()->index(2, 0)).center());
+        QTRY_VERIFY(!box->view()->isVisible());
+        QCOMPARE(box->currentText(), QString("Citra Dewi (8A)"));
+
+        QTest::keyClicks(QApplication::focusWidget(), "an");
+        QCOMPARE(offered(box), (QStringList{"Ani Lestari (7A)", "Budi Santoso (7B)", "Dewi Anggraini (9C)"}));
+        QAbstractItemView* list = box->offeredList();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(box->currentIndex(), 3);
+        QCOMPARE(box->lineEdit()->text(), QString("Dewi Anggraini (9C)"));
+    }
+
+    // While the list of offered students is open, the window system hands the keys to it (the popup), not to
+    // the box: typing on, Down, Enter, Escape and Tab act the same there.
+    void keysReachingTheOpenListActAsInTheBox()
+    {
+        start(kNamedStudents);
+        auto* d = openDialog();
+        QVERIFY(d);
+        StudentFilterCombo* box = d->studentBox();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E);
+        QCOMPARE(QApplication::activePopupWidget(), box->offeredList());
+        QTest::keyClicks(QApplication::activePopupWidget(), "wi");
+        QCOMPARE(offered(box), (QStringList{"Citra Dewi (8A)", "Dewi Anggraini (9C)"}));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(box->currentIndex(), 3);
+        QCOMPARE(box->lineEdit()->text(), QString("Dewi Anggraini (9C)"));
+
+        QTest::keyClicks(QApplication::focusWidget(), "b");
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(box->lineEdit()->text(), QString("Dewi Anggraini (9C)"));
+        QTest::keyClicks(QApplication::focusWidget(), "b");
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Tab);
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(QApplication::focusWidget() != box);
+        QCOMPARE(box->lineEdit()->text(), QString("Dewi Anggraini (9C)"));
+        QCOMPARE(box->currentIndex(), 3);
+        QVERIFY(view()->dialog());
+    }
+
+    // With twenty thousand students the box still lists them all, and typing finds one by name or NIS.
+    void typingFindsOneOfTwentyThousandStudents()
+    {
+        Json students = Json::array();
+        for (int i = 0; i < 20000; ++i)
+            students.push_back(Json{{"id", 100000 + i}, {"full_name", "Siswa " + std::to_string(i)},
+                                    {"class_name", "7A"}, {"nis", std::to_string(500000 + i)}});
+        students[17345]["full_name"] = "Zaskia Ramadhani";
+        students[17345]["class_name"] = "9B";
+        const std::string text = students.dump();
+        start(text.c_str());
+        auto* d = openDialog();
+        QVERIFY(d);
+        StudentFilterCombo* box = d->studentBox();
+        QCOMPARE(box->count(), 20000);
+        QCOMPARE(box->currentText(), QString("Siswa 0 (7A)"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
+
+        QTest::keyClicks(QApplication::focusWidget(), "siswa 1");
+        // The picker's rule: the first twenty matches, in stored order.
+        const QStringList many = offered(box);
+        QCOMPARE(many.size(), 20);
+        QCOMPARE(many.mid(0, 3), (QStringList{"Siswa 1 (7A)", "Siswa 10 (7A)", "Siswa 11 (7A)"}));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClicks(QApplication::focusWidget(), "ramadh");
+        QCOMPARE(offered(box), QStringList{"Zaskia Ramadhani (9B)"});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(box->currentIndex(), 17345);
+
+        QTest::keyClicks(QApplication::focusWidget(), "519998");
+        QCOMPARE(offered(box), QStringList{"Siswa 19998 (7A)"});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(box->currentText(), QString("Siswa 19998 (7A)"));
+        QTest::mouseClick(find<QPushButton>(d, "assessmentSave"), Qt::LeftButton);
+        QTRY_VERIFY(!view()->dialog());
+        QCOMPARE(json::qs(latest()["student_name"].get<std::string>()), QString("Siswa 19998"));
+        QCOMPARE(latest()["student_id"], Json(119998));
     }
 
     void listsFilterBySearchAndClass()

@@ -16,6 +16,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/office_ribbon_bar.h"
 #include "widgets/print_dialog_runner.h"
+#include "widgets/student_filter_combo.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -442,6 +443,85 @@ private slots:
         QVERIFY(!readJson(dbFile())["letter_templates"].contains("berita_acara"));
         QVERIFY(closing->toPlainText().endsWith("3. Dijadwalkan sesi evaluasi lanjutan."));
         QVERIFY(!closing->hasCaret());
+    }
+
+    // "Siswa Sasaran:" filters as the counselor types: a part of the name or the NIS, in any case; Up/Down and
+    // Enter choose, and the PDF is made for that student. Escape, Enter over a text that matches nobody, or
+    // leaving the box keeps the student chosen before and shows its label again.
+    void typingFiltersTheTargetStudent_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QStringList>("offers");
+        QTest::addColumn<QString>("chosen");
+        const QString raka = "Raka Pratama (8B)";
+        QTest::newRow("name, Enter") << "lestari" << QList<int>{Qt::Key_Return} << QStringList{"Sinta Lestari (9A)"}
+                                     << "Sinta Lestari (9A)";
+        QTest::newRow("capitals, Down, Enter") << "RA" << QList<int>{Qt::Key_Down, Qt::Key_Return}
+                                               << QStringList{raka, "Dara Ayu Kirana (8A)"} << "Dara Ayu Kirana (8A)";
+        QTest::newRow("NIS") << "324101" << QList<int>{Qt::Key_Return} << QStringList{"Dara Ayu Kirana (8A)"}
+                             << "Dara Ayu Kirana (8A)";
+        QTest::newRow("Escape") << "sinta" << QList<int>{Qt::Key_Escape} << QStringList{"Sinta Lestari (9A)"} << raka;
+        QTest::newRow("no match, Enter") << "zzz" << QList<int>{Qt::Key_Return} << QStringList{} << raka;
+        QTest::newRow("leaving the box") << "sinta" << QList<int>{Qt::Key_Tab} << QStringList{"Sinta Lestari (9A)"}
+                                         << raka;
+    }
+    void typingFiltersTheTargetStudent()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, keys);
+        QFETCH(QStringList, offers);
+        QFETCH(QString, chosen);
+        start();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        auto* box = find<StudentFilterCombo>("studentCombo");
+        box->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QStringList shown;
+        for (int row = 0; row < box->offeredList()->model()->rowCount(); ++row)
+            shown << box->offeredList()->model()->index(row, 0).data().toString();
+        QCOMPARE(shown, offers);
+        QCOMPARE(box->offeredList()->isVisible(), !offers.isEmpty());
+        QCOMPARE(*view()->state().selectedStudentLabel(), QString("Raka Pratama (8B)"));
+        if (QTest::currentDataTag() == QByteArray("capitals, Down, Enter"))
+            saveScreenshotWith(host.get(), {box->offeredList()}, "reports_student_filter");
+
+        for (int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY(!box->offeredList()->isVisible());
+        QCOMPARE(*view()->state().selectedStudentLabel(), chosen);
+        QCOMPARE(box->lineEdit()->text(), chosen);
+
+        click("exportPdfButton");
+        const QString name = chosen.left(chosen.indexOf(" ("));
+        QVERIFY2(QFile::exists(summonsPdf(name)), qPrintable(summonsPdf(name)));
+        QVERIFY2(pdfText(summonsPdf(name)).contains(chosen), qPrintable(chosen));
+    }
+
+    // With twenty thousand students the box lists them all and typing finds one.
+    void typingFindsOneOfTwentyThousandTargets()
+    {
+        start(false, [&] {
+            PulledData pulled;
+            pulled.students = Json::array();
+            for (int i = 0; i < 20000; ++i)
+                pulled.students->push_back(Json{{"id", i + 1}, {"full_name", "Siswa " + std::to_string(i)},
+                                                {"class_name", "8C"}, {"nis", std::to_string(700000 + i)}});
+            (*pulled.students)[12345]["full_name"] = "Yohana Maharani";
+            await(store->savePulledData(pulled));
+        });
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        auto* box = find<StudentFilterCombo>("studentCombo");
+        QCOMPARE(box->count(), 20000);
+        box->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
+        QTest::keyClicks(QApplication::focusWidget(), "maharani");
+        QCOMPARE(box->offeredCount(), 1);
+        QCOMPARE(box->offeredRow(0), 12345);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(*view()->state().selectedStudentLabel(), QString("Yohana Maharani (8C)"));
+        QCOMPARE(view()->state()._getParsedStudentData().nis, QString("712345"));
     }
 
     void pdfHoldsTheStudentAndTheEditedText()

@@ -355,6 +355,40 @@ private slots:
         QCOMPARE(state._getParsedStudentData().name, QString("Tono"));
     }
 
+    // What the student box offers for a typed text: label rows of the students whose name, NIS or class holds
+    // it (any case), a label shared by two students once, at-risk rows by their name when no student is stored.
+    void matchingStudentRows_data()
+    {
+        QTest::addColumn<QString>("students");
+        QTest::addColumn<QString>("atRisk");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("rows");
+        const QString students = R"([{"full_name":"Raka Pratama","class_name":"8B","nis":"2324102"},
+            {"full_name":"Sinta Lestari","class_name":"9A","nis":"2324103"},
+            {"full_name":"Raka Pratama","class_name":"8B","nis":"2324999"},
+            {"full_name":"Dara Ayu Kirana","class_name":"8A","nis":"2324101"}])";
+        QTest::newRow("name, any case") << students << "[]" << "PRATAMA" << QList<int>{0};
+        QTest::newRow("two labels") << students << "[]" << "ra" << QList<int>{0, 2};
+        QTest::newRow("NIS of the second Raka") << students << "[]" << "4999" << QList<int>{0};
+        QTest::newRow("NIS") << students << "[]" << "2324101" << QList<int>{2};
+        QTest::newRow("class") << students << "[]" << "9a" << QList<int>{1};
+        QTest::newRow("nothing") << students << "[]" << "zzz" << QList<int>{};
+        QTest::newRow("at-risk by name") << "[]" << R"([{"name":"Tono","class_name":"7A"},{"name":"Tini","class_name":"7B"}])"
+                                         << "tin" << QList<int>{1};
+    }
+    void matchingStudentRows()
+    {
+        QFETCH(QString, students);
+        QFETCH(QString, atRisk);
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, rows);
+        makeService(json::parse(students.toStdString()), json::parse(atRisk.toStdString()));
+        State state(*api);
+        state.refreshStudents();
+        const std::vector<int> got = state.matchingStudentRows(typed);
+        QCOMPARE(QList<int>(got.begin(), got.end()), rows);
+    }
+
     // A long opening paragraph must not push the meeting's date off the summons without a word.
     void overflowOfTheLongSample_data()
     {
