@@ -24,21 +24,19 @@
 
 #include <algorithm>
 
-void StudentLabelModel::setStudents(const Json& students)
-{
-    if (students == *_students) // the common case on a change notification: nothing new
-        return;
-    auto objects = std::make_shared<Json>(Json::array());
-    json::forEachObject(students, [&](const Json& s) { objects->push_back(s); });
-    if (*objects == *_students)
-        return;
-    setSnapshot(std::move(objects));
-}
-
 void StudentLabelModel::setSnapshot(std::shared_ptr<const Json> students)
 {
+    if (!students)
+        students = std::make_shared<const Json>(Json::array());
+    if (students == _students)
+        return;
+    if (*students == *_students) {
+        // A newer copy of the same rows: nothing to tell the views, and the old copy can go.
+        _students = std::move(students);
+        return;
+    }
     beginResetModel();
-    _students = students ? std::move(students) : std::make_shared<const Json>(Json::array());
+    _students = std::move(students);
     endResetModel();
 }
 

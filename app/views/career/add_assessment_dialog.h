@@ -27,10 +27,9 @@ class StudentLabelModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    // Takes the student records (elements that are not objects are left out); no reset when unchanged.
-    void setStudents(const Json& students);
-    // The records as one shared, unchanging list: a dialog opened now keeps this list even if a sync
-    // replaces the students meanwhile, and two thousand students are not copied to open it.
+    // The records as one shared, unchanging list (the store's snapshot: records only): a dialog opened now
+    // keeps this list even if a sync replaces the students meanwhile, and two thousand students are not
+    // copied to open it. No reset when the rows are unchanged.
     void setSnapshot(std::shared_ptr<const Json> students);
     std::shared_ptr<const Json> snapshot() const { return _students; }
     const Json& students() const { return *_students; }

@@ -544,10 +544,8 @@ void RibbonCareerAssessmentView::refresh()
             _state.setClassFilter(options.first());
     }
 
-    // Read in place: a copy of two thousand students on every notification would cost more than the rest.
-    static const Json none = Json::array();
-    const Json* students = json::lookup(_api.store().db(), "students");
-    _careerStudents->setStudents(students ? *students : none);
+    // The store's shared snapshot: unchanged students cost nothing here.
+    _careerStudents->setSnapshot(_api.store().snapshot("students"));
     _state.offerStudents(_careerStudents->students());
     applyFilter();
     redrawCareer();
@@ -644,9 +642,8 @@ void RibbonCareerAssessmentView::_showAddAssessmentDialog()
         _dialog->raise();
         return;
     }
-    // The students as they are now (an unchanged list is not copied again).
-    if (const Json* students = json::lookup(_api.store().db(), "students"))
-        _careerStudents->setStudents(*students);
+    // The students as they are now.
+    _careerStudents->setSnapshot(_api.store().snapshot("students"));
     auto* dialog = new AddAssessmentDialog(_api, _careerStudents->snapshot(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
