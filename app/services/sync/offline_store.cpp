@@ -186,8 +186,7 @@ QCoro::Task<void> OfflineStore::init()
         _corruptSource = path;
     }
     _lastItemMillis = std::max(_lastItemMillis, largestQueuedMillis());
-    _dumpCache.clear();
-    _snapshots.clear();
+    forgetDerived();
     _isInitialized = true;
     _initRunning = false;
     // Wakes callers of init() that arrived while loading.
@@ -276,10 +275,18 @@ QCoro::Task<void> OfflineStore::runWriter()
     _writerActive = false;
 }
 
+void OfflineStore::forgetDerived()
+{
+    _dumpCache.clear();
+    _snapshots.clear();
+    _replacedAt = ++_changes;
+}
+
 Json& OfflineStore::slot(const char* key)
 {
     _dumpCache.erase(key);
     _snapshots.erase(key);
+    _changedAt[key] = ++_changes;
     return _db[key];
 }
 
@@ -340,6 +347,12 @@ std::shared_ptr<const Json> OfflineStore::snapshot(const char* key) const
     if (it == _snapshots.end())
         it = _snapshots.emplace(key, std::make_shared<const Json>(collection(key))).first;
     return it->second;
+}
+
+quint64 OfflineStore::revision(const char* key) const
+{
+    const auto it = _changedAt.find(std::string_view(key));
+    return std::max(_replacedAt, it == _changedAt.end() ? 0 : it->second);
 }
 
 Json& OfflineStore::listForWrite(const char* key)
@@ -457,8 +470,7 @@ QCoro::Task<void> OfflineStore::clearAllLocalData(bool keepSession)
         co_return;
     backups().snapshotBeforeReplace();
     _db = defaultDatabase();
-    _dumpCache.clear();
-    _snapshots.clear();
+    forgetDerived();
     co_await _persistDb();
     if (self && !keepSession)
         co_await clearAuthSession();
@@ -879,8 +891,7 @@ QCoro::Task<OfflineStore::RestoreOutcome> OfflineStore::restoreDatabase(Json res
         _db["pending_sync_queue"] = std::move(queue);
     // A queue brought back keeps its ids; new ones must not repeat them.
     _lastItemMillis = std::max(_lastItemMillis, largestQueuedMillis());
-    _dumpCache.clear();
-    _snapshots.clear();
+    forgetDerived();
     // From here on, what a pull begun earlier brought is no longer to be saved.
     ++_restoreGeneration;
     co_await _persistDb();

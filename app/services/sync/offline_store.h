@@ -83,6 +83,10 @@ public:
     // One read-only copy of a collection, as the accessors above give it, shared by every reader until the
     // collection changes: views keep this instead of copies of their own.
     std::shared_ptr<const Json> snapshot(const char* key) const;
+    // A number that changes whenever the value under this top-level key may have changed (the database
+    // read, replaced or wiped included): a view that read a collection at one revision need not read it
+    // again while the revision is the same.
+    quint64 revision(const char* key) const;
     int pendingCount() const;
     // Number of student records, without copying them.
     int studentCount() const;
@@ -199,6 +203,12 @@ private:
     Json _db;
     // Snapshots handed out, per top-level key; dropped whenever the value under the key may change.
     mutable std::map<std::string, std::shared_ptr<const Json>, std::less<>> _snapshots;
+    // Per top-level key the count of changes when it last changed; _replacedAt when the whole was replaced.
+    std::map<std::string, quint64, std::less<>> _changedAt;
+    quint64 _changes = 0;
+    quint64 _replacedAt = 0;
+    // Drops what was derived from the whole database (dumps, snapshots) after it was replaced.
+    void forgetDerived();
     bool _isInitialized = false;
     bool _initRunning = false;
 

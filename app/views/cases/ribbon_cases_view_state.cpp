@@ -322,6 +322,8 @@ void RibbonCasesViewState::readCases()
     // double the cost of every refresh with a thousand cases.
     _cases.clear();
     _storedAt.clear();
+    _readRevision = _api.store().revision("cases");
+    _readDay = Clock::todayIso();
     const Json& db = _api.store().db();
     if (const auto it = db.find("cases"); it != db.end() && it->is_array()) {
         _cases.reserve(it->size());
@@ -344,6 +346,14 @@ void RibbonCasesViewState::readCases()
     for (const auto& c : _cases)
         _gaps.push_back(CaseRules::sessionGap(c, today));
     _staleDays = CaseRules::readStaleSessionDays();
+}
+
+void RibbonCasesViewState::readCasesIfChanged()
+{
+    if (_readRevision == _api.store().revision("cases") && _readDay == Clock::todayIso())
+        _staleDays = CaseRules::readStaleSessionDays();
+    else
+        readCases();
 }
 
 QString RibbonCasesViewState::staleMarkAt(int position) const
@@ -455,7 +465,7 @@ void RibbonCasesViewState::reloadCases()
 {
     const std::optional<CounselingCaseModel> was = _selected;
     const int wasAt = _selectedPos.value_or(-1);
-    readCases();
+    readCasesIfChanged();
     applyFilters();
     select(was ? findAgain(was->storedId, wasAt, was->toJson()) : std::nullopt);
     emit changed();
@@ -467,7 +477,7 @@ void RibbonCasesViewState::selectCaseById(qint64 id)
     // selecting "the first of them" would open the wrong case.
     if (id == 0)
         return;
-    readCases();
+    readCasesIfChanged();
     applyFilters();
     const std::optional<CounselingCaseModel> was = _selected;
     const int wasAt = _selectedPos.value_or(-1);

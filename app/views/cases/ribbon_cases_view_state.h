@@ -205,6 +205,9 @@ private:
         QString name, title, className; // lower-cased
     };
     void readCases();
+    // readCases() unless the stored cases and today's date are those of the last read (the setting of
+    // days without a session is read again either way).
+    void readCasesIfChanged();
     void applyFilters();
     void select(std::optional<int> position);
     // After a re-read: the place of the case that was at `position` with this stored id, preferring the
@@ -225,4 +228,6 @@ private:
     std::optional<CounselingCaseModel> _selected; // a copy of cases()[*_selectedPos]
     std::optional<int> _selectedPos;
     quint64 _generation = 0;
+    quint64 _readRevision = 0; // the store's revision of the cases at the last read
+    QString _readDay;          // today's date at the last read: the days without a session count from it
 };

@@ -412,6 +412,33 @@ private slots:
         QCOMPARE(state->selectedVisibleRow(), -1);
     }
 
+    // Showing the tab again reads the cases only when they changed (or the day did, which moves the days
+    // without a session); a change to other records leaves the rows as they were read.
+    void showingTheTabReadsOnlyWhatChanged()
+    {
+        Clock::fixAt(QDateTime(QDate(2025, 3, 7), QTime(9, 0)));
+        seed(R"([{"id":30,"case_title":"A","case_date":"2025-03-01"},{"id":31,"case_title":"B"}])");
+        state = std::make_unique<RibbonCasesViewState>(*api);
+        const quint64 first = state->generation();
+        QCOMPARE(state->staleMarkAt(0), QString());
+
+        await(store->addLocalPoint(Json{{"student_id", 5}, {"type", "violation"}, {"points", 10}}));
+        state->reloadCases();
+        QCOMPARE(state->generation(), first);
+
+        await(api->addSession(31, "catatan", "Konseling Individual"));
+        state->reloadCases();
+        QVERIFY(state->generation() != first);
+        QCOMPARE(state->cases()[1].sessions.size(), size_t(1));
+
+        const quint64 second = state->generation();
+        Clock::fixAt(QDateTime(QDate(2025, 4, 7), QTime(9, 0)));
+        state->reloadCases();
+        QVERIFY(state->generation() != second);
+        QVERIFY(!state->staleMarkAt(0).isEmpty());
+        Clock::reset();
+    }
+
     void statusActionKeepsTheSameCaseSelected()
     {
         seed(R"([{"id":20,"case_title":"A","status":"open"},{"id":21,"case_title":"B","status":"open"}])");
