@@ -42,9 +42,14 @@ run: deps $(RELEASE)/build.ninja
 	cmake --build $(RELEASE) -j $(JOBS)
 	@bash scripts/run-program $(RELEASE)
 
+# Every bench on the large data set and on ten times that (about 20 MB); SCALE=10 runs only the larger.
+SCALE ?= 1 10
 bench: deps $(RELEASE)/build.ninja
 	cmake --build $(RELEASE) -j $(JOBS)
-	@for b in $(RELEASE)/bench/*_bench; do echo "== $$(basename $$b)"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
+	@for s in $(SCALE); do for b in $(RELEASE)/bench/*_bench; do \
+	  echo "== $$(basename $$b) (scale $$s)"; \
+	  TARVO_BENCH_SCALE=$$s QT_QPA_PLATFORM=offscreen $$b || { echo "$$(basename $$b) failed" >&2; exit 1; }; \
+	done; done
 
 # The Debian packages (tarvo-counselor, tarvo-server) in build-release/packages.
 package: deps $(RELEASE)/build.ninja

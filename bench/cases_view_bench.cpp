@@ -47,10 +47,13 @@ void reportBoth(const char* what, const Samples& s)
                 *std::max_element(s.cpu.begin(), s.cpu.end()));
 }
 
-Samples measure(int runs, const std::function<void(int)>& step)
+// before(i), untimed, then step(i), timed.
+Samples measure(int runs, const std::function<void(int)>& step, const std::function<void(int)>& before = {})
 {
     Samples s;
     for (int i = 0; i < runs; ++i) {
+        if (before)
+            before(i);
         const double cpu = threadCpuMs();
         QElapsedTimer t;
         t.start();
@@ -122,5 +125,18 @@ int main(int argc, char** argv)
         (void)window.grab();
     });
     reportBoth("redraw after a change (re-read 1,000 cases + repaint)", redraws);
+
+    // The tab shown again after changes to other records (a point, a referral): the cases are not read again.
+    const auto reshows = measure(
+        30,
+        [&](int) {
+            view->state().reloadCases();
+            (void)window.grab();
+        },
+        [&](int i) {
+            QCoro::waitFor(
+                api.store().addLocalPoint(Json{{"student_id", 1 + i}, {"type", "violation"}, {"points", 5}}));
+        });
+    reportBoth("tab shown again after a change to other records", reshows);
     return 0;
 }

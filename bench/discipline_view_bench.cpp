@@ -107,8 +107,8 @@ int main(int argc, char** argv)
     host.show();
     window->_onTabChanged(3);
     auto* view = qobject_cast<RibbonDisciplineView*>(window->viewAt(3));
-    if (!view || view->state().atRiskCount() != 500) {
-        std::fprintf(stderr, "the discipline view does not show the 500 at-risk rows\n");
+    if (!view || view->state().atRiskCount() != 500 * LargeDataset::scale()) {
+        std::fprintf(stderr, "the discipline view does not show every at-risk row\n");
         return 1;
     }
     (void)host.grab();

@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         t.start();
         const StudentIndex index(students);
         builds.push_back(ms(t));
-        if (index.size() != 2000)
+        if (index.size() != 2000 * LargeDataset::scale())
             return 1;
     }
     report("index of 2,000 students (once per opening)", figures(builds), 16);
