@@ -34,10 +34,15 @@ inline double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Resident memory of this process now (VmRSS), in MB; 0 where /proc is not there.
-inline double residentMb()
+// Resident memory of this process (or of the process pid) now (VmRSS), in MB; 0 where /proc is not there.
+inline double residentMb(long long pid = 0)
 {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
+    char path[64];
+    if (pid > 0)
+        std::snprintf(path, sizeof path, "/proc/%lld/status", pid);
+    else
+        std::snprintf(path, sizeof path, "/proc/self/status");
+    std::FILE* f = std::fopen(path, "r");
     if (!f)
         return 0;
     char line[256];

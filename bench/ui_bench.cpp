@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -90,6 +91,33 @@ int main(int argc, char** argv)
     }
     std::printf("%-58s %8.1f MB   (scale %d)\n", "resident memory after settling (workspace open)",
                 bench::residentMb(), LargeDataset::scale());
+#ifdef TARVO_PROGRAM
+    // The program itself on the same folder, as a counselor starts it with a saved session: its resident
+    // memory once the workspace has been open a few seconds (no benchmark code or data generator in it).
+    {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), tmp.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.path() + QStringLiteral("/config"));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // the token key file, as above
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        store.flushPendingWrites();
+        // TARVO_BENCH_PROGRAM: another build of the program to compare, on the same data.
+        const QString binary = qEnvironmentVariable("TARVO_BENCH_PROGRAM", QStringLiteral(TARVO_PROGRAM));
+        program.start(binary, {});
+        if (program.waitForStarted()) {
+            QEventLoop settle;
+            QTimer::singleShot(6000, &settle, &QEventLoop::quit);
+            settle.exec();
+            std::printf("%-58s %8.1f MB   (scale %d)\n", "the program: resident memory, workspace open 6 s",
+                        bench::residentMb(qint64(program.processId())), LargeDataset::scale());
+            program.kill();
+            program.waitForFinished();
+        }
+    }
+#endif
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%-58s %8.1f MB   (bar   200 MB)\n", "peak resident memory (workspace, large data set)",

@@ -33,15 +33,25 @@ void RibbonInterventionsViewState::filterReferralRole(const QString& role)
 
 void RibbonInterventionsViewState::refreshReferrals()
 {
-    _referrals = _api.getReferrals();
-    _appointments = _api.getAppointments();
-    _parentCalls = _api.getParentCalls();
-    _homeVisits = _api.getHomeVisits();
-    // The typed lists hold one model per stored element, so a card's row finds its record by position.
-    _records[Referrals] = _api.store().referrals();
-    _records[Appointments] = _api.store().appointments();
-    _records[ParentCalls] = _api.store().parentCalls();
-    _records[HomeVisits] = _api.store().homeVisits();
+    // A list is read again only when its collection changed since the last read. The typed lists hold one
+    // model per stored element, so a card's row finds its record by position.
+    const OfflineStore& store = _api.store();
+    const auto readAgain = [&](SubTab list, const char* key) {
+        const quint64 revision = store.revision(key);
+        if (_records[list] && _readAt[list] == revision)
+            return false;
+        _readAt[list] = revision;
+        _records[list] = store.snapshot(key);
+        return true;
+    };
+    if (readAgain(Referrals, "referrals"))
+        _referrals = _api.getReferrals();
+    if (readAgain(Appointments, "appointments"))
+        _appointments = _api.getAppointments();
+    if (readAgain(ParentCalls, "parent_calls"))
+        _parentCalls = _api.getParentCalls();
+    if (readAgain(HomeVisits, "home_visits"))
+        _homeVisits = _api.getHomeVisits();
     applyFilter();
     emit changed();
 }
@@ -108,7 +118,9 @@ const Json& RibbonInterventionsViewState::recordAt(SubTab list, int row) const
             return none;
         at = size_t(_visibleReferrals[at]);
     }
-    const Json& records = _records[size_t(list)];
+    if (!_records[size_t(list)])
+        return none;
+    const Json& records = *_records[size_t(list)];
     return records.is_array() && at < records.size() ? records[at] : none;
 }
 

@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class ApiService;
@@ -111,8 +112,10 @@ private:
     std::vector<AppointmentModel> _appointments;
     std::vector<ParentCallModel> _parentCalls;
     std::vector<HomeVisitModel> _homeVisits;
-    // The collections the typed lists were read from, element for element.
-    std::array<Json, kSubTabCount> _records;
+    // The collections the typed lists were read from, element for element (the store's shared snapshots),
+    // and the store's revision of each when it was read.
+    std::array<std::shared_ptr<const Json>, kSubTabCount> _records;
+    std::array<quint64, kSubTabCount> _readAt{};
 };
 
 // One of the state's four lists as rows for a list view; the delegates read the typed records from the
