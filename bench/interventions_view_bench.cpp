@@ -151,6 +151,21 @@ int main(int argc, char** argv)
                        view->refreshReferrals();
                        (void)view->grab();
                    }));
+    // The same after a change to one of its lists: a home visit recorded (written to the file before the
+    // clock starts); that list is read again, the other three are not.
+    reportBoth("redraw after a change to its records (a home visit added)",
+               measure(
+                   20,
+                   [&store](int i) {
+                       QCoro::waitFor(store.addLocalHomeVisit(Json{{"student_name", "Siswa " + std::to_string(i)},
+                                                                   {"class", "7A"},
+                                                                   {"visit_date", "2026-12-17"},
+                                                                   {"findings", "Kunjungan"}}));
+                   },
+                   [view](int) {
+                       view->refreshReferrals();
+                       (void)view->grab();
+                   }));
     reportBoth("switch sub-tab (incl. paint)", measure(40, {}, [view](int i) {
                    view->state().setSubTab((i + 1) % 4);
                    (void)view->grab();
