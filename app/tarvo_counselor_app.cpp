@@ -5,17 +5,20 @@
 #include "screens/login_screen.h"
 #include "screens/main_counselor_window.h"
 #include "services/sync/api_service.h"
+#include "platform/freed_memory.h"
 #include "platform/window_utils.h"
 #include "widgets/icons.h"
 #include "widgets/wheel_guard.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QLoggingCategory>
 #include <QPalette>
+#include <QTimer>
 
-// Off unless asked for (QT_LOGGING_RULES="tarvo.startup.debug=true"): says which screen fills the window, so an
-// installed program can be checked from outside.
+// Off unless asked for (QT_LOGGING_RULES="tarvo.startup.debug=true"): says which screen fills the window and
+// when the workspace was first painted, so an installed program can be checked and timed from outside.
 Q_LOGGING_CATEGORY(lcStartup, "tarvo.startup", QtWarningMsg)
 
 TarvoCounselorApp::TarvoCounselorApp(ApiService& api, QWidget* parent) : QWidget(parent), _api(api)
@@ -24,6 +27,14 @@ TarvoCounselorApp::TarvoCounselorApp(ApiService& api, QWidget* parent) : QWidget
     _stack = new QStackedLayout(this);
     _stack->setContentsMargins(0, 0, 0, 0);
     connect(&api, &ApiService::changed, this, &TarvoCounselorApp::choose);
+    // Loads, syncs and imports leave much freed heap behind (the parsed answer, the old lists, the
+    // views' rebuilt rows); the day's work needs little of it. Given back when the change notifications
+    // have stopped for two seconds: a few milliseconds at 20,000 students, so never during typing.
+    _giveBack = new QTimer(this);
+    _giveBack->setSingleShot(true);
+    _giveBack->setInterval(2000);
+    connect(_giveBack, &QTimer::timeout, this, [] { FreedMemory::giveBack(); });
+    connect(&api, &ApiService::changed, _giveBack, qOverload<>(&QTimer::start));
     choose();
 }
 
@@ -34,6 +45,8 @@ void TarvoCounselorApp::choose()
         if (_main)
             return;
         _main = new MainCounselorWindow(_api, this);
+        if (!_workspacePainted)
+            _main->installEventFilter(this);
         _stack->addWidget(_main);
         _stack->setCurrentWidget(_main);
         _main->setFocus();
@@ -52,6 +65,17 @@ void TarvoCounselorApp::choose()
             _main->deleteLater();
         _main = nullptr;
     }
+}
+
+bool TarvoCounselorApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && watched == _main && !_workspacePainted) {
+        _workspacePainted = true;
+        _main->removeEventFilter(this);
+        qCDebug(lcStartup) << "workspace painted";
+        _giveBack->start();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TarvoCounselorApp::applyTheme()

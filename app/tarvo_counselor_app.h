@@ -8,6 +8,7 @@
 #include "screens/main_counselor_window.h"
 
 class ApiService;
+class QTimer;
 
 // The root: shows the login screen while no session exists and the workspace while one does, re-deciding
 // on every change notification of the service. A fresh screen is made each time the choice flips.
@@ -22,6 +23,9 @@ public:
     // Colours and fonts of the program, and how its drop-downs take the mouse wheel (widgets/wheel_guard.h).
     static void applyTheme();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void choose();
 
@@ -29,4 +33,7 @@ private:
     QStackedLayout* _stack;
     QPointer<LoginScreen> _login;
     QPointer<MainCounselorWindow> _main;
+    bool _workspacePainted = false;
+    // Hands freed heap back once the program has been quiet for a while (platform/freed_memory.h).
+    QTimer* _giveBack;
 };

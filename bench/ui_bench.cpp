@@ -29,6 +29,35 @@ using bench::median;
 using bench::ms;
 using bench::report;
 
+#ifdef TARVO_PROGRAM
+// Starts a program and gives the milliseconds until it writes a line holding `marker` to standard error
+// (-1 when it ends or a minute passes first). The program is left running.
+static double msUntilLine(QProcess& process, const QString& binary, const QByteArray& marker)
+{
+    QElapsedTimer t;
+    t.start();
+    process.setReadChannel(QProcess::StandardError);
+    process.start(binary, {});
+    QByteArray said;
+    while (t.elapsed() < 60000) {
+        process.waitForReadyRead(50);
+        said += process.readAllStandardError();
+        if (said.contains(marker))
+            return ms(t);
+        if (process.state() == QProcess::NotRunning)
+            break;
+    }
+    std::fprintf(stderr, "%s did not say \"%s\"\n", qPrintable(binary), marker.constData());
+    return -1;
+}
+
+static void stop(QProcess& process)
+{
+    process.kill();
+    process.waitForFinished();
+}
+#endif
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -92,20 +121,44 @@ int main(int argc, char** argv)
     std::printf("%-58s %8.1f MB   (scale %d)\n", "resident memory after settling (workspace open)",
                 bench::residentMb(), LargeDataset::scale());
 #ifdef TARVO_PROGRAM
-    // The program itself on the same folder, as a counselor starts it with a saved session: its resident
-    // memory once the workspace has been open a few seconds (no benchmark code or data generator in it).
+    // The program itself on the same folder, as a counselor starts it with a saved session, beside a bare Qt
+    // window started the same way: the time until each has painted (the program: its workspace, with the
+    // data), and the program's resident memory once the workspace has been open a few seconds (no
+    // benchmark code or data generator in it).
     {
-        QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), tmp.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.path() + QStringLiteral("/config"));
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // the token key file, as above
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // TARVO_BENCH_PLATFORM=xcb (with DISPLAY set) starts both on a real display instead.
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   qEnvironmentVariable("TARVO_BENCH_PLATFORM", QStringLiteral("offscreen")));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tarvo.startup.debug=true"));
         store.flushPendingWrites();
         // TARVO_BENCH_PROGRAM: another build of the program to compare, on the same data.
         const QString binary = qEnvironmentVariable("TARVO_BENCH_PROGRAM", QStringLiteral(TARVO_PROGRAM));
+        std::vector<double> programStarts;
+        std::vector<double> helloStarts;
+        for (int round = 0; round < 5; ++round) {
+            QProcess hello;
+            hello.setProcessEnvironment(env);
+            helloStarts.push_back(msUntilLine(hello, QStringLiteral(TARVO_HELLO_WINDOW), "painted"));
+            stop(hello);
+            QProcess program;
+            program.setProcessEnvironment(env);
+            programStarts.push_back(msUntilLine(program, binary, "workspace painted"));
+            stop(program);
+        }
+        const double helloStart = median(helloStarts);
+        const double programStart = median(programStarts);
+        std::printf("%-58s %8.1f ms   (median of 5)\n", "a bare Qt window: start to first paint", helloStart);
+        std::printf("%-58s %8.1f ms   (%.1fx the bare window; goal 2x)\n",
+                    "the program: start to its workspace painted", programStart, programStart / helloStart);
+
+        env.remove(QStringLiteral("QT_LOGGING_RULES"));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(binary, {});
         if (program.waitForStarted()) {
             QEventLoop settle;
@@ -113,8 +166,7 @@ int main(int argc, char** argv)
             settle.exec();
             std::printf("%-58s %8.1f MB   (scale %d)\n", "the program: resident memory, workspace open 6 s",
                         bench::residentMb(qint64(program.processId())), LargeDataset::scale());
-            program.kill();
-            program.waitForFinished();
+            stop(program);
         }
     }
 #endif
