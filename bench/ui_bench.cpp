@@ -101,6 +101,20 @@ int main(int argc, char** argv)
         redraws.push_back(ms(t));
     }
     report("dashboard redraw on a change notification", median(redraws), 16);
+    // The same after a change to what it counts: a case recorded (written before the clock starts).
+    std::vector<double> changedRedraws;
+    for (int i = 0; i < 20; ++i) {
+        QCoro::waitFor(store.addLocalCase(Json{{"student_name", "Siswa " + std::to_string(i)},
+                                               {"student_class", "7A"},
+                                               {"title", "Kasus baru"},
+                                               {"status", "active"}}));
+        QElapsedTimer t;
+        t.start();
+        home->refresh();
+        home->repaint();
+        changedRedraws.push_back(ms(t));
+    }
+    report("dashboard redraw after a case was added", median(changedRedraws), 16);
 
     std::vector<double> switches;
     for (int i = 0; i < 28; ++i) {

@@ -17,6 +17,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/json_list_model.h"
 #include "widgets/office_ribbon_bar.h"
+#include "views/discipline/early_warning.h"
 #include "views/home/ribbon_home_view.h"
 
 #include <QAccessible>
@@ -611,6 +612,14 @@ private slots:
 
         QTest::mouseClick(find<MetricCard>(home, "cardAtRisk"), Qt::LeftButton);
         QCOMPARE(workspace()->selectedTab(), 3);
+
+        // A notification that changed no list (the connection, an upload) still brings in a changed
+        // warning distance: Ani's 55 points are 20 below SP-3.
+        auto* near = find<QPushButton>(home, "homeNearThreshold");
+        QCOMPARE(near->text(), QString("Menjelang SP: 0 siswa"));
+        QSettings(QSettings::UserScope, "TarvoCounselor", "TarvoCounselor").setValue(EarlyWarning::kNearPointsKey, 20);
+        emit api->changed();
+        QCOMPARE(near->text(), QString("Menjelang SP: 1 siswa"));
     }
 
     void loginScreenButtonsAreNamed()

@@ -321,25 +321,33 @@ std::vector<HomeVisitModel> ApiService::getHomeVisits() const
 DashboardSummary ApiService::getDashboardSummary() const
 {
     DashboardSummary s;
-    const Json cases = _store.cases();
+    // Counted in place: the figures need no copy of the lists.
+    const Json& db = _store.db();
+    auto each = [&db](const char* key, auto&& f) {
+        if (const auto it = db.find(key); it != db.end())
+            json::forEachObject(*it, f);
+    };
     auto textIs = [](const Json& record, const char* key, const char* value) {
         auto it = record.find(key);
         return it != record.end() && it->is_string() && it->get_ref<const std::string&>() == value;
     };
-    for (const auto& c : cases)
+    s.recentCases = Json::array();
+    each("cases", [&](const Json& c) {
         if (!textIs(c, "status", "resolved") && !textIs(c, "status", "selesai"))
             ++s.activeCases;
+        if (s.recentCases.size() < 10)
+            s.recentCases.push_back(c);
+    });
     s.atRiskList = _store.atRisk();
     s.atRiskStudents = qint64(s.atRiskList.size());
-    for (const auto& r : _store.referrals())
+    each("referrals", [&](const Json& r) {
         if (textIs(r, "status", "pending"))
             ++s.pendingReferrals;
+    });
     const std::string today = json::ss(Clock::todayIso());
-    for (const auto& a : _store.appointments())
+    each("appointments", [&](const Json& a) {
         if (textIs(a, "status", "pending") || textIs(a, "preferred_date", today.c_str()))
             ++s.todayAppointments;
-    s.recentCases = Json::array();
-    for (size_t i = 0; i < cases.size() && i < 10; ++i)
-        s.recentCases.push_back(cases[i]);
+    });
     return s;
 }

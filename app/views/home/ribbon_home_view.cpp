@@ -492,19 +492,36 @@ QWidget* RibbonHomeView::buildPanel(const QString& objectName, const QString& ic
 
 void RibbonHomeView::refresh()
 {
-    const DashboardSummary summary = _api.getDashboardSummary();
     _title->setText(QStringLiteral("Pusat Komando Bimbingan Konseling — ") + _api.counselorName());
     _subtitle->setText(_api.schoolName() + QStringLiteral(" • Database Administrasi Konseling & Kedisiplinan Siswa."));
-    _students->setFigure(_api.store().studentCount(), Theme::purple);
+    const int pending = _api.pendingCount();
+    _pending->setFigure(pending, pending == 0 ? Theme::teal : Theme::deepOrange);
+
+    const OfflineStore& store = _api.store();
+    const int nearPoints = EarlyWarning::readSettings().nearPoints;
+    std::vector<qint64> readFrom = {
+        qint64(store.revision("students")),
+        qint64(store.revision("cases")),
+        qint64(store.revision("at_risk")),
+        qint64(store.revision("referrals")),
+        qint64(store.revision("appointments")),
+        QDate::fromString(Clock::todayIso(), Qt::ISODate).toJulianDay(),
+        nearPoints,
+        CaseRules::readStaleSessionDays(),
+    };
+    if (readFrom == _readFrom)
+        return;
+    _readFrom = std::move(readFrom);
+
+    DashboardSummary summary = _api.getDashboardSummary();
+    _students->setFigure(store.studentCount(), Theme::purple);
     _activeCases->setFigure(summary.activeCases, Theme::purple);
     _atRisk->setFigure(summary.atRiskStudents, Theme::red);
     _referrals->setFigure(summary.pendingReferrals, Theme::darkAmber);
-    const int pending = _api.pendingCount();
-    _pending->setFigure(pending, pending == 0 ? Theme::teal : Theme::deepOrange);
-    _atRiskModel->setRecords(summary.atRiskList);
-    const auto near = EarlyWarning::approaching(summary.atRiskList, EarlyWarning::readSettings().nearPoints);
+    const auto near = EarlyWarning::approaching(summary.atRiskList, nearPoints);
     _nearThreshold->setText(EarlyWarning::dashboardLine(qint64(near.size())));
-    _casesModel->setCases(summary.recentCases);
     _atRiskStack->setCurrentIndex(summary.atRiskList.empty() ? 1 : 0);
     _casesStack->setCurrentIndex(summary.recentCases.empty() ? 1 : 0);
+    _atRiskModel->setRecords(std::move(summary.atRiskList));
+    _casesModel->setCases(std::move(summary.recentCases));
 }

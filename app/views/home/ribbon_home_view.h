@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include <vector>
+
 class ApiService;
 class JsonListModel;
 class QLabel;
@@ -16,7 +18,7 @@ class MetricCard;
 class RecentCasesModel;
 
 // The "Beranda" tab: greeting, five figures as clickable cards, the at-risk students and the latest cases.
-// It keeps no data: refresh() re-reads everything from the service.
+// It keeps no data: refresh() re-reads from the service whatever may have changed since it last read.
 class RibbonHomeView : public QWidget {
     Q_OBJECT
 public:
@@ -50,6 +52,10 @@ private:
     RecentCasesModel* _casesModel = nullptr;
     QStackedWidget* _atRiskStack = nullptr;
     QStackedWidget* _casesStack = nullptr;
+    // What the figures and lists were last built from: the revisions of the lists they count, the day and
+    // the two settings that shape them. A notification that leaves all of these as they were (the
+    // connection came back, an upload finished) rebuilds nothing.
+    std::vector<qint64> _readFrom;
 };
 
 // A figure on a card: icon tile, large number, label and a forward arrow; the whole card is clickable.
