@@ -147,6 +147,22 @@ int main(int argc, char** argv)
         (void)view->grab();
     });
     report("redraw after a change notification (this view)", redraw);
+    // The same after a change to what it draws: a violation recorded (saved before the clock starts),
+    // which changes the at-risk list and the point records.
+    auto recordViolation = [&api](int i) {
+        QCoro::waitFor(api.recordPoint(QStringLiteral("Terlambat"), 5, QStringLiteral("7A"), qint64(1 + i % 50),
+                                       QStringLiteral("Siswa %1").arg(1 + i % 50), QStringLiteral("violation")));
+    };
+    int recorded = 0;
+    recordViolation(recorded);
+    const Figures changedRedraw = measure(
+        20,
+        [&](int) {
+            view->refreshData();
+            (void)view->grab();
+        },
+        [&] { recordViolation(++recorded); });
+    report("redraw after a violation was recorded (this view)", changedRedraw);
 
     // The whole notification for comparison: every listener of the service redraws (window, ribbon, the
     // home dashboard, this view) and the visible view is painted.

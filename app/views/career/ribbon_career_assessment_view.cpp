@@ -58,6 +58,12 @@ QWidget* panelFrame(const QString& objectName, QWidget* parent, const QString& b
     return w;
 }
 
+// What refresh() reads, as revisions.
+std::vector<quint64> readRevisions(const OfflineStore& store)
+{
+    return {store.revision("assessments"), store.revision("classes"), store.revision("students")};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -88,7 +94,7 @@ RibbonCareerAssessmentView::RibbonCareerAssessmentView(ApiService& api, QWidget*
     connect(&_state, &RibbonCareerAssessmentViewState::dialogRequested, this,
             &RibbonCareerAssessmentView::_showAddAssessmentDialog);
     connect(&_state, &RibbonCareerAssessmentViewState::changed, this, &RibbonCareerAssessmentView::redrawCareer);
-    connect(&api, &ApiService::changed, this, &RibbonCareerAssessmentView::refresh);
+    connect(&api, &ApiService::changed, this, &RibbonCareerAssessmentView::onDataChanged);
     refresh();
 }
 
@@ -519,8 +525,15 @@ QWidget* RibbonCareerAssessmentView::buildCareerPage()
     return scroll;
 }
 
+void RibbonCareerAssessmentView::onDataChanged()
+{
+    if (readRevisions(_api.store()) != _readFrom)
+        refresh();
+}
+
 void RibbonCareerAssessmentView::refresh()
 {
+    _readFrom = readRevisions(_api.store());
     _assessments = _api.assessmentsList();
     const auto cards = vakCards(_assessments);
     for (int i = 0; i < 3; ++i)

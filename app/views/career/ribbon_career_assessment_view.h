@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <vector>
+
 class ApiService;
 class InfoCard;
 class JsonListModel;
@@ -50,6 +52,7 @@ signals:
     void noticeRequested(const QString& text, NoticeBar::Kind kind, int durationMs);
 
 private:
+    void onDataChanged();
     QWidget* buildHeader();
     QWidget* buildToolRow();
     QWidget* buildVakPage();
@@ -66,6 +69,9 @@ private:
     RibbonCareerAssessmentViewState _state;
     Json _assessments = Json::array();
     QStringList _classOptions;
+    // The revisions of the assessments, classes and students at the last refresh(): a change notification
+    // that leaves them as they were redraws nothing.
+    std::vector<quint64> _readFrom;
 
     QTabBar* _tabs = nullptr;
     QComboBox* _classBox = nullptr;

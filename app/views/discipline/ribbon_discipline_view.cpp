@@ -428,15 +428,29 @@ void RibbonDisciplineView::renderRules()
 
 void RibbonDisciplineView::refreshData()
 {
+    const OfflineStore& store = _api.store();
+    const EarlyWarning::Settings settings = EarlyWarning::readSettings();
+    const QDate today = QDate::fromString(Clock::todayIso(), Qt::ISODate);
+    std::vector<qint64> readFrom = {
+        qint64(store.revision("at_risk")),
+        qint64(store.revision("point_records")),
+        qint64(store.revision("letter_register")),
+        today.toJulianDay(),
+        settings.nearPoints,
+        settings.surgeViolations,
+        settings.surgeDays,
+    };
+    if (readFrom == _readFrom)
+        return;
+    _readFrom = std::move(readFrom);
+
     // A redraw must not throw the counselor back to the top of a long radar.
     QScrollBar* bar = _radarList->verticalScrollBar();
     const int scrolled = bar->value();
-    const Json atRisk = _api.store().atRisk();
-    _atRisk = atRisk.is_array() ? atRisk : Json::array();
-    const QDate today = QDate::fromString(Clock::todayIso(), Qt::ISODate);
-    auto warnings = EarlyWarning::radarWarnings(atRisk, EarlyWarning::pointRecords(_api.store().db()),
-                                                EarlyWarning::readSettings(), today);
-    EarlyWarning::addMissingLetters(warnings, atRisk, _api.store().letterRegister());
+    _atRisk = store.snapshot("at_risk");
+    const Json& atRisk = *_atRisk;
+    auto warnings = EarlyWarning::radarWarnings(atRisk, EarlyWarning::pointRecords(store.db()), settings, today);
+    EarlyWarning::addMissingLetters(warnings, atRisk, store.letterRegister());
     _state.setAtRisk(atRisk, warnings);
     if (scrolled > 0 && bar->value() != scrolled) {
         _radarList->doItemsLayout();
@@ -536,8 +550,8 @@ void RibbonDisciplineView::openProfile(int row)
     if (!r)
         return;
     // The at-risk record the card was made from; the card's own values if it has gone.
-    if (r->position >= 0 && size_t(r->position) < _atRisk.size() && _atRisk[size_t(r->position)].is_object())
-        ProfileRequests::openRecord(_atRisk[size_t(r->position)]);
+    if (r->position >= 0 && size_t(r->position) < _atRisk->size() && (*_atRisk)[size_t(r->position)].is_object())
+        ProfileRequests::openRecord((*_atRisk)[size_t(r->position)]);
     else
         ProfileRequests::open({r->storedStudentId, r->name, r->className});
 }

@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
 #include <qcoro/qcorotask.h>
 
 class ApiService;
@@ -98,6 +101,10 @@ private:
 
     QPointer<RecordPointDialog> _dialog;
     QPointer<PointHistoryDialog> _history;
-    // The at-risk list the radar was last drawn from; cards find their record by position.
-    Json _atRisk = Json::array();
+    // The at-risk list the radar was last drawn from (the store's shared snapshot); cards find their
+    // record by position.
+    std::shared_ptr<const Json> _atRisk = std::make_shared<const Json>(Json::array());
+    // What it was drawn from besides: the revisions of the lists the warnings read, the day and the
+    // warning settings. A notification that leaves these as they were redraws nothing.
+    std::vector<qint64> _readFrom;
 };

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class ApiService;
@@ -110,8 +111,9 @@ public:
     QCoro::Task<LetterTemplates::StoreOutcome> _saveCurrentTemplate();
     // Deletes the saved template and reloads the defaults.
     QCoro::Task<LetterTemplates::StoreOutcome> _resetCurrentTemplate();
-    // Rebuilds the student labels from the store and keeps the selection on one of them. True when the
-    // labels changed.
+    // Rebuilds the student labels from the store and keeps the selection on one of them; nothing is read
+    // while the students and the at-risk list are as they were at the last call. True when the labels
+    // changed.
     bool refreshStudents();
     // The rows of studentLabels() offered for a text typed into the student box: the students the record
     // dialogs' picker offers for it (StudentIndex: name, NIS or class), each label once, in the order
@@ -171,6 +173,8 @@ private:
     std::optional<QString> _loadedSavedText; // the saved template text the record was loaded with
     QStringList _labels;
     bool _labelsFromAtRisk = false;
+    // The revisions of the students and the at-risk list the labels were made from.
+    std::optional<std::pair<quint64, quint64>> _labelsReadAt;
     // The records the labels were made from, and the label row of each record's position.
     struct StudentSearch {
         StudentIndex index;

@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QSettings>
 #include <QtTest>
 
 namespace {
@@ -1047,6 +1048,15 @@ private slots:
         click(chip);
         QVERIFY(!chip->isChecked());
         QCOMPARE(radarNames(), everyone);
+
+        // A changed setting is drawn at the next notification, even one that changed no record: with four
+        // violations needed, Budi's three are no surge.
+        QSettings(QSettings::UserScope, "TarvoCounselor", "TarvoCounselor").setValue(EarlyWarning::kSurgeViolationsKey, 4);
+        emit api->changed();
+        cards = cardTexts();
+        QCOMPARE(cards.size(), size_t(5));
+        for (const auto& card : cards)
+            QVERIFY2(card.texts.filter("Lonjakan").isEmpty(), qPrintable(card.texts.join(" | ")));
     }
 
     void dashboardCountOpensTheFilteredRadar()
