@@ -226,10 +226,10 @@ int main(int argc, char** argv)
     report("open a student's point history (20,000 records)", history);
 
     // Where the opening goes: reading the students, building the dialog, showing and painting it.
-    const Figures reading = measure(30, [&](int) { (void)store.students(); });
-    report("  of which: read the 2,000 student records", reading);
+    const Figures reading = measure(30, [&](int) { (void)store.snapshot("students"); });
+    report("  of which: take the store's shared student list", reading);
     const Figures building = measure(
-        30, [&](int i) { new RecordPointDialog(i % 2 == 1, {}, store.students(), view); },
+        30, [&](int i) { new RecordPointDialog(i % 2 == 1, {}, store.snapshot("students"), view); },
         [&] {
             for (auto* d : view->findChildren<RecordPointDialog*>())
                 delete d;

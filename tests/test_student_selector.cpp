@@ -228,6 +228,26 @@ private slots:
         QCOMPARE(model.positionAt(1), -1);
     }
 
+    // Pickers opened on the store's shared list share one index; a changed list (a new snapshot, which may
+    // take the old one's address once that is gone) is indexed again.
+    void aSharedListIsIndexedOnce()
+    {
+        auto list = std::make_shared<const Json>(fixture());
+        const auto index = StudentIndex::of(list);
+        QCOMPARE(index->size(), 35);
+        QCOMPARE(StudentIndex::of(list), index);
+        StudentSelectorField picker(list);
+        QCOMPARE(picker.findChild<QLabel*>(QStringLiteral("studentCountLabel"))->text(),
+                 QStringLiteral("35 Siswa Aktif Tersedia"));
+
+        list.reset();
+        picker.setStudents(std::make_shared<const Json>(Json::parse(R"([{"full_name":"Zaki Firmansyah"}])")));
+        QCOMPARE(picker.findChild<QLabel*>(QStringLiteral("studentCountLabel"))->text(),
+                 QStringLiteral("1 Siswa Aktif Tersedia"));
+        auto changed = std::make_shared<const Json>(Json::parse(R"([{"full_name":"Ani"},{"full_name":"Zaki"}])"));
+        QCOMPARE(toList(StudentIndex::of(changed)->match(QStringLiteral("zak"))), QList<int>{1});
+    }
+
     void captionCountsStudents()
     {
         StudentSelectorField picker(fixture());

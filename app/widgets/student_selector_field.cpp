@@ -197,6 +197,11 @@ QVariant StudentMatchModel::data(const QModelIndex& index, int role) const
 // ---------------------------------------------------------------------------------------------------------
 
 StudentSelectorField::StudentSelectorField(Json students, QWidget* parent)
+    : StudentSelectorField(std::make_shared<const Json>(std::move(students)), parent)
+{
+}
+
+StudentSelectorField::StudentSelectorField(std::shared_ptr<const Json> students, QWidget* parent)
     : QWidget(parent)
     , _model(new StudentMatchModel(this))
 {
@@ -322,9 +327,14 @@ void StudentSelectorField::buildDropDown()
 
 void StudentSelectorField::setStudents(Json students)
 {
-    _students = students.is_array() ? std::move(students) : Json::array();
-    _index = StudentIndex(_students);
-    const int count = _index.size();
+    setStudents(std::make_shared<const Json>(std::move(students)));
+}
+
+void StudentSelectorField::setStudents(std::shared_ptr<const Json> students)
+{
+    _students = students && students->is_array() ? std::move(students) : std::make_shared<const Json>(Json::array());
+    _index = StudentIndex::of(_students);
+    const int count = _index->size();
     _countLabel->setText(count > 0 ? QString::number(count) + QStringLiteral(" Siswa Aktif Tersedia") : QString());
     _countLabel->setVisible(count > 0);
     refreshMatches();
@@ -337,7 +347,7 @@ bool StudentSelectorField::isDropDownShown() const
 
 void StudentSelectorField::refreshMatches()
 {
-    _model->setMatches(_students, _index.match(_nameEdit->text()));
+    _model->setMatches(*_students, _index->match(_nameEdit->text()));
     updateDropDown();
 }
 
@@ -489,7 +499,7 @@ void StudentSelectorField::choose(int row)
     if (position < 0)
         return;
     // A copy: a receiver may hand the picker a new student list.
-    const Json record = _students[size_t(position)];
+    const Json record = (*_students)[size_t(position)];
     _dismissed = true;
     hideDropDown();
     _nameEdit->setText(StudentMatching::chosenName(record));

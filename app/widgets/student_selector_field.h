@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -62,12 +63,15 @@ public:
     static constexpr int kDropDownWidth = 380;
     static constexpr int kDropDownMaxHeight = 250;
 
-    // students: the student records of the local database, read when the dialog opens.
+    // students: the student records of the local database as the dialog opens, the store's shared
+    // read-only snapshot (OfflineStore::snapshot), which the picker keeps instead of a copy.
+    explicit StudentSelectorField(std::shared_ptr<const Json> students, QWidget* parent = nullptr);
     explicit StudentSelectorField(Json students = Json::array(), QWidget* parent = nullptr);
     ~StudentSelectorField() override;
 
+    void setStudents(std::shared_ptr<const Json> students);
     void setStudents(Json students);
-    const Json& students() const { return _students; }
+    const Json& students() const { return *_students; }
 
     QLineEdit* nameEdit() const { return _nameEdit; }
     QLineEdit* classEdit() const { return _classEdit; }
@@ -98,8 +102,8 @@ private:
     void clearFields();
     void watchAncestors();
 
-    Json _students;
-    StudentIndex _index;
+    std::shared_ptr<const Json> _students = std::make_shared<const Json>(Json::array());
+    std::shared_ptr<const StudentIndex> _index = std::make_shared<const StudentIndex>();
     StudentMatchModel* _model = nullptr;
     QLabel* _countLabel = nullptr;
     QLineEdit* _nameEdit = nullptr;

@@ -54,6 +54,20 @@ QString chosenClass(const Json& student)
 
 } // namespace StudentMatching
 
+std::shared_ptr<const StudentIndex> StudentIndex::of(const std::shared_ptr<const Json>& students)
+{
+    static std::weak_ptr<const Json> indexedList;
+    static std::shared_ptr<const StudentIndex> index;
+    if (!students)
+        return std::make_shared<const StudentIndex>();
+    // An expired list never compares equal, even when a new list took its address.
+    if (!index || indexedList.lock() != students) {
+        index = std::make_shared<const StudentIndex>(*students);
+        indexedList = students;
+    }
+    return index;
+}
+
 StudentIndex::StudentIndex(const Json& students)
 {
     if (!students.is_array())

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // Which students the picker offers for the text typed into its name field, and how a student reads in
@@ -37,6 +38,10 @@ class StudentIndex {
 public:
     StudentIndex() = default;
     explicit StudentIndex(const Json& students);
+
+    // The index of a shared list (the store's snapshot): made once and handed to every picker opened on
+    // the same list, until another list is asked for. Interface thread only.
+    static std::shared_ptr<const StudentIndex> of(const std::shared_ptr<const Json>& students);
 
     // Positions in the list of the students offered for a query, in stored order: the first 15 students
     // for an empty query, else the first 20 whose full_name, nis or class_name (as text, lower-cased)

@@ -96,7 +96,8 @@ void addFooter(ScrollDialog* dialog, const QString& cancelName, const QString& s
 
 // ---------------------------------------------------------------------------------------------------------
 
-NewCaseDialog::NewCaseDialog(const CaseRules::NewCaseStart& start, Json students, QWidget* parent)
+NewCaseDialog::NewCaseDialog(const CaseRules::NewCaseStart& start, std::shared_ptr<const Json> students,
+                             QWidget* parent)
     : ScrollDialog(QStringLiteral("newCaseDialog"), 480, parent), _studentId(start.studentId),
       _studentIdName(start.studentName)
 {

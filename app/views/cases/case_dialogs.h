@@ -4,6 +4,8 @@
 #include "assistant_dialogs.h"
 #include "ribbon_cases_view_state.h"
 
+#include <memory>
+
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -15,7 +17,8 @@ class StudentSelectorField;
 class NewCaseDialog : public ScrollDialog {
     Q_OBJECT
 public:
-    NewCaseDialog(const CaseRules::NewCaseStart& start, Json students, QWidget* parent);
+    // students: the store's shared snapshot of the student records, for the picker.
+    NewCaseDialog(const CaseRules::NewCaseStart& start, std::shared_ptr<const Json> students, QWidget* parent);
 
     StudentSelectorField* picker() const { return _picker; }
     std::optional<qint64> studentId() const { return _studentId; }

@@ -1,6 +1,7 @@
 #include "ribbon_cases_view.h"
 
 #include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
 #include "case_detail_pane.h"
 #include "case_dialogs.h"
 #include "views/profile/profile_requests.h"
@@ -419,8 +420,8 @@ void RibbonCasesView::showFormulation(QWidget* over, const QString& name, const 
 
 void RibbonCasesView::showNewCaseDialog(const StudentRef& student)
 {
-    const Json students = _api.studentsList();
-    auto* dialog = new NewCaseDialog(CaseRules::newCaseStart(student, students), students, this);
+    const auto students = _api.store().snapshot("students");
+    auto* dialog = new NewCaseDialog(CaseRules::newCaseStart(student, *students), students, this);
     connect(dialog, &NewCaseDialog::notice, this, &RibbonCasesView::noticeRequested);
     connect(dialog, &NewCaseDialog::saveRequested, this,
             [this](const CaseRules::NewCaseInput& input) { saveNewCase(input); });

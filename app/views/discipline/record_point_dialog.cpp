@@ -25,8 +25,8 @@ QLabel* fieldCaption(const QString& text, QWidget* parent)
 
 } // namespace
 
-RecordPointDialog::RecordPointDialog(bool reward, const StudentRef& student, Json students, QWidget* parent,
-                                     Json storedStudentId)
+RecordPointDialog::RecordPointDialog(bool reward, const StudentRef& student, std::shared_ptr<const Json> students,
+                                     QWidget* parent, Json storedStudentId)
     : QDialog(parent), _reward(reward), _storedId(std::move(storedStudentId))
 {
     setObjectName(QStringLiteral("recordPointDialog"));
@@ -57,18 +57,18 @@ RecordPointDialog::RecordPointDialog(bool reward, const StudentRef& student, Jso
     layout->addLayout(titleRow);
     layout->addSpacing(6);
 
-    const DisciplineRules::DialogStart start = DisciplineRules::dialogStart(student, students);
+    const DisciplineRules::DialogStart start = DisciplineRules::dialogStart(student, *students);
     _studentId = start.studentId;
     _idName = start.name;
     // The first student is preselected when no student was given: its id as stored comes along.
     if (_storedId.is_null() && !student.studentId && student.studentName.isEmpty())
-        for (const Json& s : students)
+        for (const Json& s : *students)
             if (s.is_object()) {
                 _storedId = s.value("id", Json(nullptr));
                 break;
             }
     _storedIdName = start.name;
-    // The picker keeps the one copy of the student list; the saving rules read it from there.
+    // The picker keeps the student list; the saving rules read it from there.
     _picker = new StudentSelectorField(std::move(students), this);
     _picker->nameEdit()->setText(start.name);
     _picker->classEdit()->setText(start.className);

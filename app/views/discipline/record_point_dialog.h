@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -16,9 +18,11 @@ class StudentSelectorField;
 class RecordPointDialog : public QDialog {
     Q_OBJECT
 public:
-    // students: the local student records, for the picker and the first-student preselection.
+    // students: the local student records (the store's shared snapshot), for the picker and the
+    // first-student preselection.
     // storedStudentId: the given student's id as stored on its row (a text id stays text), null when none.
-    RecordPointDialog(bool reward, const StudentRef& student, Json students, QWidget* parent = nullptr,
+    RecordPointDialog(bool reward, const StudentRef& student, std::shared_ptr<const Json> students,
+                      QWidget* parent = nullptr,
                       Json storedStudentId = nullptr);
 
     bool isReward() const { return _reward; }

@@ -482,7 +482,7 @@ void RibbonDisciplineView::openPointDialog(bool reward, const StudentRef& studen
 {
     if (_dialog)
         _dialog->reject();
-    auto* dialog = new RecordPointDialog(reward, student, _api.store().students(), this, std::move(storedStudentId));
+    auto* dialog = new RecordPointDialog(reward, student, _api.store().snapshot("students"), this, std::move(storedStudentId));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &RecordPointDialog::refused, this,

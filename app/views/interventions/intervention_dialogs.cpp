@@ -237,7 +237,7 @@ AppointmentResponseDialog::AppointmentResponseDialog(
 
 // ---------------------------------------------------------------------------------------------------------
 
-ParentCallDialog::ParentCallDialog(ApiService& api, const Json& students,
+ParentCallDialog::ParentCallDialog(ApiService& api, std::shared_ptr<const Json> students,
                                    const InterventionForms::StudentPrefill& prefill,
                                    std::function<void(const InterventionForms::ParentCallRequest&)> onIssue,
                                    NoticeSink notice, QWidget* parent)
@@ -249,7 +249,7 @@ ParentCallDialog::ParentCallDialog(ApiService& api, const Json& students,
     QVBoxLayout* fields = nullptr;
     _body = scrollingBody(this, layout, fields);
     QWidget* content = _body->widget();
-    _picker = new StudentSelectorField(students, content);
+    _picker = new StudentSelectorField(std::move(students), content);
     _picker->nameEdit()->setText(prefill.name);
     _picker->classEdit()->setText(prefill.className);
     fields->addWidget(_picker);
@@ -386,7 +386,7 @@ void ParentCallDialog::issue()
 
 // ---------------------------------------------------------------------------------------------------------
 
-HomeVisitDialog::HomeVisitDialog(const Json& students, const InterventionForms::StudentPrefill& prefill,
+HomeVisitDialog::HomeVisitDialog(std::shared_ptr<const Json> students, const InterventionForms::StudentPrefill& prefill,
                                  std::function<void(const InterventionForms::HomeVisitRequest&)> onSave,
                                  NoticeSink notice, QWidget* parent)
     : QDialog(parent), _onSave(std::move(onSave)), _notice(std::move(notice))
@@ -394,7 +394,7 @@ HomeVisitDialog::HomeVisitDialog(const Json& students, const InterventionForms::
     auto* layout = setUpDialog(this, QStringLiteral("homeVisitDialog"), QStringLiteral("home"), Theme::teal,
                                QStringLiteral("Catat Kunjungan Rumah (Home Visit)"), 600);
     // Choosing a student only fills the two fields (the picker does that itself).
-    _picker = new StudentSelectorField(students, this);
+    _picker = new StudentSelectorField(std::move(students), this);
     _picker->nameEdit()->setText(prefill.name);
     _picker->classEdit()->setText(prefill.className);
     layout->addWidget(_picker);

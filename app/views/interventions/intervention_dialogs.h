@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class ApiService;
 class QComboBox;
@@ -46,9 +47,11 @@ private:
 class ParentCallDialog : public QDialog {
     Q_OBJECT
 public:
-    ParentCallDialog(ApiService& api, const Json& students, const InterventionForms::StudentPrefill& prefill,
-                     std::function<void(const InterventionForms::ParentCallRequest&)> onIssue,
-                     NoticeSink notice, QWidget* parent);
+    // students: the store's shared snapshot of the student records, for the picker.
+    ParentCallDialog(ApiService& api, std::shared_ptr<const Json> students,
+                     const InterventionForms::StudentPrefill& prefill,
+                     std::function<void(const InterventionForms::ParentCallRequest&)> onIssue, NoticeSink notice,
+                     QWidget* parent);
 
     StudentSelectorField* picker() const { return _picker; }
     QLineEdit* parentEdit() const { return _parent; }
@@ -85,7 +88,7 @@ private:
 class HomeVisitDialog : public QDialog {
     Q_OBJECT
 public:
-    HomeVisitDialog(const Json& students, const InterventionForms::StudentPrefill& prefill,
+    HomeVisitDialog(std::shared_ptr<const Json> students, const InterventionForms::StudentPrefill& prefill,
                     std::function<void(const InterventionForms::HomeVisitRequest&)> onSave, NoticeSink notice,
                     QWidget* parent);
 

@@ -1,6 +1,7 @@
 #include "ribbon_interventions_view.h"
 
 #include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
 #include "intervention_cards.h"
 #include "intervention_dialogs.h"
 #include "widgets/confirm_dialog.h"
@@ -325,8 +326,8 @@ void RibbonInterventionsView::acceptFirstPendingReferral()
 
 void RibbonInterventionsView::openNewParentCallDialog(const StudentRef& student)
 {
-    const Json students = _api.studentsList();
-    const auto prefill = InterventionForms::parentCallOpening(student, students);
+    const auto students = _api.store().snapshot("students");
+    const auto prefill = InterventionForms::parentCallOpening(student, *students);
     auto* dialog = new ParentCallDialog(
         _api, students, prefill,
         [this](const InterventionForms::ParentCallRequest& r) { issueParentCall(r); },
@@ -336,8 +337,8 @@ void RibbonInterventionsView::openNewParentCallDialog(const StudentRef& student)
 
 void RibbonInterventionsView::openNewHomeVisitDialog(const StudentRef& student)
 {
-    const Json students = _api.studentsList();
-    const auto prefill = InterventionForms::homeVisitOpening(student, students);
+    const auto students = _api.store().snapshot("students");
+    const auto prefill = InterventionForms::homeVisitOpening(student, *students);
     auto* dialog = new HomeVisitDialog(
         students, prefill, [this](const InterventionForms::HomeVisitRequest& r) { recordHomeVisit(r); },
         [this](const QString& text, NoticeBar::Kind kind, int ms) { say(text, kind, ms); }, this);
