@@ -1,5 +1,5 @@
 // The "Asesmen & Karir" tab with the large data set (500 assessments, 2,000 students): a keystroke in
-// the search, a class change, the redraw after a change notification, opening the add-assessment dialog.
+// the search, a class change, the redraw after its lists changed, opening the add-assessment dialog.
 // Release build (make bench); runs on the offscreen platform.
 #include "bench_util.h"
 #include "large_dataset.h"
@@ -149,8 +149,10 @@ int main(int argc, char** argv)
                 view->refresh();
                 view->repaint();
             });
-        report(tab == 0 ? "career VAK tab: redraw after a change notification"
-                        : "career report tab: redraw after a change notification",
+        // refresh() reads everything again, as a notification after a change to the assessments, classes
+        // or students does; a notification that changed none of them reads nothing.
+        report(tab == 0 ? "career VAK tab: redraw after its lists changed"
+                        : "career report tab: redraw after its lists changed",
                redraws);
     }
 
