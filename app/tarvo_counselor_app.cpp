@@ -2,11 +2,11 @@
 
 #include "widgets/accessibility.h"
 
+#include "platform/freed_memory.h"
+#include "platform/window_utils.h"
 #include "screens/login_screen.h"
 #include "screens/main_counselor_window.h"
 #include "services/sync/api_service.h"
-#include "platform/freed_memory.h"
-#include "platform/window_utils.h"
 #include "widgets/icons.h"
 #include "widgets/wheel_guard.h"
 

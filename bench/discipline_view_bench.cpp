@@ -150,8 +150,9 @@ int main(int argc, char** argv)
     // The same after a change to what it draws: a violation recorded (saved before the clock starts),
     // which changes the at-risk list and the point records.
     auto recordViolation = [&api](int i) {
-        QCoro::waitFor(api.recordPoint(QStringLiteral("Terlambat"), 5, QStringLiteral("7A"), qint64(1 + i % 50),
-                                       QStringLiteral("Siswa %1").arg(1 + i % 50), QStringLiteral("violation")));
+        QCoro::waitFor(api.recordPoint(QStringLiteral("Terlambat"), 5, QStringLiteral("7A"),
+                                       qint64(1 + i % 50), QStringLiteral("Siswa %1").arg(1 + i % 50),
+                                       QStringLiteral("violation")));
     };
     int recorded = 0;
     recordViolation(recorded);

@@ -244,7 +244,8 @@ private slots:
         picker.setStudents(std::make_shared<const Json>(Json::parse(R"([{"full_name":"Zaki Firmansyah"}])")));
         QCOMPARE(picker.findChild<QLabel*>(QStringLiteral("studentCountLabel"))->text(),
                  QStringLiteral("1 Siswa Aktif Tersedia"));
-        auto changed = std::make_shared<const Json>(Json::parse(R"([{"full_name":"Ani"},{"full_name":"Zaki"}])"));
+        auto changed =
+            std::make_shared<const Json>(Json::parse(R"([{"full_name":"Ani"},{"full_name":"Zaki"}])"));
         QCOMPARE(toList(StudentIndex::of(changed)->match(QStringLiteral("zak"))), QList<int>{1});
     }
 

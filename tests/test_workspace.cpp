@@ -1,24 +1,24 @@
 #include "devserver_process.h"
-#include "service_test_base.h"
 #include "gui_support.h"
+#include "platform/file_opener.h"
+#include "platform/token_protector.h"
 #include "screens/login_screen.h"
 #include "screens/main_counselor_window.h"
+#include "service_test_base.h"
 #include "services/sync/api_service.h"
 #include "services/sync/local_backups.h"
 #include "services/sync/offline_store.h"
 #include "tarvo_counselor_app.h"
 #include "test_support.h"
 #include "utils/clock.h"
-#include "platform/file_opener.h"
-#include "widgets/print_dialog_runner.h"
-#include "platform/token_protector.h"
+#include "views/discipline/early_warning.h"
+#include "views/home/ribbon_home_view.h"
 #include "widgets/backup_panel.h"
 #include "widgets/brand.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/json_list_model.h"
 #include "widgets/office_ribbon_bar.h"
-#include "views/discipline/early_warning.h"
-#include "views/home/ribbon_home_view.h"
+#include "widgets/print_dialog_runner.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -617,7 +617,8 @@ private slots:
         // warning distance: Ani's 55 points are 20 below SP-3.
         auto* near = find<QPushButton>(home, "homeNearThreshold");
         QCOMPARE(near->text(), QString("Menjelang SP: 0 siswa"));
-        QSettings(QSettings::UserScope, "TarvoCounselor", "TarvoCounselor").setValue(EarlyWarning::kNearPointsKey, 20);
+        QSettings(QSettings::UserScope, "TarvoCounselor", "TarvoCounselor")
+            .setValue(EarlyWarning::kNearPointsKey, 20);
         emit api->changed();
         QCOMPARE(near->text(), QString("Menjelang SP: 1 siswa"));
     }

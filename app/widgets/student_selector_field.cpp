@@ -202,8 +202,7 @@ StudentSelectorField::StudentSelectorField(Json students, QWidget* parent)
 }
 
 StudentSelectorField::StudentSelectorField(std::shared_ptr<const Json> students, QWidget* parent)
-    : QWidget(parent)
-    , _model(new StudentMatchModel(this))
+    : QWidget(parent), _model(new StudentMatchModel(this))
 {
     setObjectName(QStringLiteral("studentSelectorField"));
     setStyleSheet(QStringLiteral(
@@ -332,7 +331,8 @@ void StudentSelectorField::setStudents(Json students)
 
 void StudentSelectorField::setStudents(std::shared_ptr<const Json> students)
 {
-    _students = students && students->is_array() ? std::move(students) : std::make_shared<const Json>(Json::array());
+    _students =
+        students && students->is_array() ? std::move(students) : std::make_shared<const Json>(Json::array());
     _index = StudentIndex::of(_students);
     const int count = _index->size();
     _countLabel->setText(count > 0 ? QString::number(count) + QStringLiteral(" Siswa Aktif Tersedia") : QString());

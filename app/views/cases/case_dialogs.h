@@ -18,7 +18,8 @@ class NewCaseDialog : public ScrollDialog {
     Q_OBJECT
 public:
     // students: the store's shared snapshot of the student records, for the picker.
-    NewCaseDialog(const CaseRules::NewCaseStart& start, std::shared_ptr<const Json> students, QWidget* parent);
+    NewCaseDialog(const CaseRules::NewCaseStart& start, std::shared_ptr<const Json> students,
+                  QWidget* parent);
 
     StudentSelectorField* picker() const { return _picker; }
     std::optional<qint64> studentId() const { return _studentId; }

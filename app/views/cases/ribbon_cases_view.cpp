@@ -1,9 +1,9 @@
 #include "ribbon_cases_view.h"
 
-#include "services/sync/api_service.h"
-#include "services/sync/offline_store.h"
 #include "case_detail_pane.h"
 #include "case_dialogs.h"
+#include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
 #include "views/profile/profile_requests.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"

@@ -25,8 +25,9 @@ QLabel* fieldCaption(const QString& text, QWidget* parent)
 
 } // namespace
 
-RecordPointDialog::RecordPointDialog(bool reward, const StudentRef& student, std::shared_ptr<const Json> students,
-                                     QWidget* parent, Json storedStudentId)
+RecordPointDialog::RecordPointDialog(bool reward, const StudentRef& student,
+                                     std::shared_ptr<const Json> students, QWidget* parent,
+                                     Json storedStudentId)
     : QDialog(parent), _reward(reward), _storedId(std::move(storedStudentId))
 {
     setObjectName(QStringLiteral("recordPointDialog"));

@@ -22,8 +22,7 @@ public:
     // first-student preselection.
     // storedStudentId: the given student's id as stored on its row (a text id stays text), null when none.
     RecordPointDialog(bool reward, const StudentRef& student, std::shared_ptr<const Json> students,
-                      QWidget* parent = nullptr,
-                      Json storedStudentId = nullptr);
+                      QWidget* parent = nullptr, Json storedStudentId = nullptr);
 
     bool isReward() const { return _reward; }
     StudentSelectorField* picker() const { return _picker; }

@@ -449,7 +449,8 @@ void RibbonDisciplineView::refreshData()
     const int scrolled = bar->value();
     _atRisk = store.snapshot("at_risk");
     const Json& atRisk = *_atRisk;
-    auto warnings = EarlyWarning::radarWarnings(atRisk, EarlyWarning::pointRecords(store.db()), settings, today);
+    auto warnings =
+        EarlyWarning::radarWarnings(atRisk, EarlyWarning::pointRecords(store.db()), settings, today);
     EarlyWarning::addMissingLetters(warnings, atRisk, store.letterRegister());
     _state.setAtRisk(atRisk, warnings);
     if (scrolled > 0 && bar->value() != scrolled) {
@@ -482,7 +483,8 @@ void RibbonDisciplineView::openPointDialog(bool reward, const StudentRef& studen
 {
     if (_dialog)
         _dialog->reject();
-    auto* dialog = new RecordPointDialog(reward, student, _api.store().snapshot("students"), this, std::move(storedStudentId));
+    auto* dialog = new RecordPointDialog(reward, student, _api.store().snapshot("students"), this,
+                                         std::move(storedStudentId));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &RecordPointDialog::refused, this,
@@ -550,7 +552,8 @@ void RibbonDisciplineView::openProfile(int row)
     if (!r)
         return;
     // The at-risk record the card was made from; the card's own values if it has gone.
-    if (r->position >= 0 && size_t(r->position) < _atRisk->size() && (*_atRisk)[size_t(r->position)].is_object())
+    if (r->position >= 0 && size_t(r->position) < _atRisk->size() &&
+        (*_atRisk)[size_t(r->position)].is_object())
         ProfileRequests::openRecord((*_atRisk)[size_t(r->position)]);
     else
         ProfileRequests::open({r->storedStudentId, r->name, r->className});

@@ -386,7 +386,8 @@ void ParentCallDialog::issue()
 
 // ---------------------------------------------------------------------------------------------------------
 
-HomeVisitDialog::HomeVisitDialog(std::shared_ptr<const Json> students, const InterventionForms::StudentPrefill& prefill,
+HomeVisitDialog::HomeVisitDialog(std::shared_ptr<const Json> students,
+                                 const InterventionForms::StudentPrefill& prefill,
                                  std::function<void(const InterventionForms::HomeVisitRequest&)> onSave,
                                  NoticeSink notice, QWidget* parent)
     : QDialog(parent), _onSave(std::move(onSave)), _notice(std::move(notice))

@@ -50,8 +50,8 @@ public:
     // students: the store's shared snapshot of the student records, for the picker.
     ParentCallDialog(ApiService& api, std::shared_ptr<const Json> students,
                      const InterventionForms::StudentPrefill& prefill,
-                     std::function<void(const InterventionForms::ParentCallRequest&)> onIssue, NoticeSink notice,
-                     QWidget* parent);
+                     std::function<void(const InterventionForms::ParentCallRequest&)> onIssue,
+                     NoticeSink notice, QWidget* parent);
 
     StudentSelectorField* picker() const { return _picker; }
     QLineEdit* parentEdit() const { return _parent; }

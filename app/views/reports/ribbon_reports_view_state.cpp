@@ -172,7 +172,8 @@ QCoro::Task<StoreOutcome> RibbonReportsViewState::_resetCurrentTemplate()
 
 bool RibbonReportsViewState::refreshStudents()
 {
-    const std::pair<quint64, quint64> readAt{_api.store().revision("students"), _api.store().revision("at_risk")};
+    const std::pair<quint64, quint64> readAt{_api.store().revision("students"),
+                                             _api.store().revision("at_risk")};
     if (_labelsReadAt == readAt)
         return false;
     _labelsReadAt = readAt;

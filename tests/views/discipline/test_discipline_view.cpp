@@ -19,15 +19,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QPainter>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <QSettings>
 #include <QtTest>
 
 namespace {
@@ -1051,7 +1051,8 @@ private slots:
 
         // A changed setting is drawn at the next notification, even one that changed no record: with four
         // violations needed, Budi's three are no surge.
-        QSettings(QSettings::UserScope, "TarvoCounselor", "TarvoCounselor").setValue(EarlyWarning::kSurgeViolationsKey, 4);
+        QSettings(QSettings::UserScope, "TarvoCounselor", "TarvoCounselor")
+            .setValue(EarlyWarning::kSurgeViolationsKey, 4);
         emit api->changed();
         cards = cardTexts();
         QCOMPARE(cards.size(), size_t(5));
