@@ -1139,9 +1139,11 @@ private slots:
         QTRY_COMPARE(registerRow(0).last(), QString("Dicetak"));
         QCOMPARE(labelText("registerHistory"),
                  QString("Draf — 7 Mei 2025: Disimpan sebagai PDF\nDicetak — 7 Mei 2025: Dicetak di TU"));
-        // In the database file, and nothing waits for upload.
-        const Json db = json::parse(readBytes(dbFile()).toStdString());
-        QCOMPARE(db["letter_register"][0]["status"], Json("Dicetak"));
+        // In the database file once its write has landed (another change notification may redraw the row
+        // while the file is still being replaced), and nothing waits for upload.
+        Json db;
+        QTRY_VERIFY((db = json::parse(readBytes(dbFile()).toStdString()))["letter_register"][0]["status"] ==
+                    Json("Dicetak"));
         QCOMPARE(db["letter_register"][0]["history"].size(), size_t(2));
         QCOMPARE(db["letter_register"][0]["student_id"], Json(1));
         QCOMPARE(store->pendingCount(), 0);
