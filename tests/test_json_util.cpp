@@ -111,6 +111,36 @@ private slots:
         QVERIFY(json::lookup(r, "n.deeper") == nullptr);
     }
 
+    // The QString readers give what firstText gives, decoded; a pool hands equal texts out as one QString.
+    void qtextAgreesWithFirstText()
+    {
+        const Json r = json::parse(R"({"a":null,"b":{"x":1},"student":{"name":"Åni \u00e9"},"n":5,"t":true,
+                                       "r":2.5,"e":"","k":"7A","k2":"7A"})");
+        json::TextPool pool;
+        const auto check = [&](std::initializer_list<std::string_view> keys) {
+            const QString expected = json::qs(json::firstText(r, keys, "-"));
+            return json::firstQText(r, keys, "-") == expected && json::firstQText(r, keys, "-", &pool) == expected &&
+                   json::firstQTextOpt(r, keys).has_value() == (expected != "-");
+        };
+        QVERIFY(check({"a", "b", "student.name"}));
+        QVERIFY(check({"student.missing", "n"}));
+        QVERIFY(check({"t"}));
+        QVERIFY(check({"r"}));
+        QVERIFY(check({"e", "n"}));
+        QVERIFY(check({"a", "b"}));
+        QVERIFY(check({"k"}));
+        // Broken UTF-8 reads as the same replacement characters both ways.
+        Json broken = Json::object();
+        broken["s"] = std::string("ab\xff\xfe");
+        QCOMPARE(json::firstQText(broken, {"s"}, "-", &pool), json::qs(json::firstText(broken, {"s"}, "-")));
+
+        const QString a = json::firstQText(r, {"k"}, "-", &pool);
+        const QString b = json::firstQText(r, {"k2"}, "-", &pool);
+        QCOMPARE(a, QString("7A"));
+        QCOMPARE(a.constData(), b.constData());
+        QVERIFY(json::firstQText(r, {"k"}, "-").constData() != a.constData());
+    }
+
     void parseNeverThrows()
     {
         QVERIFY(json::parse("{").is_discarded());

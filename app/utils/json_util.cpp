@@ -164,6 +164,46 @@ std::string firstText(const Json& record, std::initializer_list<std::string_view
     return std::string(fallback);
 }
 
+QString TextPool::text(std::string_view utf8)
+{
+    const QByteArray key = QByteArray::fromRawData(utf8.data(), qsizetype(utf8.size()));
+    if (const auto it = _texts.constFind(key); it != _texts.constEnd())
+        return *it;
+    const QString decoded = QString::fromUtf8(key);
+    _texts.insert(QByteArray(utf8.data(), qsizetype(utf8.size())), decoded);
+    return decoded;
+}
+
+namespace {
+QString decoded(std::string_view utf8, TextPool* pool)
+{
+    return pool ? pool->text(utf8) : QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+} // namespace
+
+std::optional<QString> firstQTextOpt(const Json& record, std::initializer_list<std::string_view> keys,
+                                     TextPool* pool)
+{
+    for (auto key : keys) {
+        const Json* v = lookup(record, key);
+        if (!v)
+            continue;
+        if (v->is_string())
+            return decoded(v->get_ref<const std::string&>(), pool);
+        if (auto t = textOf(*v))
+            return decoded(*t, pool);
+    }
+    return std::nullopt;
+}
+
+QString firstQText(const Json& record, std::initializer_list<std::string_view> keys, std::string_view fallback,
+                   TextPool* pool)
+{
+    if (auto t = firstQTextOpt(record, keys, pool))
+        return *t;
+    return decoded(fallback, pool);
+}
+
 namespace {
 std::optional<qint64> parseDecimal(std::string_view s)
 {

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <initializer_list>
@@ -46,6 +48,23 @@ std::string firstText(const Json& record, std::initializer_list<std::string_view
                       std::string_view fallback);
 // Like firstText without a fallback: nullopt when none of the keys holds a text.
 std::optional<std::string> firstTextOpt(const Json& record, std::initializer_list<std::string_view> keys);
+
+// Gives equal texts read from many records one shared QString: one allocation per distinct text. For
+// fields with few values (class, status, date) read from every record of a large list.
+class TextPool {
+public:
+    QString text(std::string_view utf8);
+
+private:
+    QHash<QByteArray, QString> _texts;
+};
+
+// firstTextOpt() and firstText() as QStrings, decoded straight from the record; a pool, when given, shares
+// equal texts.
+std::optional<QString> firstQTextOpt(const Json& record, std::initializer_list<std::string_view> keys,
+                                     TextPool* pool = nullptr);
+QString firstQText(const Json& record, std::initializer_list<std::string_view> keys, std::string_view fallback,
+                   TextPool* pool = nullptr);
 
 // Whole number of a value: integers as they are, reals only when they hold a whole number, otherwise the
 // value's text form read as a decimal integer. nullopt when none of these gives a number.
