@@ -2,11 +2,6 @@
 
 namespace {
 
-QString text(const Json& record, std::initializer_list<std::string_view> keys, std::string_view fallback)
-{
-    return json::qs(json::firstText(record, keys, fallback));
-}
-
 qint64 integer(const Json& record, std::string_view key)
 {
     const Json* v = json::lookup(record, key);
@@ -15,7 +10,7 @@ qint64 integer(const Json& record, std::string_view key)
 
 } // namespace
 
-CounselingCaseModel CounselingCaseModel::fromJson(const Json& record)
+CounselingCaseModel CounselingCaseModel::summaryFromJson(const Json& record, json::TextPool* pool)
 {
     CounselingCaseModel m;
     if (record.is_object())
@@ -23,27 +18,36 @@ CounselingCaseModel CounselingCaseModel::fromJson(const Json& record)
             m.storedId = *it;
     m.id = integer(record, "id");
     m.studentId = integer(record, "student_id");
-    m.studentName = text(record, {"student_name", "student.name", "student.full_name"}, "Siswa");
-    m.studentClass = text(record, {"student_class", "student.class_name"}, "-");
-    m.caseTitle = text(record, {"case_title"}, "Kasus Bimbingan");
-    m.category = text(record, {"category"}, "Pribadi");
-    m.caseDescription = text(record, {"case_description", "description"}, "");
-    m.status = text(record, {"status"}, "open");
-    if (auto d = json::firstTextOpt(record, {"case_date"}))
-        m.caseDate = json::qs(*d);
-    else if (auto created = json::firstTextOpt(record, {"created_at"}))
-        m.caseDate = json::qs(*created).left(10);
-    m.counselorName = text(record, {"counselor_name", "counselor.name"}, "Guru BK");
-
-    if (const Json* sessions = json::lookup(record, "sessions"))
-        json::forEachObject(*sessions, [&m](const Json& s) { m.sessions.push_back(s); });
+    m.studentName = json::firstQText(record, {"student_name", "student.name", "student.full_name"}, "Siswa");
+    m.studentClass = json::firstQText(record, {"student_class", "student.class_name"}, "-", pool);
+    m.caseTitle = json::firstQText(record, {"case_title"}, "Kasus Bimbingan");
+    m.category = json::firstQText(record, {"category"}, "Pribadi", pool);
+    m.caseDescription = json::firstQText(record, {"case_description", "description"}, "");
+    m.status = json::firstQText(record, {"status"}, "open", pool);
+    if (auto d = json::firstQTextOpt(record, {"case_date"}, pool))
+        m.caseDate = *d;
+    else if (auto created = json::firstQTextOpt(record, {"created_at"}))
+        m.caseDate = created->left(10);
+    m.counselorName = json::firstQText(record, {"counselor_name", "counselor.name"}, "Guru BK", pool);
 
     const Json* count = json::lookup(record, "sessions_count");
     const auto n = count ? json::wholeNumber(*count) : std::nullopt;
-    if (n)
+    if (n) {
         m.sessionsCount = *n;
-    else
-        m.sessionsCount = m.sessions.empty() ? 1 : qint64(m.sessions.size());
+    } else {
+        qint64 sessions = 0;
+        if (const Json* list = json::lookup(record, "sessions"))
+            json::forEachObject(*list, [&sessions](const Json&) { ++sessions; });
+        m.sessionsCount = sessions == 0 ? 1 : sessions;
+    }
+    return m;
+}
+
+CounselingCaseModel CounselingCaseModel::fromJson(const Json& record)
+{
+    CounselingCaseModel m = summaryFromJson(record);
+    if (const Json* sessions = json::lookup(record, "sessions"))
+        json::forEachObject(*sessions, [&m](const Json& s) { m.sessions.push_back(s); });
     return m;
 }
 

@@ -25,5 +25,9 @@ public:
 
     // Never throws; missing keys, unreadable values or a record that is not an object give the defaults.
     static CounselingCaseModel fromJson(const Json& record);
+    // The same without copying the session maps: `sessions` stays empty while `sessionsCount` is what
+    // fromJson() gives. For lists that show many cases and read the sessions only of the one opened.
+    // With a pool, the texts that repeat across cases (class, category, status, date, counselor) are shared.
+    static CounselingCaseModel summaryFromJson(const Json& record, json::TextPool* pool = nullptr);
     Json toJson() const;
 };

@@ -3,6 +3,7 @@
 #include "services/sync/api_service.h"
 #include "services/sync/offline_store.h"
 #include "utils/clock.h"
+#include "utils/search_text.h"
 
 #include <QPointer>
 #include <QSettings>
@@ -233,13 +234,42 @@ int readStaleSessionDays()
     return readStaleSessionDays(settings);
 }
 
-QDate recordDate(const QString& text)
+QDate recordDate(QStringView text)
 {
     if (text.size() < 10)
         return {};
     if (text.size() > 10 && text.at(10) != QLatin1Char('T') && text.at(10) != QLatin1Char(' '))
         return {};
+    // The common "dddd-dd-dd" is read here, as Qt reads it; anything else goes to Qt.
+    int fields[3] = {0, 0, 0};
+    bool plain = text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-');
+    for (int i = 0; plain && i < 10; ++i) {
+        if (i == 4 || i == 7)
+            continue;
+        const char16_t c = text.at(i).unicode();
+        plain = c >= u'0' && c <= u'9';
+        int& field = fields[i < 4 ? 0 : i < 7 ? 1 : 2];
+        field = field * 10 + (c - u'0');
+    }
+    if (plain)
+        return fields[0] > 0 ? QDate(fields[0], fields[1], fields[2]) : QDate();
     return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
+QDate recordDate(std::string_view utf8)
+{
+    // Only the first eleven characters count. When they are ASCII they are widened as they are, without
+    // decoding the whole text; their count then compares with 10 as the byte count does.
+    constexpr size_t kHead = 11;
+    char16_t head[kHead];
+    const size_t n = std::min(utf8.size(), kHead);
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x80)
+            return recordDate(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+        head[i] = char16_t(c);
+    }
+    return recordDate(QStringView(head, qsizetype(n)));
 }
 
 bool isClosed(const QString& status)
@@ -248,27 +278,41 @@ bool isClosed(const QString& status)
            status.compare(QLatin1String("selesai"), Qt::CaseInsensitive) == 0;
 }
 
-QDate lastContact(const CounselingCaseModel& c)
+QDate lastContact(const Json& sessions, const QString& caseDate)
 {
     QDate newest;
-    if (c.sessions.is_array())
-        for (const Json& s : c.sessions) {
-            const auto text = json::firstTextOpt(s, {"counseling_date"});
-            const QDate d = text ? recordDate(json::qs(*text)) : QDate();
-            if (d.isValid() && (!newest.isValid() || d > newest))
-                newest = d;
-        }
-    return newest.isValid() ? newest : recordDate(c.caseDate);
+    json::forEachObject(sessions, [&newest](const Json& s) {
+        const Json* date = json::lookup(s, "counseling_date");
+        std::optional<std::string> text;
+        if (date && !date->is_string())
+            text = json::textOf(*date);
+        const QDate d = date && date->is_string() ? recordDate(date->get_ref<const std::string&>())
+                        : text                    ? recordDate(std::string_view(*text))
+                                                  : QDate();
+        if (d.isValid() && (!newest.isValid() || d > newest))
+            newest = d;
+    });
+    return newest.isValid() ? newest : recordDate(caseDate);
+}
+
+QDate lastContact(const CounselingCaseModel& c)
+{
+    return lastContact(c.sessions, c.caseDate);
+}
+
+SessionGap sessionGap(const CounselingCaseModel& c, const Json& sessions, const QDate& today)
+{
+    SessionGap gap;
+    gap.closed = isClosed(c.status);
+    const QDate last = lastContact(sessions, c.caseDate);
+    if (last.isValid() && today.isValid())
+        gap.days = std::max<qint64>(0, last.daysTo(today));
+    return gap;
 }
 
 SessionGap sessionGap(const CounselingCaseModel& c, const QDate& today)
 {
-    SessionGap gap;
-    gap.closed = isClosed(c.status);
-    const QDate last = lastContact(c);
-    if (last.isValid() && today.isValid())
-        gap.days = std::max<qint64>(0, last.daysTo(today));
-    return gap;
+    return sessionGap(c, c.sessions, today);
 }
 
 QString staleMark(const SessionGap& gap, int thresholdDays)
@@ -310,6 +354,11 @@ std::vector<int> longestWithoutSessionFirst(const std::vector<int>& rows, const 
 
 // ---------------------------------------------------------------------------------------------------------
 
+namespace {
+// Joins the lower-cased fields of a search key; a noncharacter, so no typed query holds it.
+constexpr QChar kKeySeparator(0xFFFF);
+} // namespace
+
 RibbonCasesViewState::RibbonCasesViewState(ApiService& api, QObject* parent) : QObject(parent), _api(api)
 {
     readCases();
@@ -319,32 +368,37 @@ RibbonCasesViewState::RibbonCasesViewState(ApiService& api, QObject* parent) : Q
 void RibbonCasesViewState::readCases()
 {
     // The same list as ApiService::getCases, read in place: copying the whole collection first would
-    // double the cost of every refresh with a thousand cases.
+    // double the cost of every refresh with a thousand cases. The rows leave the session maps in the
+    // store; the selected case is read whole (select()).
     _cases.clear();
     _storedAt.clear();
+    _gaps.clear();
     _readRevision = _api.store().revision("cases");
     _readDay = Clock::todayIso();
+    // The days without a session are worked out here, once per read: the rows paint and sort from them.
+    const QDate today = QDate::fromString(_readDay, Qt::ISODate);
     const Json& db = _api.store().db();
     if (const auto it = db.find("cases"); it != db.end() && it->is_array()) {
         _cases.reserve(it->size());
         _storedAt.reserve(it->size());
-        for (size_t i = 0; i < it->size(); ++i)
-            if ((*it)[i].is_object()) {
-                _cases.push_back(CounselingCaseModel::fromJson((*it)[i]));
-                _storedAt.push_back(i);
-            }
+        _gaps.reserve(it->size());
+        static const Json noSessions = Json::array();
+        json::TextPool pool;
+        for (size_t i = 0; i < it->size(); ++i) {
+            const Json& record = (*it)[i];
+            if (!record.is_object())
+                continue;
+            _cases.push_back(CounselingCaseModel::summaryFromJson(record, &pool));
+            const Json* sessions = json::lookup(record, "sessions");
+            _gaps.push_back(CaseRules::sessionGap(_cases.back(), sessions ? *sessions : noSessions, today));
+            _storedAt.push_back(i);
+        }
     }
     ++_generation;
     _keys.clear();
     _keys.reserve(_cases.size());
     for (const auto& c : _cases)
-        _keys.push_back({c.studentName.toLower(), c.caseTitle.toLower(), c.studentClass.toLower()});
-    // The days without a session are worked out here, once per read: the rows paint and sort from them.
-    const QDate today = QDate::fromString(Clock::todayIso(), Qt::ISODate);
-    _gaps.clear();
-    _gaps.reserve(_cases.size());
-    for (const auto& c : _cases)
-        _gaps.push_back(CaseRules::sessionGap(c, today));
+        _keys.push_back(SearchText::joinedLowered({&c.studentName, &c.caseTitle, &c.studentClass}, kKeySeparator));
     _staleDays = CaseRules::readStaleSessionDays();
 }
 
@@ -391,10 +445,12 @@ void RibbonCasesViewState::applyFilters()
 {
     _visible.clear();
     const QString q = _searchQuery.toLower();
+    // A query holding the separator could match across two fields of the joined key: it is matched field
+    // by field instead.
+    const bool joinedKey = !q.contains(kKeySeparator);
     for (size_t i = 0; i < _cases.size(); ++i) {
         const auto& c = _cases[i];
-        const auto& k = _keys[i];
-        const bool text = q.isEmpty() || k.name.contains(q) || k.title.contains(q) || k.className.contains(q);
+        const bool text = q.isEmpty() || (joinedKey ? _keys[i].contains(q) : CaseRules::matchesSearch(c, q));
         if (text && CaseRules::matchesCategory(c, _categoryFilter) && CaseRules::matchesStatus(c, _statusFilter))
             _visible.push_back(int(i));
     }
@@ -425,11 +481,19 @@ void RibbonCasesViewState::filterByCategory(const QString& category)
     emit changed();
 }
 
+CounselingCaseModel RibbonCasesViewState::wholeCaseAt(int position) const
+{
+    // A row's record is the stored one as long as the store has not changed since the read; after a
+    // change the row is all there is until the list is read again.
+    const Json* record = _readRevision == _api.store().revision("cases") ? storedRecordAt(position) : nullptr;
+    return record ? CounselingCaseModel::fromJson(*record) : _cases[size_t(position)];
+}
+
 void RibbonCasesViewState::select(std::optional<int> position)
 {
     if (position && *position >= 0 && size_t(*position) < _cases.size()) {
         _selectedPos = position;
-        _selected = _cases[size_t(*position)];
+        _selected = wholeCaseAt(*position);
     } else {
         _selectedPos.reset();
         _selected.reset();
@@ -447,7 +511,7 @@ std::optional<int> RibbonCasesViewState::findAgain(const Json& storedId, int pos
             return position;
         if (!first)
             first = int(i);
-        if (!unchanged && _cases[i].toJson() == record)
+        if (!unchanged && !record.is_null() && wholeCaseAt(int(i)).toJson() == record)
             unchanged = int(i);
     }
     return unchanged ? unchanged : first;

@@ -109,12 +109,16 @@ int readStaleSessionDays();
 
 // A date as the records write it: "yyyy-MM-dd", optionally followed by a time after 'T' or a blank.
 // Invalid for anything else.
-QDate recordDate(const QString& text);
+QDate recordDate(QStringView text);
+// The same for UTF-8 text as the records hold it.
+QDate recordDate(std::string_view utf8);
 // Whether a case is closed: "resolved" or "selesai", in any letter case (what the "Selesai" badge shows).
 bool isClosed(const QString& status);
 // The day the student was last met about this case: the newest usable `counseling_date` of its sessions,
 // else the case date. Invalid when neither reads as a date.
 QDate lastContact(const CounselingCaseModel& c);
+// The same from a stored session list (anything but a list counts as none) and the case date.
+QDate lastContact(const Json& sessions, const QString& caseDate);
 
 // What the list needs of a case to order and mark it, worked out once per read of the list.
 struct SessionGap {
@@ -123,6 +127,8 @@ struct SessionGap {
     bool operator==(const SessionGap&) const = default;
 };
 SessionGap sessionGap(const CounselingCaseModel& c, const QDate& today);
+// The same with the sessions taken from the stored list instead of the model's copy.
+SessionGap sessionGap(const CounselingCaseModel& c, const Json& sessions, const QDate& today);
 // "21 hari tanpa sesi" for an active case whose days exceed the threshold; empty otherwise.
 QString staleMark(const SessionGap& gap, int thresholdDays);
 // The item-model role under which the lists of cases (this tab's and the dashboard's) hold that mark.
@@ -144,6 +150,8 @@ class RibbonCasesViewState : public QObject {
 public:
     explicit RibbonCasesViewState(ApiService& api, QObject* parent = nullptr);
 
+    // The read case list. Its cases carry no session maps (`sessions` is empty, `sessionsCount` is read);
+    // selectedCase() has them.
     const std::vector<CounselingCaseModel>& cases() const { return _cases; }
     // Counts the reads of the case list, so that a widget can tell fresh data from a new filter.
     quint64 generation() const { return _generation; }
@@ -201,22 +209,22 @@ signals:
     void newSessionDialogRequested(const CounselingCaseModel& c);
 
 private:
-    struct SearchKey {
-        QString name, title, className; // lower-cased
-    };
     void readCases();
     // readCases() unless the stored cases and today's date are those of the last read (the setting of
     // days without a session is read again either way).
     void readCasesIfChanged();
     void applyFilters();
     void select(std::optional<int> position);
+    // The case at this place of cases() with its sessions, read from the store.
+    CounselingCaseModel wholeCaseAt(int position) const;
     // After a re-read: the place of the case that was at `position` with this stored id, preferring the
     // same place, then an unchanged record, then the first case with that id.
     std::optional<int> findAgain(const Json& storedId, int position, const Json& record) const;
 
     ApiService& _api;
     std::vector<CounselingCaseModel> _cases;
-    std::vector<SearchKey> _keys;
+    // Per case: name, title and class lower-cased, joined by kKeySeparator (one text to search per case).
+    std::vector<QString> _keys;
     std::vector<CaseRules::SessionGap> _gaps;
     std::vector<size_t> _storedAt; // per case: its place in the stored list
     int _staleDays = CaseRules::kDefaultStaleSessionDays;
@@ -225,7 +233,7 @@ private:
     QString _searchQuery;
     QString _categoryFilter = QStringLiteral("Semua");
     QString _statusFilter = QStringLiteral("Semua");
-    std::optional<CounselingCaseModel> _selected; // a copy of cases()[*_selectedPos]
+    std::optional<CounselingCaseModel> _selected; // the case at *_selectedPos, read whole
     std::optional<int> _selectedPos;
     quint64 _generation = 0;
     quint64 _readRevision = 0; // the store's revision of the cases at the last read

@@ -10,23 +10,29 @@ namespace {
 
 // The text form of one key (strings as they are, numbers and booleans as JSON text); nothing for a
 // missing key, null, lists and objects. Read straight from the record: a reload reads every student.
-std::optional<QString> textAt(const Json& record, const char* key)
+// With a reading, equal texts are decoded once and shared.
+std::optional<QString> textAt(const Json& record, const char* key, RowReading* shared = nullptr)
 {
     const auto it = record.find(key);
     if (it == record.end())
         return std::nullopt;
     if (it->is_string()) {
         const auto& s = it->get_ref<const std::string&>();
-        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+        return shared ? shared->texts.text(s) : QString::fromUtf8(s.data(), qsizetype(s.size()));
     }
     if (it->is_number() || it->is_boolean())
         return json::qs(json::dump(*it));
     return std::nullopt;
 }
 
-QString textOr(const Json& record, const char* key, const QString& fallback)
+QString textOr(const Json& record, const char* key, const QString& fallback, RowReading* shared = nullptr)
 {
-    return textAt(record, key).value_or(fallback);
+    return textAt(record, key, shared).value_or(fallback);
+}
+
+QString lowered(const QString& text, RowReading* shared)
+{
+    return shared ? shared->lower.lowered(text) : SearchText::lowered(text);
 }
 
 QStringList sortedDistinct(const Json& list, std::initializer_list<QString> excluded)
@@ -44,7 +50,11 @@ QStringList sortedDistinct(const Json& list, std::initializer_list<QString> excl
 
 Gender readGender(const Json& student)
 {
-    const auto g = student.is_object() ? textAt(student, "gender") : std::nullopt;
+    return readGender(student.is_object() ? textAt(student, "gender") : std::nullopt);
+}
+
+Gender readGender(const std::optional<QString>& g)
+{
     if (!g)
         return Gender::Neither;
     const QString lower = g->toLower();
@@ -102,7 +112,7 @@ std::optional<SchoolDataSubView> parseSubView(const QString& name)
     return std::nullopt;
 }
 
-StudentRow StudentRow::read(const Json& s)
+StudentRow StudentRow::read(const Json& s, RowReading* shared)
 {
     StudentRow r;
     r.record = &s;
@@ -110,19 +120,19 @@ StudentRow StudentRow::read(const Json& s)
     if (!name)
         name = textAt(s, "name");
     r.name = name.value_or(QStringLiteral("Siswa"));
-    r.nameKey = name.value_or(QString()).toLower();
-    r.classText = textAt(s, "class_name");
+    r.nameKey = SearchText::lowered(name.value_or(QString()));
+    r.classText = textAt(s, "class_name", shared);
     r.className = r.classText.value_or(QStringLiteral("-"));
     const auto nis = textAt(s, "nis");
     r.nis = nis.value_or(QStringLiteral("-"));
-    r.nisKey = nis.value_or(QString()).toLower();
+    r.nisKey = SearchText::lowered(nis.value_or(QString()));
     const auto nisn = textAt(s, "nisn");
     r.nisn = nisn.value_or(QStringLiteral("-"));
-    r.nisnKey = nisn.value_or(QString()).toLower();
+    r.nisnKey = SearchText::lowered(nisn.value_or(QString()));
     r.phone = textOr(s, "parent_phone", QString());
     if (r.phone == QLatin1String("-"))
         r.phone.clear();
-    r.gender = readGender(s);
+    r.gender = readGender(s.is_object() ? textAt(s, "gender", shared) : std::nullopt);
     return r;
 }
 
@@ -141,26 +151,27 @@ bool StudentFilter::matches(const StudentRow& row) const
            (gender == QLatin1String("P") && row.gender == Gender::Female);
 }
 
-ScheduleRow ScheduleRow::read(const Json& s)
+ScheduleRow ScheduleRow::read(const Json& s, RowReading* shared)
 {
     ScheduleRow r;
     r.day = dayNumberOf(s);
     // Without a day name the row is labelled by its day number, so it never reads "Senin" under another
     // day's chip; with neither it reads "Senin".
     const QString numberedDay = r.day >= 1 && r.day < kDayCount ? dayLabel(r.day) : QStringLiteral("Senin");
-    r.dayName = textOr(s, "day_name", numberedDay);
-    r.time = textOr(s, "start_time", QStringLiteral("-")) + QLatin1Char('-') + textOr(s, "end_time", QStringLiteral("-"));
-    const auto subject = textAt(s, "subject_name");
+    r.dayName = textOr(s, "day_name", numberedDay, shared);
+    r.time = textOr(s, "start_time", QStringLiteral("-"), shared) + QLatin1Char('-') +
+             textOr(s, "end_time", QStringLiteral("-"), shared);
+    const auto subject = textAt(s, "subject_name", shared);
     r.subject = subject.value_or(QStringLiteral("Mata Pelajaran"));
-    r.subjectKey = subject.value_or(QString()).toLower();
-    r.classText = textAt(s, "class_name");
+    r.subjectKey = lowered(subject.value_or(QString()), shared);
+    r.classText = textAt(s, "class_name", shared);
     r.className = r.classText.value_or(QStringLiteral("-"));
-    r.notes = textOr(s, "notes", QString());
-    r.notesKey = r.notes.toLower();
-    const auto teacher = textAt(s, "teacher_name");
+    r.notes = textOr(s, "notes", QString(), shared);
+    r.notesKey = lowered(r.notes, shared);
+    const auto teacher = textAt(s, "teacher_name", shared);
     r.teacher = teacher.value_or(QStringLiteral("-"));
-    r.teacherKey = teacher.value_or(QString()).toLower();
-    r.ceremony = textAt(s, "schedule_type") == QStringLiteral("apel");
+    r.teacherKey = lowered(teacher.value_or(QString()), shared);
+    r.ceremony = textAt(s, "schedule_type", shared) == QStringLiteral("apel");
     return r;
 }
 
@@ -218,10 +229,11 @@ void RibbonSchoolDataViewState::reload(std::shared_ptr<const Json> studentsIn, s
         const Json& list = *_studentsSource;
         if (list.is_array()) {
             _studentRows.reserve(list.size());
+            RowReading shared;
             for (const Json& s : list) {
                 if (!s.is_object())
                     continue;
-                const StudentRow& row = _studentRows.emplace_back(StudentRow::read(s));
+                const StudentRow& row = _studentRows.emplace_back(StudentRow::read(s, &shared));
                 _male += row.gender == Gender::Male;
                 _female += row.gender == Gender::Female;
                 if (row.classText && !row.classText->isEmpty() && *row.classText != QLatin1String("-") &&
@@ -242,7 +254,9 @@ void RibbonSchoolDataViewState::reload(std::shared_ptr<const Json> studentsIn, s
         _scheduleRows.clear();
         if (list.is_array()) {
             _scheduleRows.reserve(list.size());
-            json::forEachObject(list, [this](const Json& r) { _scheduleRows.push_back(ScheduleRow::read(r)); });
+            RowReading shared;
+            json::forEachObject(list,
+                                [this, &shared](const Json& r) { _scheduleRows.push_back(ScheduleRow::read(r, &shared)); });
         }
         _scheduleClassList = scheduleClasses(list);
         applyScheduleFilter();

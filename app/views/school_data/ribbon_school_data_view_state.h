@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/json_util.h"
+#include "utils/search_text.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -26,6 +27,7 @@ enum class Gender { Male, Female, Neither };
 
 // "male"/"l" and "female"/"p" in any case; anything else (or nothing) is neither.
 Gender readGender(const Json& student);
+Gender readGender(const std::optional<QString>& text);
 // The distinct class names of the students, without "", "-" and "Tanpa Kelas", sorted by character code.
 QStringList studentClasses(const Json& students);
 // The distinct class names of the schedule rows, without "" and "-", sorted by character code.
@@ -38,6 +40,13 @@ QString dayLabel(int day);
 // under "Semua Hari".
 int dayNumberOf(const Json& scheduleRow);
 std::optional<SchoolDataSubView> parseSubView(const QString& name);
+
+// What one read of a list shares between its rows: the texts that repeat (class, gender, subject, teacher)
+// are decoded and lowered once.
+struct RowReading {
+    json::TextPool texts;
+    SearchText::LowerCache lower;
+};
 
 // One student as the list shows and filters it, read once per reload so a keystroke costs only
 // substring tests.
@@ -52,7 +61,7 @@ struct StudentRow {
     QString nameKey, nisKey, nisnKey; // lower-cased search texts (empty when absent)
     const Json* record = nullptr;     // the student record in the state's snapshot, which a profile request hands on
 
-    static StudentRow read(const Json& student);
+    static StudentRow read(const Json& student, RowReading* shared = nullptr);
     bool female() const { return gender == Gender::Female; }
 };
 
@@ -76,7 +85,7 @@ struct ScheduleRow {
     std::optional<QString> classText;
     QString subjectKey, teacherKey, notesKey;
 
-    static ScheduleRow read(const Json& row);
+    static ScheduleRow read(const Json& row, RowReading* shared = nullptr);
 };
 
 struct ScheduleFilter {

@@ -186,6 +186,11 @@ private slots:
         QTest::newRow("category and status") << "" << "Karir" << "Berjalan" << QList<qint64>{3};
         QTest::newRow("all three") << "a" << "Pribadi" << "Selesai" << QList<qint64>{5};
         QTest::newRow("nothing passes") << "zzz" << "Semua" << "Semua" << QList<qint64>{};
+        QTest::newRow("title alone") << "TERLAMBAT" << "Semua" << "Semua" << QList<qint64>{4};
+        // The end of one field and the start of the next are not one text, whatever lies between them.
+        QTest::newRow("name into title") << "fajar bolos" << "Semua" << "Semua" << QList<qint64>{};
+        QTest::newRow("name into title, noncharacter") << QString("fajar") + QChar(0xFFFF) + "bolos" << "Semua"
+                                                       << "Semua" << QList<qint64>{};
     }
     void filtersThroughTheState()
     {
@@ -207,6 +212,23 @@ private slots:
         QVERIFY(!state->selectedCase());
         QCOMPARE(visibleIds(), std::vector<qint64>(ids.begin(), ids.end()));
         QCOMPARE(state->searchQuery(), query);
+    }
+
+    // Record dates read as Qt reads the first ten characters as an ISO date, from QString and from UTF-8.
+    void recordDateAgreesWithQt()
+    {
+        const QStringList texts = {"2026-03-07", "2026-03-07T10:00", "2026-03-07 10:00", "2026-03-07x",
+                                   "2026-02-29", "2024-02-29", "2026-02-30", "0000-01-01", "2026-00-10",
+                                   "9999-12-31", "2026/03/07", "2026-3-07x", "+026-03-07", " 026-03-07",
+                                   "2026-03-0a", "2026-03-07é", "٢٠٢٦-03-07", "2026-03",
+                                   "", "2026-03-071"};
+        for (const QString& text : texts) {
+            const bool shaped = text.size() == 10 || (text.size() > 10 && (text[10] == 'T' || text[10] == ' '));
+            const QDate qt = shaped ? QDate::fromString(text.left(10), Qt::ISODate) : QDate();
+            QCOMPARE(CaseRules::recordDate(text), qt);
+            QCOMPARE(CaseRules::recordDate(text.toStdString()), qt);
+        }
+        QCOMPARE(CaseRules::recordDate(QStringLiteral("2026-03-07")), QDate(2026, 3, 7));
     }
 
     // Days without a session as of 2026-03-31, and the red mark at the default threshold of 14 days.
@@ -241,6 +263,13 @@ private slots:
         QTest::newRow("closed in capitals: days, no mark") << R"({"status":"Resolved","case_date":"2026-01-30"})"
                                                            << true << 60 << "";
         QTest::newRow("selesai") << R"({"status":"selesai","case_date":"2026-01-30"})" << true << 60 << "";
+        QTest::newRow("session dates with a blank, a letter after, short, a number, not ASCII")
+            << R"({"case_date":"2026-01-01","sessions":[{"counseling_date":"2026-03-20 08:00"},
+                  {"counseling_date":"2026-03-29é"},{"counseling_date":"2026-3-30"},{"counseling_date":20260330},
+                  {"counseling_date":"２０２６-03-30"},{"counseling_date":"2026-03-2é"},{"counseling_date":true}]})"
+            << false << 11 << "";
+        QTest::newRow("session date followed by text that is not ASCII") << R"({"case_date":"2026-01-01",
+                  "sessions":[{"counseling_date":"2026-03-25 — sore"}]})" << false << 6 << "";
     }
     void sessionGap()
     {
@@ -248,8 +277,14 @@ private slots:
         QFETCH(bool, closed);
         QFETCH(int, days);
         QFETCH(QString, mark);
-        const auto c = CounselingCaseModel::fromJson(json::parse(record.toStdString()));
+        const Json stored = json::parse(record.toStdString());
+        const auto c = CounselingCaseModel::fromJson(stored);
         const auto gap = CaseRules::sessionGap(c, QDate(2026, 3, 31));
+        // The list reads the sessions where they are stored, beside a case read without them.
+        const Json* sessions = json::lookup(stored, "sessions");
+        QCOMPARE(CaseRules::sessionGap(CounselingCaseModel::summaryFromJson(stored),
+                                       sessions ? *sessions : Json::array(), QDate(2026, 3, 31)),
+                 gap);
         QCOMPARE(gap.closed, closed);
         QCOMPARE(gap.days, days < 0 ? std::nullopt : std::optional<qint64>(days));
         QCOMPARE(CaseRules::staleMark(gap, CaseRules::kDefaultStaleSessionDays), mark);
@@ -429,7 +464,8 @@ private slots:
         await(api->addSession(31, "catatan", "Konseling Individual"));
         state->reloadCases();
         QVERIFY(state->generation() != first);
-        QCOMPARE(state->cases()[1].sessions.size(), size_t(1));
+        // The new session's date (today) now counts as the last contact: the re-read saw the session.
+        QCOMPARE(state->sessionGaps()[1].days, std::optional<qint64>(0));
 
         const quint64 second = state->generation();
         Clock::fixAt(QDateTime(QDate(2025, 4, 7), QTime(9, 0)));
@@ -437,6 +473,35 @@ private slots:
         QVERIFY(state->generation() != second);
         QVERIFY(!state->staleMarkAt(0).isEmpty());
         Clock::reset();
+    }
+
+    // Letters outside ASCII are lowered too, in any field, and an ASCII field beside them still is.
+    void searchFindsLettersOutsideAscii()
+    {
+        seed(R"([{"id":1,"student_name":"ÉMILE Çelik","case_title":"KONFLIK","student_class":"7A"},
+                 {"id":2,"student_name":"Budi","case_title":"ÜBER","student_class":"8B"}])");
+        state = std::make_unique<RibbonCasesViewState>(*api);
+        const std::vector<std::pair<QString, std::vector<qint64>>> queries = {
+            {"émile", {1}}, {"ÇEL", {1}}, {"konflik", {1}}, {"7a", {1}}, {"über", {2}}, {"budi", {2}}, {"e", {1, 2}}};
+        for (const auto& [query, ids] : queries) {
+            state->setSearchQuery(query);
+            QCOMPARE(visibleIds(), ids);
+        }
+    }
+
+    // The rows leave the session maps in the store; the case a click selects is read whole.
+    void aSelectedRowCarriesItsSessions()
+    {
+        seed(R"([{"id":40,"case_title":"A","case_date":"2025-01-01","sessions":[
+                    {"counseling_date":"2025-02-10","notes":"x"},7,{"counseling_date":"2025-02-20"}]}])");
+        state = std::make_unique<RibbonCasesViewState>(*api);
+        QVERIFY(state->cases()[0].sessions.empty());
+        QCOMPARE(state->cases()[0].sessionsCount, qint64(2));
+        const QDate today = QDate::fromString(Clock::todayIso(), Qt::ISODate);
+        QCOMPARE(state->sessionGaps()[0].days, std::optional<qint64>(QDate(2025, 2, 20).daysTo(today)));
+        state->toggleRow(0);
+        QCOMPARE(state->selectedCase()->sessions.size(), size_t(2));
+        QCOMPARE(state->selectedCase()->sessions[0]["notes"], Json("x"));
     }
 
     void statusActionKeepsTheSameCaseSelected()
