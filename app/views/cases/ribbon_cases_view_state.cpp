@@ -483,9 +483,19 @@ void RibbonCasesViewState::filterByCategory(const QString& category)
 
 CounselingCaseModel RibbonCasesViewState::wholeCaseAt(int position) const
 {
-    // A row's record is the stored one as long as the store has not changed since the read; after a
-    // change the row is all there is until the list is read again.
-    const Json* record = _readRevision == _api.store().revision("cases") ? storedRecordAt(position) : nullptr;
+    // The stored record the row was read from; when the store has changed since the read and moved it,
+    // the first stored case with its id. Without either (the case is gone), the row as read.
+    const Json* record = storedRecordAt(position);
+    const Json& id = _cases[size_t(position)].storedId;
+    if (!record && !id.is_null() && _readRevision != _api.store().revision("cases")) {
+        const Json& db = _api.store().db();
+        if (const auto it = db.find("cases"); it != db.end() && it->is_array())
+            for (const Json& stored : *it)
+                if (stored.is_object() && stored.contains("id") && stored["id"] == id) {
+                    record = &stored;
+                    break;
+                }
+    }
     return record ? CounselingCaseModel::fromJson(*record) : _cases[size_t(position)];
 }
 

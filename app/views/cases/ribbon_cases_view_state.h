@@ -215,7 +215,7 @@ private:
     void readCasesIfChanged();
     void applyFilters();
     void select(std::optional<int> position);
-    // The case at this place of cases() with its sessions, read from the store.
+    // The case at this place of cases() with its sessions, read from the store (as it is now).
     CounselingCaseModel wholeCaseAt(int position) const;
     // After a re-read: the place of the case that was at `position` with this stored id, preferring the
     // same place, then an unchanged record, then the first case with that id.

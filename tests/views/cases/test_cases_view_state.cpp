@@ -502,6 +502,14 @@ private slots:
         state->toggleRow(0);
         QCOMPARE(state->selectedCase()->sessions.size(), size_t(2));
         QCOMPARE(state->selectedCase()->sessions[0]["notes"], Json("x"));
+
+        // The store changed and the list was not read again: a new case now stands first, and the row's
+        // case is found by its id, sessions and all.
+        await(api->createCase("Pribadi", "", "7A", 9, "Baru", "Kasus baru"));
+        state->clearSelection();
+        state->toggleRow(0);
+        QCOMPARE(state->selectedCase()->id, qint64(40));
+        QCOMPARE(state->selectedCase()->sessions.size(), size_t(2));
     }
 
     void statusActionKeepsTheSameCaseSelected()
