@@ -119,7 +119,8 @@ private slots:
         json::TextPool pool;
         const auto check = [&](std::initializer_list<std::string_view> keys) {
             const QString expected = json::qs(json::firstText(r, keys, "-"));
-            return json::firstQText(r, keys, "-") == expected && json::firstQText(r, keys, "-", &pool) == expected &&
+            return json::firstQText(r, keys, "-") == expected &&
+                   json::firstQText(r, keys, "-", &pool) == expected &&
                    json::firstQTextOpt(r, keys).has_value() == (expected != "-");
         };
         QVERIFY(check({"a", "b", "student.name"}));

@@ -8,8 +8,9 @@ private slots:
     // Whatever the text, the quick lowering gives what Qt's does, alone and joined.
     void agreesWithToLower()
     {
-        const QStringList texts = {"",      "budi",  "Budi Santoso", "XII IPA 2", "0012345678", "ÉMILE Çelik",
-                                   "İSTANBUL", "STRAẞE", "ΣΟΦΙΑ", "Ana\u0301", "a\tB\nC", "😀 Grin"};
+        const QStringList texts = {"",           "budi",        "Budi Santoso", "XII IPA 2",
+                                   "0012345678", "ÉMILE Çelik", "İSTANBUL",     "STRAẞE",
+                                   "ΣΟΦΙΑ",      "Ana\u0301",   "a\tB\nC",      "😀 Grin"};
         SearchText::LowerCache cache;
         for (const QString& text : texts) {
             QCOMPARE(SearchText::lowered(text), text.toLower());
@@ -17,7 +18,8 @@ private slots:
             QCOMPARE(cache.lowered(text), text.toLower()); // from the cache the second time
             for (const QString& other : texts) {
                 const QString joined = SearchText::joinedLowered({&text, &other, &text}, QChar(0xFFFF));
-                QCOMPARE(joined, text.toLower() + QChar(0xFFFF) + other.toLower() + QChar(0xFFFF) + text.toLower());
+                QCOMPARE(joined,
+                         text.toLower() + QChar(0xFFFF) + other.toLower() + QChar(0xFFFF) + text.toLower());
             }
         }
     }

@@ -196,8 +196,8 @@ std::optional<QString> firstQTextOpt(const Json& record, std::initializer_list<s
     return std::nullopt;
 }
 
-QString firstQText(const Json& record, std::initializer_list<std::string_view> keys, std::string_view fallback,
-                   TextPool* pool)
+QString firstQText(const Json& record, std::initializer_list<std::string_view> keys,
+                   std::string_view fallback, TextPool* pool)
 {
     if (auto t = firstQTextOpt(record, keys, pool))
         return *t;

@@ -63,8 +63,8 @@ private:
 // equal texts.
 std::optional<QString> firstQTextOpt(const Json& record, std::initializer_list<std::string_view> keys,
                                      TextPool* pool = nullptr);
-QString firstQText(const Json& record, std::initializer_list<std::string_view> keys, std::string_view fallback,
-                   TextPool* pool = nullptr);
+QString firstQText(const Json& record, std::initializer_list<std::string_view> keys,
+                   std::string_view fallback, TextPool* pool = nullptr);
 
 // Whole number of a value: integers as they are, reals only when they hold a whole number, otherwise the
 // value's text form read as a decimal integer. nullopt when none of these gives a number.

@@ -398,7 +398,8 @@ void RibbonCasesViewState::readCases()
     _keys.clear();
     _keys.reserve(_cases.size());
     for (const auto& c : _cases)
-        _keys.push_back(SearchText::joinedLowered({&c.studentName, &c.caseTitle, &c.studentClass}, kKeySeparator));
+        _keys.push_back(
+            SearchText::joinedLowered({&c.studentName, &c.caseTitle, &c.studentClass}, kKeySeparator));
     _staleDays = CaseRules::readStaleSessionDays();
 }
 

@@ -255,8 +255,9 @@ void RibbonSchoolDataViewState::reload(std::shared_ptr<const Json> studentsIn, s
         if (list.is_array()) {
             _scheduleRows.reserve(list.size());
             RowReading shared;
-            json::forEachObject(list,
-                                [this, &shared](const Json& r) { _scheduleRows.push_back(ScheduleRow::read(r, &shared)); });
+            json::forEachObject(list, [this, &shared](const Json& r) {
+                _scheduleRows.push_back(ScheduleRow::read(r, &shared));
+            });
         }
         _scheduleClassList = scheduleClasses(list);
         applyScheduleFilter();

@@ -186,10 +186,15 @@ private slots:
         QTest::newRow("category and status") << "" << "Karir" << "Berjalan" << QList<qint64>{3};
         QTest::newRow("all three") << "a" << "Pribadi" << "Selesai" << QList<qint64>{5};
         QTest::newRow("nothing passes") << "zzz" << "Semua" << "Semua" << QList<qint64>{};
-        QTest::newRow("title alone") << "TERLAMBAT" << "Semua" << "Semua" << QList<qint64>{4};
+        QTest::newRow("title alone") << "TERLAMBAT"
+                                     << "Semua"
+                                     << "Semua" << QList<qint64>{4};
         // The end of one field and the start of the next are not one text, whatever lies between them.
-        QTest::newRow("name into title") << "fajar bolos" << "Semua" << "Semua" << QList<qint64>{};
-        QTest::newRow("name into title, noncharacter") << QString("fajar") + QChar(0xFFFF) + "bolos" << "Semua"
+        QTest::newRow("name into title") << "fajar bolos"
+                                         << "Semua"
+                                         << "Semua" << QList<qint64>{};
+        QTest::newRow("name into title, noncharacter") << QString("fajar") + QChar(0xFFFF) + "bolos"
+                                                       << "Semua"
                                                        << "Semua" << QList<qint64>{};
     }
     void filtersThroughTheState()
@@ -217,13 +222,14 @@ private slots:
     // Record dates read as Qt reads the first ten characters as an ISO date, from QString and from UTF-8.
     void recordDateAgreesWithQt()
     {
-        const QStringList texts = {"2026-03-07", "2026-03-07T10:00", "2026-03-07 10:00", "2026-03-07x",
-                                   "2026-02-29", "2024-02-29", "2026-02-30", "0000-01-01", "2026-00-10",
-                                   "9999-12-31", "2026/03/07", "2026-3-07x", "+026-03-07", " 026-03-07",
-                                   "2026-03-0a", "2026-03-07é", "٢٠٢٦-03-07", "2026-03",
-                                   "", "2026-03-071"};
+        const QStringList texts = {
+            "2026-03-07", "2026-03-07T10:00", "2026-03-07 10:00", "2026-03-07x", "2026-02-29", "2024-02-29",
+            "2026-02-30", "0000-01-01",       "2026-00-10",       "9999-12-31",  "2026/03/07", "2026-3-07x",
+            "+026-03-07", " 026-03-07",       "2026-03-0a",       "2026-03-07é", "٢٠٢٦-03-07", "2026-03",
+            "",           "2026-03-071"};
         for (const QString& text : texts) {
-            const bool shaped = text.size() == 10 || (text.size() > 10 && (text[10] == 'T' || text[10] == ' '));
+            const bool shaped =
+                text.size() == 10 || (text.size() > 10 && (text[10] == 'T' || text[10] == ' '));
             const QDate qt = shaped ? QDate::fromString(text.left(10), Qt::ISODate) : QDate();
             QCOMPARE(CaseRules::recordDate(text), qt);
             QCOMPARE(CaseRules::recordDate(text.toStdString()), qt);
@@ -269,7 +275,8 @@ private slots:
                   {"counseling_date":"２０２６-03-30"},{"counseling_date":"2026-03-2é"},{"counseling_date":true}]})"
             << false << 11 << "";
         QTest::newRow("session date followed by text that is not ASCII") << R"({"case_date":"2026-01-01",
-                  "sessions":[{"counseling_date":"2026-03-25 — sore"}]})" << false << 6 << "";
+                  "sessions":[{"counseling_date":"2026-03-25 — sore"}]})" << false
+                                                                         << 6 << "";
     }
     void sessionGap()
     {
@@ -482,7 +489,8 @@ private slots:
                  {"id":2,"student_name":"Budi","case_title":"ÜBER","student_class":"8B"}])");
         state = std::make_unique<RibbonCasesViewState>(*api);
         const std::vector<std::pair<QString, std::vector<qint64>>> queries = {
-            {"émile", {1}}, {"ÇEL", {1}}, {"konflik", {1}}, {"7a", {1}}, {"über", {2}}, {"budi", {2}}, {"e", {1, 2}}};
+            {"émile", {1}}, {"ÇEL", {1}},  {"konflik", {1}}, {"7a", {1}},
+            {"über", {2}},  {"budi", {2}}, {"e", {1, 2}}};
         for (const auto& [query, ids] : queries) {
             state->setSearchQuery(query);
             QCOMPARE(visibleIds(), ids);
