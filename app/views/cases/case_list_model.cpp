@@ -71,6 +71,17 @@ int iconText(QPainter& p, int x, int y, int maxRight, const QString& icon, const
     return x + p.fontMetrics().horizontalAdvance(shown) + 16;
 }
 
+// The part of a row the list paints and the user clicks. The list's items keep the width they were laid
+// out with (wider, when the detail pane has narrowed the list since), while the list paints them no wider
+// than its viewport: the horizontal scroll bar is off, so its contents are the viewport.
+QRect shownRect(const QStyleOptionViewItem& option)
+{
+    QRect r = option.rect;
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        r.setWidth(std::min(r.width(), view->viewport()->width() - r.left()));
+    return r;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -145,7 +156,7 @@ void CaseRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
     const CounselingCaseModel* c = model->caseAt(index.row());
     if (!c)
         return;
-    const QRect r = option.rect;
+    const QRect r = shownRect(option);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const bool selected = model->isSelected(index.row());
@@ -259,7 +270,7 @@ bool CaseRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QSty
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton)
         return false;
-    if (addSessionButtonRect(option.rect).contains(mouse->position().toPoint())) {
+    if (addSessionButtonRect(shownRect(option)).contains(mouse->position().toPoint())) {
         _afterDoubleClick = false;
         emit addSessionClicked(index.row());
         return true;
@@ -275,7 +286,7 @@ bool CaseRowDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QSty
 bool CaseRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                 const QModelIndex& index)
 {
-    if (event->type() == QEvent::ToolTip && addSessionButtonRect(option.rect).contains(event->pos())) {
+    if (event->type() == QEvent::ToolTip && addSessionButtonRect(shownRect(option)).contains(event->pos())) {
         QToolTip::showText(event->globalPos(), QStringLiteral("Tambah Sesi Konseling"), view);
         return true;
     }

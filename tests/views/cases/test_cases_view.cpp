@@ -746,6 +746,27 @@ private slots:
         QCOMPARE(store->pendingQueue().back()["entity_type"], Json("session"));
     }
 
+    // The row's own button where it is painted while the detail pane narrows the list: it opens the
+    // dialog for that row's case and leaves the selection alone.
+    void rowButtonWithThePaneOpen()
+    {
+        seed();
+        start();
+        auto* view = openCases();
+        clickRow(view, 0);
+        QVERIFY(view->detailPane()->isVisible());
+        QCoreApplication::processEvents();
+        QListView* list = view->list();
+        // The row is painted as wide as the narrowed list, whatever width the list laid it out with.
+        const QRect row = list->visualRect(list->model()->index(1, 0));
+        const QRect shown(row.left(), row.top(), list->viewport()->width(), row.height());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CaseRowDelegate::addSessionButtonRect(shown).center());
+        auto* dialog = openDialog<NewSessionDialog>("newSessionDialog");
+        QVERIFY(dialog);
+        QCOMPARE(find<QLabel>(dialog, "newSessionStudent")->text(), QString("Budi Santoso (8B)"));
+        QCOMPARE(view->state().selectedCase()->id, qint64(1));
+    }
+
     // "Tambah Sesi Konseling" and the profile of a row by the keyboard, and the rows for a screen reader.
     void rowCommandsByKeyboard()
     {
