@@ -288,6 +288,26 @@ private slots:
         QCOMPARE(cases.opened.size() + discipline.opened.size() + interventions.opened.size(), 1);
     }
 
+    // After the window was made narrower, a row's buttons answer where the row is painted: as wide as the
+    // list is now, whatever width the list laid its rows out with.
+    void rowButtonsAfterTheWindowNarrowed()
+    {
+        start();
+        openTab();
+        pull(smallSchool());
+        host->resize(1000, 720);
+        QCoreApplication::processEvents();
+        auto* list = find<QListView>("studentList");
+        auto* delegate = qobject_cast<StudentRowDelegate*>(list->itemDelegate());
+        const QRect laidOut = list->visualRect(list->model()->index(1, 0));
+        const QRect shown(laidOut.left(), laidOut.top(), list->viewport()->width(), laidOut.height());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          delegate->buttonRect(shown, StudentRowDelegate::Action::NewViolation).center());
+        QTRY_COMPARE(window()->selectedTab(), 3);
+        QTRY_COMPARE(discipline.opened.size(), 1);
+        QCOMPARE(discipline.opened[0].studentName, QString("Siti Aminah"));
+    }
+
     // A double click on a student row (away from its buttons), Ctrl+Return on the current row and the
     // row's right-click menu ask for that student's profile, the id as stored.
     void studentRowsOpenTheProfile()
