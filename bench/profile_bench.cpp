@@ -75,7 +75,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < 10; ++i) {
         QElapsedTimer t;
         t.start();
-        StudentProfile::Index index(store.db());
+        StudentProfile::Index index;
+        index.rebuild([&store](std::string_view key) { return &store.value(key); });
         builds.push_back(ms(t));
     }
     std::printf("%-58s %8.2f ms\n", "profile index built from the whole database (median)", median(builds));

@@ -544,13 +544,13 @@ private slots:
 
         // No record with the id: false, nothing changed, no status item queued.
         const Json missing = "zzz";
-        const Json db = store->db();
+        const Json db = store->whole();
         QVERIFY(!await(api->updateCaseStatus(missing, "resolved")));
         QVERIFY(!await(api->updateReferralStatus(missing)));
         QVERIFY(!await(api->updateAppointmentStatus(missing, "disetujui", "x")));
         QVERIFY(!await(api->updateParentCallStatus(missing)));
         QVERIFY(!await(api->deleteCase(missing)));
-        QCOMPARE(store->db(), db);
+        QCOMPARE(store->whole(), db);
         QVERIFY(!await(api->addSession(missing, "Catatan", "Konseling Individual")));
         QCOMPARE(store->cases(), db["cases"]);
         QCOMPARE(store->pendingCount(), 6); // the session is still queued for the backend

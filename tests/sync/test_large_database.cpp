@@ -27,8 +27,8 @@ bool writeAll(const QString& path, const std::string& text)
 // The changes a counselor makes in a day, in the same order and at the same instant on either store.
 void changeBoth(OfflineStore& store)
 {
-    const Json firstCase = store.db()["cases"][0]["id"];
-    const Json lastCase = store.db()["cases"].back()["id"];
+    const Json firstCase = store.value("cases")[0]["id"];
+    const Json lastCase = store.value("cases").back()["id"];
     QVERIFY(QCoro::waitFor(store.updateLocalCaseStatus(firstCase, "closed")).has_value());
     QVERIFY(QCoro::waitFor(store.addLocalSession(lastCase, Json{{"session_notes", "Sesi lanjutan — “kutip”"},
                                                                   {"counseling_date", "2026-12-17"}}))
@@ -55,7 +55,7 @@ private slots:
         OfflineStore fast(fastDir.path());
         QCoro::waitFor(fast.init());
         QVERIFY(fast.corruptCopyPath().isEmpty());
-        QCOMPARE(fast.db()["students"].size(), size_t(20000));
+        QCOMPARE(fast.value("students").size(), size_t(20000));
 
         // The reference: nlohmann's parser, the database handed to a store whole.
         QTemporaryDir strictDir;
@@ -67,7 +67,7 @@ private slots:
         QVERIFY(restored.saved);
         // Read and written back without a change, the file is what it was.
         QVERIFY(readAll(strictDir.path() + "/local_database.json") == QByteArray::fromStdString(text));
-        QVERIFY(fast.db() == strict.db());
+        QVERIFY(fast.whole() == strict.whole());
 
         changeBoth(fast);
         changeBoth(strict);

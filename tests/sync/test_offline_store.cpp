@@ -60,7 +60,7 @@ private slots:
         await(store->init());
         QVERIFY(QFileInfo(dir()).isDir());
         QVERIFY(!QFile::exists(dbPath()));
-        QCOMPARE(keysOf(store->db()), kFreshOrder);
+        QCOMPARE(keysOf(store->whole()), kFreshOrder);
         QCOMPARE(store->schoolKop(), OfflineStore::defaultSchoolKop());
         QCOMPARE(store->cases().size(), size_t(0));
     }
@@ -88,8 +88,8 @@ private slots:
             "extra",       "cases",          "students",   "at_risk",          "referrals",
             "parent_calls", "home_visits",   "appointments", "assessments",    "daily_journals",
             "classes",     "schedules",      "school_kop", "letter_templates", "pending_sync_queue"};
-        QCOMPARE(keysOf(store->db()), expected);
-        QVERIFY(store->db()["students"].is_null());
+        QCOMPARE(keysOf(store->whole()), expected);
+        QVERIFY(store->value("students").is_null());
         QCOMPARE(store->students(), Json::array());
         await(store->_persistDb());
         QCOMPARE(keysOf(onDisk()), expected);
@@ -107,8 +107,8 @@ private slots:
         QCOMPARE(store->students(), Json::array());
         QCOMPARE(store->pendingCount(), 0);
         // Reading changes nothing that is stored.
-        QCOMPARE(store->db()["cases"].size(), size_t(5));
-        QVERIFY(store->db()["students"].is_object());
+        QCOMPARE(store->value("cases").size(), size_t(5));
+        QVERIFY(store->value("students").is_object());
     }
 
     // Views share one snapshot per collection; a change to that collection, a pull, a restore or a wipe
@@ -133,11 +133,43 @@ private slots:
         await(store->savePulledData(pulled));
         QCOMPARE(*store->snapshot("students"), j(R"([{"id":6}])"));
 
-        const Json copy = store->db();
+        const Json copy = store->whole();
         await(store->clearAllLocalData(true));
         QCOMPARE(*store->snapshot("students"), Json::array());
         QVERIFY(await(store->restoreDatabase(copy, false)).replaced);
         QCOMPARE(*store->snapshot("students"), j(R"([{"id":6}])"));
+    }
+
+    // A list of records only is handed out as the stored list itself. A change while it is held alters a copy,
+    // so the holder keeps what it was given and the store and its file have the change; with no holder the
+    // list is changed where it is.
+    void aSnapshotOfRecordsIsTheStoredListCopiedOnlyOnChange()
+    {
+        QDir().mkpath(dir());
+        writeBytes(dbPath(), R"({"cases":[{"id":1,"status":"open"},{"id":2,"status":"open"}]})");
+        reopen();
+        auto held = store->snapshot("cases");
+        QCOMPARE(held.get(), &store->value("cases"));
+
+        QVERIFY(await(store->updateLocalCaseStatus(Json(1), "closed")).has_value());
+        QCOMPARE(*held, j(R"([{"id":1,"status":"open"},{"id":2,"status":"open"}])"));
+        QVERIFY(held.get() != &store->value("cases"));
+        QCOMPARE(store->value("cases")[0]["status"], Json("closed"));
+        QCOMPARE(onDisk()["cases"][0]["status"], Json("closed"));
+
+        held.reset();
+        const Json* stored = &store->value("cases");
+        QVERIFY(await(store->updateLocalCaseStatus(Json(2), "closed")).has_value());
+        QCOMPARE(&store->value("cases"), stored);
+        QCOMPARE(onDisk()["cases"], j(R"([{"id":1,"status":"closed"},{"id":2,"status":"closed"}])"));
+
+        // A pull replaces the list; a snapshot held from before keeps the old one.
+        held = store->snapshot("cases");
+        PulledData pulled;
+        pulled.cases = j(R"([{"id":9}])");
+        await(store->savePulledData(pulled));
+        QCOMPARE(held->size(), size_t(2));
+        QCOMPARE(*store->snapshot("cases"), j(R"([{"id":9}])"));
     }
 
     void corruptFileIsKeptAsideBeforeTheFirstWrite_data()
@@ -155,7 +187,7 @@ private slots:
         QDir().mkpath(dir());
         writeBytes(dbPath(), content);
         reopen();
-        QCOMPARE(keysOf(store->db()), kFreshOrder);
+        QCOMPARE(keysOf(store->whole()), kFreshOrder);
         QCOMPARE(readBytes(dbPath()), content); // untouched until a write
         await(store->addLocalCase(j(R"({"id":5})")));
         QVERIFY(!store->corruptCopyPath().isEmpty());
@@ -652,7 +684,7 @@ private slots:
             QCOMPARE(kop["headmaster_name"], Json(headmaster.toStdString()));
         QCOMPARE(kop["school_name"], Json(schoolName.toStdString()));
         QCOMPARE(kop.size(), OfflineStore::defaultSchoolKop().size());
-        QCOMPARE(json::dump(store->db()["school_kop"]), stored.toStdString()); // the stored record is unchanged
+        QCOMPARE(json::dump(store->value("school_kop")), stored.toStdString()); // the stored record is unchanged
     }
 
     void letterTemplates()

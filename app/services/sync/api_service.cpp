@@ -322,11 +322,7 @@ DashboardSummary ApiService::getDashboardSummary() const
 {
     DashboardSummary s;
     // Counted in place: the figures need no copy of the lists.
-    const Json& db = _store.db();
-    auto each = [&db](const char* key, auto&& f) {
-        if (const auto it = db.find(key); it != db.end())
-            json::forEachObject(*it, f);
-    };
+    auto each = [this](const char* key, auto&& f) { json::forEachObject(_store.value(key), f); };
     auto textIs = [](const Json& record, const char* key, const char* value) {
         auto it = record.find(key);
         return it != record.end() && it->is_string() && it->get_ref<const std::string&>() == value;

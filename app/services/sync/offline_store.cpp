@@ -101,8 +101,9 @@ OfflineStore& OfflineStore::instance()
 }
 
 OfflineStore::OfflineStore(QString storageDir, QObject* parent)
-    : QObject(parent), _dir(std::move(storageDir)), _db(defaultDatabase())
+    : QObject(parent), _dir(std::move(storageDir))
 {
+    adopt(defaultDatabase());
 }
 
 OfflineStore::~OfflineStore() = default;
@@ -179,8 +180,8 @@ QCoro::Task<void> OfflineStore::init()
         co_return;
 
     if (loaded.kind == LoadOutcome::Loaded) {
-        _db = std::move(loaded.db);
-        completeDatabase(_db);
+        completeDatabase(loaded.db);
+        adopt(std::move(loaded.db));
     } else if (loaded.kind == LoadOutcome::Unreadable) {
         // Kept as it is until the first write, which first moves it aside.
         _corruptSource = path;
@@ -279,15 +280,77 @@ void OfflineStore::forgetDerived()
 {
     _dumpCache.clear();
     _snapshots.clear();
+    _onlyObjects.clear();
     _replacedAt = ++_changes;
+}
+
+void OfflineStore::adopt(Json db)
+{
+    _values.clear();
+    _values.reserve(db.size());
+    for (auto it = db.begin(); it != db.end(); ++it)
+        _values.push_back({it.key(), std::make_shared<Json>(std::move(it.value()))});
+}
+
+OfflineStore::Value* OfflineStore::entry(std::string_view key)
+{
+    for (Value& v : _values)
+        if (v.key == key)
+            return &v;
+    return nullptr;
+}
+
+const Json* OfflineStore::find(std::string_view key) const
+{
+    for (const Value& v : _values)
+        if (v.key == key)
+            return v.json.get();
+    return nullptr;
+}
+
+const Json& OfflineStore::value(std::string_view key) const
+{
+    static const Json none;
+    const Json* found = find(key);
+    return found ? *found : none;
+}
+
+Json OfflineStore::whole() const
+{
+    Json db = Json::object();
+    for (const Value& v : _values)
+        db[v.key] = *v.json;
+    return db;
 }
 
 Json& OfflineStore::slot(const char* key)
 {
     _dumpCache.erase(key);
     _snapshots.erase(key);
+    _onlyObjects.erase(key);
     _changedAt[key] = ++_changes;
-    return _db[key];
+    Value* v = entry(key);
+    if (!v) {
+        _values.push_back({key, std::make_shared<Json>()});
+        v = &_values.back();
+    } else if (v->json.use_count() > 1) {
+        // A snapshot holder keeps the value as it was given.
+        v->json = std::make_shared<Json>(*v->json);
+    }
+    return *v->json;
+}
+
+void OfflineStore::put(const char* key, Json value)
+{
+    _dumpCache.erase(key);
+    _snapshots.erase(key);
+    _onlyObjects.erase(key);
+    _changedAt[key] = ++_changes;
+    auto fresh = std::make_shared<Json>(std::move(value));
+    if (Value* v = entry(key))
+        v->json = std::move(fresh);
+    else
+        _values.push_back({key, std::move(fresh)});
 }
 
 std::string OfflineStore::serialise()
@@ -298,20 +361,20 @@ std::string OfflineStore::serialise()
     text.reserve(_lastSize + 1024);
     text += '{';
     bool first = true;
-    for (auto it = _db.begin(); it != _db.end(); ++it) {
+    for (const Value& v : _values) {
         if (!first)
             text += ',';
         first = false;
-        text += json::dump(Json(it.key()));
+        text += json::dump(Json(v.key));
         text += ':';
-        auto cached = _dumpCache.find(it.key());
+        auto cached = _dumpCache.find(v.key);
         if (cached == _dumpCache.end())
-            cached = _dumpCache.emplace(it.key(), json::dump(it.value())).first;
+            cached = _dumpCache.emplace(v.key, json::dump(*v.json)).first;
+        Q_ASSERT_X(cached->second == json::dump(*v.json), "OfflineStore::serialise", "a change bypassed slot()");
         text += cached->second;
     }
     text += '}';
     _lastSize = text.size();
-    Q_ASSERT_X(text == json::dump(_db), "OfflineStore::serialise", "a change bypassed slot()");
     return text;
 }
 
@@ -335,15 +398,28 @@ void OfflineStore::flushPendingWrites()
 Json OfflineStore::collection(const char* key) const
 {
     Json out = Json::array();
-    auto it = _db.find(key);
-    if (it != _db.end())
-        json::forEachObject(*it, [&](const Json& e) { out.push_back(e); });
+    if (const Json* list = find(key))
+        json::forEachObject(*list, [&](const Json& e) { out.push_back(e); });
     return out;
 }
 
 std::shared_ptr<const Json> OfflineStore::snapshot(const char* key) const
 {
-    auto it = _snapshots.find(std::string_view(key));
+    const std::string_view name(key);
+    for (const Value& v : _values) {
+        if (v.key != name)
+            continue;
+        bool onlyObjects = _onlyObjects.contains(name);
+        if (!onlyObjects && v.json->is_array()) {
+            onlyObjects = std::all_of(v.json->begin(), v.json->end(), [](const Json& e) { return e.is_object(); });
+            if (onlyObjects)
+                _onlyObjects.emplace(name);
+        }
+        if (onlyObjects)
+            return v.json;
+        break;
+    }
+    auto it = _snapshots.find(name);
     if (it == _snapshots.end())
         it = _snapshots.emplace(key, std::make_shared<const Json>(collection(key))).first;
     return it->second;
@@ -365,16 +441,16 @@ Json& OfflineStore::listForWrite(const char* key)
 
 int OfflineStore::pendingCount() const
 {
-    auto it = _db.find("pending_sync_queue");
-    if (it == _db.end() || !it->is_array())
+    const Json* it = find("pending_sync_queue");
+    if (!it || !it->is_array())
         return 0;
     return int(it->size());
 }
 
 bool OfflineStore::hasRecord(const char* key, const Json& id) const
 {
-    auto it = _db.find(key);
-    if (it == _db.end() || !it->is_array())
+    const Json* it = find(key);
+    if (!it || !it->is_array())
         return false;
     for (const Json& record : *it)
         if (record.is_object())
@@ -385,22 +461,22 @@ bool OfflineStore::hasRecord(const char* key, const Json& id) const
 
 Json OfflineStore::deletedCaseIds() const
 {
-    auto it = _db.find(kDeletedCaseIds);
-    return it != _db.end() && it->is_array() ? *it : Json::array();
+    const Json* it = find(kDeletedCaseIds);
+    return it && it->is_array() ? *it : Json::array();
 }
 
 int OfflineStore::studentCount() const
 {
     int n = 0;
-    if (auto it = _db.find("students"); it != _db.end())
+    if (const Json* it = find("students"); it)
         json::forEachObject(*it, [&](const Json&) { ++n; });
     return n;
 }
 
 std::optional<QString> OfflineStore::lastSyncedAt() const
 {
-    auto it = _db.find("last_synced_at");
-    if (it == _db.end())
+    const Json* it = find("last_synced_at");
+    if (!it)
         return std::nullopt;
     if (auto t = json::textOf(*it))
         return json::qs(*t);
@@ -410,8 +486,8 @@ std::optional<QString> OfflineStore::lastSyncedAt() const
 Json OfflineStore::schoolKop() const
 {
     Json kop = Json::object();
-    auto it = _db.find("school_kop");
-    if (it != _db.end() && it->is_object())
+    const Json* it = find("school_kop");
+    if (it && it->is_object())
         kop = *it;
     if (kop.empty())
         return defaultSchoolKop();
@@ -433,8 +509,8 @@ Json OfflineStore::schoolKop() const
 
 std::optional<QString> OfflineStore::getLetterTemplate(const QString& key) const
 {
-    auto it = _db.find("letter_templates");
-    if (it == _db.end() || !it->is_object())
+    const Json* it = find("letter_templates");
+    if (!it || !it->is_object())
         return std::nullopt;
     auto entry = it->find(json::ss(key));
     if (entry == it->end() || entry->is_null())
@@ -469,7 +545,7 @@ QCoro::Task<void> OfflineStore::clearAllLocalData(bool keepSession)
     if (!self)
         co_return;
     backups().snapshotBeforeReplace();
-    _db = defaultDatabase();
+    adopt(defaultDatabase());
     forgetDerived();
     co_await _persistDb();
     if (self && !keepSession)
@@ -528,8 +604,8 @@ QCoro::Task<void> OfflineStore::clearAuthSession()
 qint64 OfflineStore::largestQueuedMillis() const
 {
     qint64 largest = 0;
-    auto queue = _db.find("pending_sync_queue");
-    if (queue == _db.end())
+    const Json* queue = find("pending_sync_queue");
+    if (!queue)
         return largest;
     json::forEachObject(*queue, [&](const Json& item) {
         auto id = item.find("id");
@@ -696,8 +772,8 @@ bool OfflineStore::correctionAllowed(const Json& corrected) const
 {
     if (!corrected.is_string())
         return false;
-    auto records = _db.find(kPointRecords);
-    if (records == _db.end() || !records->is_array())
+    const Json* records = find(kPointRecords);
+    if (!records || !records->is_array())
         return false;
     bool known = false;
     for (const Json& record : *records) {
@@ -742,7 +818,7 @@ QCoro::Task<std::optional<std::string>> OfflineStore::addLocalPoint(Json point, 
         row["total_points"] = violation ? saturatingAdd(total, points) : saturatingSub(total, points);
     } else {
         Json student = Json::object();
-        if (auto students = _db.find("students"); students != _db.end() && students->is_array())
+        if (const Json* students = find("students"); students && students->is_array())
             if (const int s = findIndex(*students, hasId(studentId)); s >= 0)
                 student = (*students)[size_t(s)];
         Json row = Json::object();
@@ -815,8 +891,8 @@ QCoro::Task<bool> OfflineStore::addLetterRegisterEntry(Json entry)
 QCoro::Task<OfflineStore::StepOutcome> OfflineStore::advanceLetterStatus(Json entryId, QDate date,
                                                                          QString note)
 {
-    auto it = _db.find(LetterRegister::kCollection);
-    const int idx = it != _db.end() && it->is_array() ? findIndex(*it, hasId(entryId)) : -1;
+    const Json* it = find(LetterRegister::kCollection);
+    const int idx = it && it->is_array() ? findIndex(*it, hasId(entryId)) : -1;
     if (idx < 0)
         co_return StepOutcome{QStringLiteral("Surat tidak ditemukan"), false};
     LetterRegister::Entry entry = LetterRegister::Entry::fromJson((*it)[size_t(idx)]);
@@ -834,8 +910,8 @@ QCoro::Task<OfflineStore::StepOutcome> OfflineStore::advanceLetterStatus(Json en
 
 QCoro::Task<bool> OfflineStore::attachSignedCopy(Json entryId, QString path)
 {
-    auto it = _db.find(LetterRegister::kCollection);
-    const int idx = it != _db.end() && it->is_array() ? findIndex(*it, hasId(entryId)) : -1;
+    const Json* it = find(LetterRegister::kCollection);
+    const int idx = it && it->is_array() ? findIndex(*it, hasId(entryId)) : -1;
     if (idx < 0 || path.trimmed().isEmpty())
         co_return false;
     QPointer<OfflineStore> self(this);
@@ -862,7 +938,7 @@ QCoro::Task<void> OfflineStore::clearPendingItems(std::vector<std::string> ids)
 
 QCoro::Task<void> OfflineStore::clearAllPending()
 {
-    slot("pending_sync_queue") = Json::array();
+    put("pending_sync_queue", Json::array());
     co_await _persistDb();
 }
 
@@ -885,10 +961,10 @@ QCoro::Task<OfflineStore::RestoreOutcome> OfflineStore::restoreDatabase(Json res
         co_return RestoreOutcome{false, false,
                                  copyError.isEmpty() ? QStringLiteral("salinannya tidak dapat dibuat") : copyError};
     Json queue = collection("pending_sync_queue");
-    _db = std::move(restored);
-    completeDatabase(_db);
+    completeDatabase(restored);
     if (keepCurrentQueue && !queue.empty())
-        _db["pending_sync_queue"] = std::move(queue);
+        restored["pending_sync_queue"] = std::move(queue);
+    adopt(std::move(restored));
     // A queue brought back keeps its ids; new ones must not repeat them.
     _lastItemMillis = std::max(_lastItemMillis, largestQueuedMillis());
     forgetDerived();
@@ -905,11 +981,11 @@ QCoro::Task<void> OfflineStore::savePulledData(PulledData pulled)
     backups().snapshot(false);
     auto replace = [&](const char* key, std::optional<Json>& list) {
         if (list)
-            slot(key) = std::move(*list);
+            put(key, std::move(*list));
     };
     auto replaceIfAny = [&](const char* key, std::optional<Json>& list) {
         if (list && list->is_array() && !list->empty())
-            slot(key) = std::move(*list);
+            put(key, std::move(*list));
     };
     // Cases deleted at this desk stay deleted: the backend still sends them.
     if (pulled.cases && pulled.cases->is_array()) {
@@ -937,7 +1013,7 @@ QCoro::Task<void> OfflineStore::savePulledData(PulledData pulled)
     replaceIfAny("classes", pulled.classes);
     replaceIfAny("schedules", pulled.schedules);
     if (pulled.schoolKop && pulled.schoolKop->is_object() && !pulled.schoolKop->empty())
-        slot("school_kop") = std::move(*pulled.schoolKop);
+        put("school_kop", std::move(*pulled.schoolKop));
     if (pulled.letterTemplates && pulled.letterTemplates->is_object() && !pulled.letterTemplates->empty()) {
         Json& templates = slot("letter_templates");
         if (!templates.is_object())
@@ -947,7 +1023,7 @@ QCoro::Task<void> OfflineStore::savePulledData(PulledData pulled)
     }
     if (pulled.pointRecords && pulled.pointRecords->is_array())
         mergePointRecords(*pulled.pointRecords);
-    slot("last_synced_at") = json::ss(Clock::localIsoMicros());
+    put("last_synced_at", json::ss(Clock::localIsoMicros()));
     co_await _persistDb();
 }
 
@@ -966,8 +1042,8 @@ void OfflineStore::mergePointRecords(Json& pulled)
         }
         merged.push_back(std::move(record));
     }
-    auto local = _db.find(kPointRecords);
-    if (local != _db.end() && local->is_array())
+    const Json* local = find(kPointRecords);
+    if (local && local->is_array())
         for (const Json& record : *local) {
             if (!record.is_object())
                 continue;
@@ -976,7 +1052,7 @@ void OfflineStore::mergePointRecords(Json& pulled)
                 continue;
             merged.push_back(record);
         }
-    if (merged.empty() && local == _db.end())
+    if (merged.empty() && !local)
         return;
-    slot(kPointRecords) = std::move(merged);
+    put(kPointRecords, std::move(merged));
 }

@@ -13,7 +13,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // What one pull from the backend brought; a collection left empty (nullopt) keeps its local content.
 struct PulledData {
@@ -59,7 +62,11 @@ public:
     // when the event loop that would run the queued write has stopped.
     void flushPendingWrites();
     bool isInitialized() const { return _isInitialized; }
-    const Json& db() const { return _db; }
+    // The value under a top-level key (a null value when there is none). The reference holds until the
+    // next change under that key.
+    const Json& value(std::string_view key) const;
+    // The whole database as one JSON object, in the file's order (a copy).
+    Json whole() const;
 
     QString _storageDir() const;
     QString _dbFile() const;
@@ -80,8 +87,9 @@ public:
     Json pendingQueue() const { return collection("pending_sync_queue"); }
     // Every point ever recorded, whole (kept under `point_records`, only present once one was kept).
     Json pointRecords() const { return collection("point_records"); }
-    // One read-only copy of a collection, as the accessors above give it, shared by every reader until the
-    // collection changes: views keep this instead of copies of their own.
+    // A collection as the accessors above give it, read-only and shared by every reader: while it holds only
+    // objects this is the stored list itself, which a later change copies first instead of altering (so a
+    // holder keeps what it was given). Views keep this instead of copies of their own.
     std::shared_ptr<const Json> snapshot(const char* key) const;
     // A number that changes whenever the value under this top-level key may have changed (the database
     // read, replaced or wiped included): a view that read a collection at one revision need not read it
@@ -177,8 +185,15 @@ signals:
 
 private:
     Json collection(const char* key) const;
-    // The value under a top-level key, for changing it: its cached text is dropped.
+    // The value under a top-level key, nullptr when there is none.
+    const Json* find(std::string_view key) const;
+    // The value under a top-level key, for changing it (added at the end when missing): its cached text and
+    // snapshot are dropped, and it is copied first while a snapshot of it is held.
     Json& slot(const char* key);
+    // Replaces the value under a top-level key, as slot() does but without copying the old value.
+    void put(const char* key, Json value);
+    // Takes a whole database (a JSON object) as the stored values.
+    void adopt(Json db);
     std::string serialise();
     Json& listForWrite(const char* key);
     Json makePendingItem(const std::string& entityType, Json payload);
@@ -200,9 +215,18 @@ private:
     QCoro::Task<void> runWriter();
 
     QString _dir;
-    Json _db;
-    // Snapshots handed out, per top-level key; dropped whenever the value under the key may change.
+    // The database by top-level key, in the file's order. Each value is owned jointly with the snapshots
+    // handed out for it.
+    struct Value {
+        std::string key;
+        std::shared_ptr<Json> json;
+    };
+    std::vector<Value> _values;
+    Value* entry(std::string_view key);
+    // Snapshots of collections holding more than objects (filtered copies), per top-level key, and the keys
+    // whose stored list was found to hold only objects; both dropped whenever the value may change.
     mutable std::map<std::string, std::shared_ptr<const Json>, std::less<>> _snapshots;
+    mutable std::set<std::string, std::less<>> _onlyObjects;
     // Per top-level key the count of changes when it last changed; _replacedAt when the whole was replaced.
     std::map<std::string, quint64, std::less<>> _changedAt;
     quint64 _changes = 0;

@@ -534,8 +534,8 @@ void RibbonCareerAssessmentView::onDataChanged()
 void RibbonCareerAssessmentView::refresh()
 {
     _readFrom = readRevisions(_api.store());
-    _assessments = _api.assessmentsList();
-    const auto cards = vakCards(_assessments);
+    _assessments = _api.store().snapshot("assessments");
+    const auto cards = vakCards(*_assessments);
     for (int i = 0; i < 3; ++i)
         _vakCards[i]->setFigure(vakCardFigure(cards[size_t(i)]));
 
@@ -567,9 +567,9 @@ void RibbonCareerAssessmentView::refresh()
 void RibbonCareerAssessmentView::showAssessment(int ordinal)
 {
     refresh();
-    if (ordinal < 0 || size_t(ordinal) >= _assessments.size())
+    if (ordinal < 0 || size_t(ordinal) >= _assessments->size())
         return;
-    const Json record = _assessments[size_t(ordinal)];
+    const Json record = (*_assessments)[size_t(ordinal)];
     const bool vak = CareerRules::isVakRecord(record);
     // The record shows whatever the filters were.
     _search->clear();
@@ -593,8 +593,8 @@ void RibbonCareerAssessmentView::applyFilter()
 {
     const QString& search = _state.assessmentSearch();
     const QString& klass = _state.classFilter();
-    _vakModel->setRecords(filterRecords(_assessments, search, klass, true));
-    _riasecModel->setRecords(filterRecords(_assessments, search, klass, false));
+    _vakModel->setRecords(filterRecords(*_assessments, search, klass, true));
+    _riasecModel->setRecords(filterRecords(*_assessments, search, klass, false));
     _vakCount->setText(QString::number(_vakModel->rowCount()) + QStringLiteral(" siswa terpetakan"));
     _riasecCount->setText(QString::number(_riasecModel->rowCount()) + QStringLiteral(" siswa dianalisis"));
     _vakStack->setCurrentIndex(_vakModel->rowCount() == 0 ? 1 : 0);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class ApiService;
@@ -67,7 +68,8 @@ private:
 
     ApiService& _api;
     RibbonCareerAssessmentViewState _state;
-    Json _assessments = Json::array();
+    // The stored assessments as last read (the store's shared snapshot).
+    std::shared_ptr<const Json> _assessments = std::make_shared<const Json>(Json::array());
     QStringList _classOptions;
     // The revisions of the assessments, classes and students at the last refresh(): a change notification
     // that leaves them as they were redraws nothing.

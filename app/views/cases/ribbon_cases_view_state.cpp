@@ -377,8 +377,7 @@ void RibbonCasesViewState::readCases()
     _readDay = Clock::todayIso();
     // The days without a session are worked out here, once per read: the rows paint and sort from them.
     const QDate today = QDate::fromString(_readDay, Qt::ISODate);
-    const Json& db = _api.store().db();
-    if (const auto it = db.find("cases"); it != db.end() && it->is_array()) {
+    if (const Json* it = &_api.store().value("cases"); it->is_array()) {
         _cases.reserve(it->size());
         _storedAt.reserve(it->size());
         _gaps.reserve(it->size());
@@ -422,10 +421,9 @@ const Json* RibbonCasesViewState::storedRecordAt(int position) const
 {
     if (position < 0 || size_t(position) >= _storedAt.size())
         return nullptr;
-    const Json& db = _api.store().db();
-    const auto it = db.find("cases");
+    const Json* it = &_api.store().value("cases");
     const size_t at = _storedAt[size_t(position)];
-    if (it == db.end() || !it->is_array() || at >= it->size())
+    if (!it->is_array() || at >= it->size())
         return nullptr;
     const Json& record = (*it)[at];
     const auto id = record.is_object() ? record.find("id") : record.end();
@@ -489,9 +487,8 @@ CounselingCaseModel RibbonCasesViewState::wholeCaseAt(int position) const
     const Json* record = storedRecordAt(position);
     const Json& id = _cases[size_t(position)].storedId;
     if (!record && !id.is_null() && _readRevision != _api.store().revision("cases")) {
-        const Json& db = _api.store().db();
-        if (const auto it = db.find("cases"); it != db.end() && it->is_array())
-            for (const Json& stored : *it)
+        if (const Json& cases = _api.store().value("cases"); cases.is_array())
+            for (const Json& stored : cases)
                 if (stored.is_object() && stored.contains("id") && stored["id"] == id) {
                     record = &stored;
                     break;

@@ -113,13 +113,10 @@ std::vector<Approach> approaching(const Json& atRisk, int nearPoints)
     return out;
 }
 
-const Json& pointRecords(const Json& db)
+const Json& pointRecords(const Json& stored)
 {
     static const Json none = Json::array();
-    if (!db.is_object())
-        return none;
-    const auto it = db.find("point_records");
-    return it != db.end() && it->is_array() ? *it : none;
+    return stored.is_array() ? stored : none;
 }
 
 QDate recordDate(const Json& record)

@@ -46,8 +46,9 @@ struct Approach {
 };
 std::vector<Approach> approaching(const Json& atRisk, int nearPoints);
 
-// The kept point records of the local database; none when the collection is absent.
-const Json& pointRecords(const Json& db);
+// The kept point records, given the database's value under `point_records`; none when that is not a list
+// (absent included).
+const Json& pointRecords(const Json& stored);
 
 // The date of a record ("YYYY-MM-DD", optionally followed by a time); invalid when it has none usable.
 QDate recordDate(const Json& record);

@@ -299,17 +299,16 @@ bool PointHistoryDialog::selectRecord(const QString& pendingId)
 const Json& PointHistoryDialog::allRecords() const
 {
     // Read in place: a school's records run to tens of thousands, and a copy on every change would show.
-    return EarlyWarning::pointRecords(_api.store().db());
+    return EarlyWarning::pointRecords(_api.store().value("point_records"));
 }
 
 std::optional<qint64> PointHistoryDialog::currentTotal() const
 {
     const bool byId = !_studentId.is_null();
-    const Json& db = _api.store().db();
-    const auto atRisk = db.find("at_risk");
-    if (atRisk == db.end() || !atRisk->is_array())
+    const Json& atRisk = _api.store().value("at_risk");
+    if (!atRisk.is_array())
         return std::nullopt;
-    for (const Json& row : *atRisk) {
+    for (const Json& row : atRisk) {
         if (!row.is_object())
             continue;
         const auto id = row.find("student_id");

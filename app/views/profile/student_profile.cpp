@@ -219,27 +219,41 @@ template <typename F> void Index::forEachRecordMatch(const Json& record, F&& f) 
 const Json& Index::students() const
 {
     static const Json empty = Json::array();
-    if (!_db || !_db->is_object())
-        return empty;
-    const auto it = _db->find("students");
-    return it != _db->end() && it->is_array() ? *it : empty;
+    const Json* found = list("students");
+    return found ? *found : empty;
+}
+
+const Json* Index::list(std::string_view key) const
+{
+    const Json* found = _lists ? _lists(key) : nullptr;
+    return found && found->is_array() ? found : nullptr;
 }
 
 void Index::rebuild(const Json& db)
 {
-    _db = &db;
+    rebuild([&db](std::string_view key) -> const Json* {
+        if (!db.is_object())
+            return nullptr;
+        const auto it = db.find(key);
+        return it != db.end() ? &*it : nullptr;
+    });
+}
+
+void Index::rebuild(Lists lists)
+{
+    _lists = std::move(lists);
     _byNumber.clear();
     _byOtherId.clear();
     _studentsWithoutId = 0;
     _byName.clear();
     _byNameOnly.clear();
-    const Json& list = students();
-    const size_t count = list.size();
+    const Json& all = students();
+    const size_t count = all.size();
     _byStudent.assign(count, {});
     _totals.assign(count, std::nullopt);
     _studentIds.assign(count, false);
     for (size_t i = 0; i < count; ++i) {
-        const Json& s = list[i];
+        const Json& s = all[i];
         if (!s.is_object())
             continue;
         const StudentKey key = keyOfStudent(s);
@@ -257,14 +271,11 @@ void Index::rebuild(const Json& db)
         _byName[nameKey(key.name, key.className)].append(p);
         _byNameOnly[key.name].append(p);
     }
-    if (!db.is_object())
-        return;
-
     for (const char* collection : kCollections) {
-        const auto it = db.find(collection);
-        if (it == db.end() || !it->is_array())
+        const Json* found = list(collection);
+        if (!found)
             continue;
-        const Json& records = *it;
+        const Json& records = *found;
         int ordinal = 0;
         for (size_t i = 0; i < records.size(); ++i) {
             if (!records[i].is_object())
@@ -275,8 +286,8 @@ void Index::rebuild(const Json& db)
             ++ordinal;
         }
     }
-    if (const auto it = db.find("at_risk"); it != db.end() && it->is_array())
-        for (const Json& row : *it)
+    if (const Json* atRisk = list("at_risk"))
+        for (const Json& row : *atRisk)
             if (row.is_object())
                 forEachRecordMatch(row, [&](int p, bool) {
                     if (!_totals[size_t(p)])
@@ -297,11 +308,9 @@ int Index::find(const StudentKey& key) const
 std::vector<Index::Ref> Index::refsFor(const StudentKey& key) const
 {
     std::vector<Ref> refs;
-    if (!_db || !_db->is_object())
-        return refs;
     for (const char* collection : kCollections) {
-        const auto it = _db->find(collection);
-        if (it == _db->end() || !it->is_array())
+        const Json* it = list(collection);
+        if (!it)
             continue;
         int ordinal = 0;
         for (size_t i = 0; i < it->size(); ++i) {
@@ -319,10 +328,8 @@ std::optional<qint64> Index::totalOf(const StudentKey& key, int studentPosition)
 {
     if (studentPosition >= 0)
         return _totals[size_t(studentPosition)];
-    if (!_db || !_db->is_object())
-        return std::nullopt;
-    if (const auto it = _db->find("at_risk"); it != _db->end() && it->is_array())
-        for (const Json& row : *it)
+    if (const Json* atRisk = list("at_risk"))
+        for (const Json& row : *atRisk)
             if (row.is_object() && matchKind(key, keyOfRecord(row)) != MatchKind::None)
                 return DisciplineRules::totalPoints(row);
     return std::nullopt;
@@ -383,7 +390,7 @@ Profile Index::build(const StudentKey& key, const Json* student, const std::vect
     QString parentCallDate; // date of the call whose parent name the header shows
     QSet<QString> correctedIds;
     std::vector<std::pair<const Json*, bool>> points; // point records, and whether matched by name
-    if (!_db || !_db->is_object())
+    if (!_lists)
         return profile;
     auto seen = [&](const QString& date) {
         if (!date.isEmpty() && QDate::fromString(date, QStringLiteral("yyyy-MM-dd")) <= today && date > h.lastSeen)
@@ -391,8 +398,8 @@ Profile Index::build(const StudentKey& key, const Json* student, const std::vect
     };
 
     for (const Ref& ref : refs) {
-        const auto it = _db->find(ref.collection);
-        if (it == _db->end() || !it->is_array() || size_t(ref.position) >= it->size())
+        const Json* it = list(ref.collection);
+        if (!it || size_t(ref.position) >= it->size())
             continue;
         const Json& r = (*it)[size_t(ref.position)];
         if (!r.is_object())

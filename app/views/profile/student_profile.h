@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -89,10 +91,15 @@ QString lastSeenText(const QString& lastSeen, const QDate& today);
 class Index {
 public:
     Index() = default;
+    // Gives the value under a top-level key of the database, nullptr when there is none.
+    using Lists = std::function<const Json*(std::string_view key)>;
     explicit Index(const Json& db) { rebuild(db); }
     Index(const Index&) = delete;
     Index& operator=(const Index&) = delete;
+    // The database as one JSON object, which must outlive the index (or the next rebuild).
     void rebuild(const Json& db);
+    // The database as its top-level values, read through `lists` at every use.
+    void rebuild(Lists lists);
 
     // The position in the student list of the student a key names: by id when both have one, else by
     // exact name and class. -1 when no student matches.
@@ -121,7 +128,10 @@ private:
     Profile build(const StudentKey& key, const Json* student, const std::vector<Ref>& refs, const QDate& today) const;
     std::optional<qint64> totalOf(const StudentKey& key, int studentPosition) const;
 
-    const Json* _db = nullptr;
+    // The array under a top-level key, nullptr when there is none.
+    const Json* list(std::string_view key) const;
+
+    Lists _lists;
     // Records of each student position.
     std::vector<std::vector<Ref>> _byStudent;
     // Running point total of each student position from the at-risk list.

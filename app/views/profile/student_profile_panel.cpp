@@ -458,7 +458,7 @@ void StudentProfilePanel::markStale()
 const StudentProfile::Index& StudentProfilePanel::index()
 {
     if (_stale) {
-        _index.rebuild(_api.store().db());
+        _index.rebuild([&store = _api.store()](std::string_view key) { return &store.value(key); });
         _stale = false;
     }
     return _index;

@@ -795,9 +795,8 @@ RibbonReportsView::describeCurrent(const RibbonReportsViewState::StudentData& st
     e.type = key;
     e.nomorSurat = page.value(QStringLiteral("nomor_surat"));
     // The stored students are read in place: the collection may hold thousands.
-    const Json& db = _api.store().db();
-    const auto students = db.find("students");
-    e.student = LetterRegister::findStudent(students != db.end() ? *students : Json::array(), atRisk,
+    const Json& students = _api.store().value("students");
+    e.student = LetterRegister::findStudent(students.is_array() ? students : Json::array(), atRisk,
                                             student.name, student.className);
     if (LetterRegister::isWarningLetter(key))
         e.spStage = LetterRegister::warningStageOf(e.nomorSurat, page.value(QStringLiteral("judul_surat")),

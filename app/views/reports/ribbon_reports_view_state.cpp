@@ -20,11 +20,8 @@ namespace {
 const Json& storedStudents(const ApiService& api)
 {
     static const Json none = Json::array();
-    const Json& db = api.store().db();
-    if (!db.is_object())
-        return none;
-    auto it = db.find("students");
-    return it != db.end() && it->is_array() ? *it : none;
+    const Json& students = api.store().value("students");
+    return students.is_array() ? students : none;
 }
 
 // "name (class)" of a student or an at-risk row, the name from the first of the keys that holds one.

@@ -146,11 +146,10 @@ QWidget* indent(QWidget* content, int left, QWidget* parent)
 std::vector<Json> firstRecords(const ApiService& api, const char* key, size_t count)
 {
     std::vector<Json> out;
-    const Json& db = api.store().db();
-    auto it = db.is_object() ? db.find(key) : db.end();
-    if (it == db.end() || !it->is_array())
+    const Json& stored = api.store().value(key);
+    if (!stored.is_array())
         return out;
-    for (const Json& r : *it) {
+    for (const Json& r : stored) {
         if (out.size() >= count)
             break;
         if (r.is_object())

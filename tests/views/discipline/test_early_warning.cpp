@@ -292,10 +292,10 @@ private slots:
 
     void recordsOfTheDatabase()
     {
-        QCOMPARE(pointRecords(j(R"({"students":[]})")), Json::array());
-        QCOMPARE(pointRecords(j(R"({"point_records":{"a":1}})")), Json::array());
+        QCOMPARE(pointRecords(Json()), Json::array());
+        QCOMPARE(pointRecords(j(R"({"a":1})")), Json::array());
         const Json kept = j(R"([{"pending_id":"off_1_point"}])");
-        QCOMPARE(pointRecords(Json{{"point_records", kept}}), kept);
+        QCOMPARE(pointRecords(kept), kept);
     }
 
     // The highest warning letter due at a row's total and missing from the register for that student is named

@@ -405,7 +405,7 @@ private slots:
         };
         const std::string key = collection.toStdString();
         auto statusOf = [&](const char* id) {
-            for (const Json& r : store->db()[key])
+            for (const Json& r : store->value(key))
                 if (r["id"] == Json(id))
                     return r["status"];
             return Json();

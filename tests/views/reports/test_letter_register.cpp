@@ -478,7 +478,7 @@ private slots:
 
         await(store->clearAllLocalData(true));
         QVERIFY(store->letterRegister().empty());
-        QVERIFY(!store->db().contains(kCollection));
+        QVERIFY(!store->whole().contains(kCollection));
     }
 
     void aFailedWriteIsReported()

@@ -1201,7 +1201,7 @@ private slots:
         if (methodAndStatus.isEmpty()) {
             QCOMPARE(registerTable()->rowCount(), 0);
             QVERIFY(find<QLabel>("registerEmpty")->isVisible());
-            QVERIFY(!store->db().contains("letter_register"));
+            QVERIFY(!store->whole().contains("letter_register"));
             return;
         }
         QTRY_COMPARE(registerTable()->rowCount(), 1);
