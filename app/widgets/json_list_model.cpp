@@ -2,22 +2,34 @@
 
 void JsonListModel::setRecords(Json records)
 {
+    auto list = std::make_shared<const Json>(records.is_array() ? std::move(records) : Json::array());
+    std::vector<size_t> positions(list->size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = i;
+    setRows(std::move(list), std::move(positions));
+}
+
+void JsonListModel::setRows(std::shared_ptr<const Json> list, std::vector<size_t> positions)
+{
     beginResetModel();
-    _records = records.is_array() ? std::move(records) : Json::array();
+    _list = std::move(list);
+    _positions = std::move(positions);
+    const size_t size = _list && _list->is_array() ? _list->size() : 0;
+    std::erase_if(_positions, [size](size_t at) { return at >= size; });
     endResetModel();
 }
 
 const Json& JsonListModel::record(int row) const
 {
     static const Json empty = Json::object();
-    if (row < 0 || size_t(row) >= _records.size())
+    if (row < 0 || size_t(row) >= _positions.size())
         return empty;
-    return _records[size_t(row)];
+    return (*_list)[_positions[size_t(row)]];
 }
 
 int JsonListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(_records.size());
+    return parent.isValid() ? 0 : int(_positions.size());
 }
 
 QVariant JsonListModel::data(const QModelIndex& index, int role) const

@@ -593,8 +593,8 @@ void RibbonCareerAssessmentView::applyFilter()
 {
     const QString& search = _state.assessmentSearch();
     const QString& klass = _state.classFilter();
-    _vakModel->setRecords(filterRecords(*_assessments, search, klass, true));
-    _riasecModel->setRecords(filterRecords(*_assessments, search, klass, false));
+    _vakModel->setRows(_assessments, filterRecords(*_assessments, search, klass, true));
+    _riasecModel->setRows(_assessments, filterRecords(*_assessments, search, klass, false));
     _vakCount->setText(QString::number(_vakModel->rowCount()) + QStringLiteral(" siswa terpetakan"));
     _riasecCount->setText(QString::number(_riasecModel->rowCount()) + QStringLiteral(" siswa dianalisis"));
     _vakStack->setCurrentIndex(_vakModel->rowCount() == 0 ? 1 : 0);

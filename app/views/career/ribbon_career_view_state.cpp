@@ -60,13 +60,15 @@ bool passes(const Json& record, const QString& search, const QString& classFilte
     return vakList ? isVakRecord(record) : isRiasecRecord(record);
 }
 
-Json filterRecords(const Json& assessments, const QString& search, const QString& classFilter, bool vakList)
+std::vector<size_t> filterRecords(const Json& assessments, const QString& search, const QString& classFilter,
+                                  bool vakList)
 {
-    Json out = Json::array();
-    json::forEachObject(assessments, [&](const Json& r) {
-        if (passes(r, search, classFilter, vakList))
-            out.push_back(r);
-    });
+    std::vector<size_t> out;
+    if (!assessments.is_array())
+        return out;
+    for (size_t i = 0; i < assessments.size(); ++i)
+        if (const Json& r = assessments[i]; r.is_object() && passes(r, search, classFilter, vakList))
+            out.push_back(i);
     return out;
 }
 

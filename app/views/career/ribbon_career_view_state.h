@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The rules of the "Asesmen & Karir" tab without any widget: which list a record belongs to, the
 // filters, the VAK share cards, the row texts of both lists, the career report and what the
@@ -28,8 +29,9 @@ QString normalizedSearch(const QString& typed);
 // A record passes when the search (already normalised) is in its lower-cased student name, its class
 // equals the filter exactly (or the filter is "Semua Kelas"), and it is of the list's kind.
 bool passes(const Json& record, const QString& search, const QString& classFilter, bool vakList);
-// The passing records of `assessments`, in stored order.
-Json filterRecords(const Json& assessments, const QString& search, const QString& classFilter, bool vakList);
+// The positions in `assessments` of its passing records, in stored order.
+std::vector<size_t> filterRecords(const Json& assessments, const QString& search, const QString& classFilter,
+                                  bool vakList);
 
 struct VakCard {
     int count = 0;

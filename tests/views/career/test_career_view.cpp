@@ -74,8 +74,8 @@ QStringList offered(const StudentFilterCombo* box)
 QStringList names(const JsonListModel* model)
 {
     QStringList out;
-    for (const auto& r : model->records())
-        out << json::qs(r.value("student_name", std::string()));
+    for (int row = 0; row < model->rowCount(); ++row)
+        out << json::qs(model->record(row).value("student_name", std::string()));
     return out;
 }
 } // namespace

@@ -104,10 +104,9 @@ private slots:
         QFETCH(QString, klass);
         QFETCH(bool, vakList);
         QFETCH(QList<int>, ids);
-        const Json out = filterRecords(kRecords, normalizedSearch(typed), klass, vakList);
         QList<int> got;
-        for (const auto& r : out)
-            got.append(r["student_id"].get<int>());
+        for (const size_t at : filterRecords(kRecords, normalizedSearch(typed), klass, vakList))
+            got.append(kRecords[at]["student_id"].get<int>());
         QCOMPARE(got, ids);
     }
 
