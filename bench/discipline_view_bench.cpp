@@ -199,7 +199,8 @@ int main(int argc, char** argv)
     const EarlyWarning::Settings settings;
     const Figures warnings = measure(40, [&](int) {
         const Json atRisk = store.atRisk();
-        auto w = EarlyWarning::radarWarnings(atRisk, EarlyWarning::pointRecords(store.value("point_records")), settings, today);
+        auto w = EarlyWarning::radarWarnings(atRisk, EarlyWarning::pointRecords(store.value("point_records")),
+                                             settings, today);
         EarlyWarning::addMissingLetters(w, atRisk, store.letterRegister());
         if (w.size() != atRisk.size())
             std::abort();

@@ -140,9 +140,9 @@ private slots:
         QCOMPARE(*store->snapshot("students"), j(R"([{"id":6}])"));
     }
 
-    // A list of records only is handed out as the stored list itself. A change while it is held alters a copy,
-    // so the holder keeps what it was given and the store and its file have the change; with no holder the
-    // list is changed where it is.
+    // A list of records only is handed out as the stored list itself. A change while it is held alters a
+    // copy, so the holder keeps what it was given and the store and its file have the change; with no holder
+    // the list is changed where it is.
     void aSnapshotOfRecordsIsTheStoredListCopiedOnlyOnChange()
     {
         QDir().mkpath(dir());
@@ -684,7 +684,8 @@ private slots:
             QCOMPARE(kop["headmaster_name"], Json(headmaster.toStdString()));
         QCOMPARE(kop["school_name"], Json(schoolName.toStdString()));
         QCOMPARE(kop.size(), OfflineStore::defaultSchoolKop().size());
-        QCOMPARE(json::dump(store->value("school_kop")), stored.toStdString()); // the stored record is unchanged
+        QCOMPARE(json::dump(store->value("school_kop")),
+                 stored.toStdString()); // the stored record is unchanged
     }
 
     void letterTemplates()

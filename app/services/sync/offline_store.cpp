@@ -100,8 +100,7 @@ OfflineStore& OfflineStore::instance()
     return *store;
 }
 
-OfflineStore::OfflineStore(QString storageDir, QObject* parent)
-    : QObject(parent), _dir(std::move(storageDir))
+OfflineStore::OfflineStore(QString storageDir, QObject* parent) : QObject(parent), _dir(std::move(storageDir))
 {
     adopt(defaultDatabase());
 }
@@ -370,7 +369,8 @@ std::string OfflineStore::serialise()
         auto cached = _dumpCache.find(v.key);
         if (cached == _dumpCache.end())
             cached = _dumpCache.emplace(v.key, json::dump(*v.json)).first;
-        Q_ASSERT_X(cached->second == json::dump(*v.json), "OfflineStore::serialise", "a change bypassed slot()");
+        Q_ASSERT_X(cached->second == json::dump(*v.json), "OfflineStore::serialise",
+                   "a change bypassed slot()");
         text += cached->second;
     }
     text += '}';
@@ -411,7 +411,8 @@ std::shared_ptr<const Json> OfflineStore::snapshot(const char* key) const
             continue;
         bool onlyObjects = _onlyObjects.contains(name);
         if (!onlyObjects && v.json->is_array()) {
-            onlyObjects = std::all_of(v.json->begin(), v.json->end(), [](const Json& e) { return e.is_object(); });
+            onlyObjects =
+                std::all_of(v.json->begin(), v.json->end(), [](const Json& e) { return e.is_object(); });
             if (onlyObjects)
                 _onlyObjects.emplace(name);
         }

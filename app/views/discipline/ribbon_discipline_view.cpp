@@ -449,8 +449,8 @@ void RibbonDisciplineView::refreshData()
     const int scrolled = bar->value();
     _atRisk = store.snapshot("at_risk");
     const Json& atRisk = *_atRisk;
-    auto warnings =
-        EarlyWarning::radarWarnings(atRisk, EarlyWarning::pointRecords(store.value("point_records")), settings, today);
+    auto warnings = EarlyWarning::radarWarnings(
+        atRisk, EarlyWarning::pointRecords(store.value("point_records")), settings, today);
     EarlyWarning::addMissingLetters(warnings, atRisk, store.letterRegister());
     _state.setAtRisk(atRisk, warnings);
     if (scrolled > 0 && bar->value() != scrolled) {
