@@ -3,6 +3,7 @@
 #include "widgets/accessibility.h"
 
 #include "services/sync/api_service.h"
+#include "services/sync/offline_store.h"
 #include "views/cases/ribbon_cases_view.h"
 #include "views/discipline/ribbon_discipline_view.h"
 #include "views/career/ribbon_career_assessment_view.h"
@@ -528,12 +529,18 @@ void MainCounselorWindow::openQuickSearch()
 {
     if (!_quickOpen) {
         _quickOpen = new QuickOpenBox(this);
-        connect(_quickOpen, &QuickOpenBox::studentChosen, this, [this](int position) {
-            ensureProfile()->showStudentAt(position);
-            returnToProfile();
-        });
+        connect(_quickOpen, &QuickOpenBox::studentChosen, this,
+                [this](int position, const std::shared_ptr<const Json>& students) {
+                    // A change to the students while the box was open leaves it on the list as it was: the
+                    // student is then found again in the list as stored now.
+                    if (students.get() == &_api.store().value("students"))
+                        ensureProfile()->showStudentAt(position);
+                    else
+                        ensureProfile()->showStudent(StudentProfile::keyOfStudent((*students)[size_t(position)]));
+                    returnToProfile();
+                });
     }
-    _quickOpen->popUp(ensureProfile()->index().students(), _views->geometry());
+    _quickOpen->popUp(_api.store().stored("students"), _views->geometry());
 }
 
 void MainCounselorWindow::openProfile(const StudentProfile::StudentKey& key)

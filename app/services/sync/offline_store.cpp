@@ -314,6 +314,14 @@ const Json& OfflineStore::value(std::string_view key) const
     return found ? *found : none;
 }
 
+std::shared_ptr<const Json> OfflineStore::stored(const char* key) const
+{
+    for (const Value& v : _values)
+        if (v.key == key)
+            return v.json;
+    return std::make_shared<const Json>();
+}
+
 Json OfflineStore::whole() const
 {
     Json db = Json::object();

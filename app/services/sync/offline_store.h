@@ -65,6 +65,9 @@ public:
     // The value under a top-level key (a null value when there is none). The reference holds until the
     // next change under that key.
     const Json& value(std::string_view key) const;
+    // The value under a top-level key as stored (a null value when there is none), shared instead of copied:
+    // while it is held, a change under that key is made to a copy, so the holder keeps it as it was.
+    std::shared_ptr<const Json> stored(const char* key) const;
     // The whole database as one JSON object, in the file's order (a copy).
     Json whole() const;
 

@@ -86,11 +86,11 @@ QuickOpenBox::QuickOpenBox(QWidget* parent) : QFrame(parent)
     });
 }
 
-void QuickOpenBox::popUp(const Json& students, const QRect& area)
+void QuickOpenBox::popUp(std::shared_ptr<const Json> students, const QRect& area)
 {
-    // Made again on every opening: a sync may have replaced the students in the same list.
-    _index = StudentIndex(students);
-    _students = &students;
+    // Made again on every opening: a sync may have replaced the students since.
+    _students = students ? std::move(students) : std::make_shared<const Json>(Json::array());
+    _index = StudentIndex(*_students);
     _area = area;
     _search->blockSignals(true);
     _search->clear();
@@ -106,7 +106,7 @@ void QuickOpenBox::close()
     if (!isVisible())
         return;
     hide();
-    _students = nullptr;
+    _students.reset();
     _model->setMatches(Json::array(), {});
 }
 
@@ -136,9 +136,10 @@ void QuickOpenBox::place()
 void QuickOpenBox::choose(int row)
 {
     const int position = _model->positionAt(row);
+    const std::shared_ptr<const Json> students = _students;
     close();
     if (position >= 0)
-        emit studentChosen(position);
+        emit studentChosen(position, students);
 }
 
 bool QuickOpenBox::eventFilter(QObject* watched, QEvent* event)

@@ -5,6 +5,8 @@
 
 #include <QFrame>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -21,16 +23,16 @@ public:
     explicit QuickOpenBox(QWidget* parent);
 
     // Shows the box over the given area of the parent with an empty search, ready for typing.
-    // students: the stored student list; it must stay alive and unchanged while the box is open.
-    void popUp(const Json& students, const QRect& area);
+    // students: the stored student list, held (as it was) while the box is open.
+    void popUp(std::shared_ptr<const Json> students, const QRect& area);
     void close();
 
     QLineEdit* searchField() const { return _search; }
     QListView* list() const { return _list; }
 
 signals:
-    // The student at this position of the student list was chosen; the box has closed.
-    void studentChosen(int position);
+    // The student at this position of the student list the box was opened on was chosen; the box has closed.
+    void studentChosen(int position, std::shared_ptr<const Json> students);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,7 +42,7 @@ private:
     void choose(int row);
     void place();
 
-    const Json* _students = nullptr;
+    std::shared_ptr<const Json> _students;
     StudentIndex _index;
     StudentMatchModel* _model = nullptr;
     QLineEdit* _search = nullptr;

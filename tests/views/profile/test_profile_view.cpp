@@ -147,6 +147,37 @@ private slots:
         tearDownService();
     }
 
+    // A sync while the box is open replaces the students (here in another order, one of them gone): the box
+    // keeps the list it was opened on, and the student chosen is the one opened.
+    void ctrlKAcrossASyncOpensTheStudentChosen()
+    {
+        start();
+        QTest::keyClick(window(), Qt::Key_K, Qt::ControlModifier);
+        QuickOpenBox* box = window()->quickOpenBox();
+        QVERIFY(box && box->isVisible());
+        QTest::keyClicks(box->searchField(), "rudi");
+
+        PulledData pulled;
+        pulled.students = json::parse(R"J([
+          {"id": 4, "full_name": "Budi Santoso", "class_name": "8B", "nis": "2024004", "gender": "L"},
+          {"id": 1, "full_name": "Siti Aminah", "class_name": "9C", "nis": "2024001", "gender": "P"},
+          {"id": 2, "full_name": "Rudi Hartono", "class_name": "8A", "nis": "2024002", "gender": "L"}
+        ])J");
+        await(store->savePulledData(pulled));
+        QCoreApplication::processEvents();
+
+        QVERIFY(box->isVisible());
+        QTest::keyClick(box->searchField(), Qt::Key_Return);
+        QVERIFY(!box->isVisible());
+        QVERIFY(panel()->isVisible());
+        QCOMPARE(find<QLabel>("profileName")->text(), QString("Rudi Hartono"));
+        QCOMPARE(find<QLabel>("profileClass")->text(), QString("8A"));
+
+        // Opened again, the box reads the list as stored now.
+        quickOpen("siti");
+        QCOMPARE(find<QLabel>("profileName")->text(), QString("Siti Aminah"));
+    }
+
     void ctrlKFindsAStudentAndOpensTheWholeStory()
     {
         start();
