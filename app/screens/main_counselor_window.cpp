@@ -4,17 +4,17 @@
 
 #include "services/sync/api_service.h"
 #include "services/sync/offline_store.h"
+#include "views/career/ribbon_career_assessment_view.h"
 #include "views/cases/ribbon_cases_view.h"
 #include "views/discipline/ribbon_discipline_view.h"
-#include "views/career/ribbon_career_assessment_view.h"
 #include "views/home/ribbon_home_view.h"
-#include "widgets/backup_panel.h"
-#include "views/school_data/ribbon_school_data_view.h"
 #include "views/interventions/ribbon_interventions_view.h"
-#include "views/reports/ribbon_reports_view.h"
 #include "views/profile/profile_requests.h"
 #include "views/profile/quick_open_box.h"
 #include "views/profile/student_profile_panel.h"
+#include "views/reports/ribbon_reports_view.h"
+#include "views/school_data/ribbon_school_data_view.h"
+#include "widgets/backup_panel.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_keys.h"
 #include "widgets/elided_label.h"
@@ -536,7 +536,8 @@ void MainCounselorWindow::openQuickSearch()
                     if (students.get() == &_api.store().value("students"))
                         ensureProfile()->showStudentAt(position);
                     else
-                        ensureProfile()->showStudent(StudentProfile::keyOfStudent((*students)[size_t(position)]));
+                        ensureProfile()->showStudent(
+                            StudentProfile::keyOfStudent((*students)[size_t(position)]));
                     returnToProfile();
                 });
     }
