@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <sys/resource.h>
 #include <vector>
 
@@ -92,28 +93,27 @@ int main(int argc, char** argv)
         return 1;
     }
     auto* home = qobject_cast<RibbonHomeView*>(main->viewAt(0));
-    std::vector<double> redraws;
-    for (int i = 0; i < 30; ++i) {
-        QElapsedTimer t;
-        t.start();
-        home->refresh();
-        home->repaint();
-        redraws.push_back(ms(t));
-    }
-    report("dashboard redraw on a change notification", median(redraws), 16);
+    // The dashboard refreshed and repainted `rounds` times; `before` runs ahead of each, outside the timing.
+    auto dashboardRedraws = [&](int rounds, const std::function<void(int)>& before) {
+        std::vector<double> out;
+        for (int i = 0; i < rounds; ++i) {
+            before(i);
+            QElapsedTimer t;
+            t.start();
+            home->refresh();
+            home->repaint();
+            out.push_back(ms(t));
+        }
+        return out;
+    };
+    report("dashboard redraw on a change notification", median(dashboardRedraws(30, [](int) {})), 16);
     // The same after a change to what it counts: a case recorded (written before the clock starts).
-    std::vector<double> changedRedraws;
-    for (int i = 0; i < 20; ++i) {
+    const auto changedRedraws = dashboardRedraws(20, [&](int i) {
         QCoro::waitFor(store.addLocalCase(Json{{"student_name", "Siswa " + std::to_string(i)},
                                                {"student_class", "7A"},
                                                {"title", "Kasus baru"},
                                                {"status", "active"}}));
-        QElapsedTimer t;
-        t.start();
-        home->refresh();
-        home->repaint();
-        changedRedraws.push_back(ms(t));
-    }
+    });
     report("dashboard redraw after a case was added", median(changedRedraws), 16);
 
     std::vector<double> switches;
