@@ -130,7 +130,8 @@ int main(int argc, char** argv)
     auto* view = qobject_cast<RibbonInterventionsView*>(window->viewAt(4));
     const auto& s = view->state();
     std::printf("rows: %zu referrals, %zu appointments, %zu parent calls, %zu home visits\n",
-                s.referrals().size(), s.appointments().size(), s.parentCalls().size(), s.homeVisits().size());
+                s.recordCount(s.Referrals), s.recordCount(s.Appointments), s.recordCount(s.ParentCalls),
+                s.recordCount(s.HomeVisits));
 
     // Painting is measured with grab(), which renders the widget whether or not the offscreen window has
     // been exposed yet.

@@ -320,6 +320,13 @@ std::vector<HomeVisitModel> ApiService::getHomeVisits() const
 
 DashboardSummary ApiService::getDashboardSummary() const
 {
+    DashboardSummary s = dashboardFigures();
+    s.atRiskList = _store.atRisk();
+    return s;
+}
+
+DashboardSummary ApiService::dashboardFigures() const
+{
     DashboardSummary s;
     // Counted in place: the figures need no copy of the lists.
     auto each = [this](const char* key, auto&& f) { json::forEachObject(_store.value(key), f); };
@@ -334,8 +341,7 @@ DashboardSummary ApiService::getDashboardSummary() const
         if (s.recentCases.size() < 10)
             s.recentCases.push_back(c);
     });
-    s.atRiskList = _store.atRisk();
-    s.atRiskStudents = qint64(s.atRiskList.size());
+    each("at_risk", [&](const Json&) { ++s.atRiskStudents; });
     each("referrals", [&](const Json& r) {
         if (textIs(r, "status", "pending"))
             ++s.pendingReferrals;

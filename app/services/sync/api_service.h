@@ -97,6 +97,8 @@ public:
     std::vector<ParentCallModel> getParentCalls() const;
     std::vector<HomeVisitModel> getHomeVisits() const;
     DashboardSummary getDashboardSummary() const;
+    // The same without the copy of the at-risk rows (`atRiskList` stays empty; `atRiskStudents` is counted).
+    DashboardSummary dashboardFigures() const;
 
     // --- backend ---
     static QString normalizeApiUrl(const QString& url);

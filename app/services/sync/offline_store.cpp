@@ -291,20 +291,26 @@ void OfflineStore::adopt(Json db)
         _values.push_back({it.key(), std::make_shared<Json>(std::move(it.value()))});
 }
 
-OfflineStore::Value* OfflineStore::entry(std::string_view key)
+namespace {
+// The entry of a top-level key among the stored values (const or not), or null.
+template <typename Values> auto* entryIn(Values& values, std::string_view key)
 {
-    for (Value& v : _values)
+    for (auto& v : values)
         if (v.key == key)
             return &v;
-    return nullptr;
+    return decltype(&values.front())(nullptr);
+}
+} // namespace
+
+OfflineStore::Value* OfflineStore::entry(std::string_view key)
+{
+    return entryIn(_values, key);
 }
 
 const Json* OfflineStore::find(std::string_view key) const
 {
-    for (const Value& v : _values)
-        if (v.key == key)
-            return v.json.get();
-    return nullptr;
+    const auto* v = entryIn(_values, key);
+    return v ? v->json.get() : nullptr;
 }
 
 const Json& OfflineStore::value(std::string_view key) const
@@ -316,10 +322,8 @@ const Json& OfflineStore::value(std::string_view key) const
 
 std::shared_ptr<const Json> OfflineStore::stored(const char* key) const
 {
-    for (const Value& v : _values)
-        if (v.key == key)
-            return v.json;
-    return std::make_shared<const Json>();
+    const auto* v = entryIn(_values, key);
+    return v ? v->json : std::make_shared<const Json>();
 }
 
 Json OfflineStore::whole() const
@@ -414,19 +418,16 @@ Json OfflineStore::collection(const char* key) const
 std::shared_ptr<const Json> OfflineStore::snapshot(const char* key) const
 {
     const std::string_view name(key);
-    for (const Value& v : _values) {
-        if (v.key != name)
-            continue;
+    if (const auto* v = entryIn(_values, name)) {
         bool onlyObjects = _onlyObjects.contains(name);
-        if (!onlyObjects && v.json->is_array()) {
+        if (!onlyObjects && v->json->is_array()) {
             onlyObjects =
-                std::all_of(v.json->begin(), v.json->end(), [](const Json& e) { return e.is_object(); });
+                std::all_of(v->json->begin(), v->json->end(), [](const Json& e) { return e.is_object(); });
             if (onlyObjects)
                 _onlyObjects.emplace(name);
         }
         if (onlyObjects)
-            return v.json;
-        break;
+            return v->json;
     }
     auto it = _snapshots.find(name);
     if (it == _snapshots.end())

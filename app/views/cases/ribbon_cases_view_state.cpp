@@ -354,11 +354,6 @@ std::vector<int> longestWithoutSessionFirst(const std::vector<int>& rows, const 
 
 // ---------------------------------------------------------------------------------------------------------
 
-namespace {
-// Joins the lower-cased fields of a search key; a noncharacter, so no typed query holds it.
-constexpr QChar kKeySeparator(0xFFFF);
-} // namespace
-
 RibbonCasesViewState::RibbonCasesViewState(ApiService& api, QObject* parent) : QObject(parent), _api(api)
 {
     readCases();
@@ -397,8 +392,8 @@ void RibbonCasesViewState::readCases()
     _keys.clear();
     _keys.reserve(_cases.size());
     for (const auto& c : _cases)
-        _keys.push_back(
-            SearchText::joinedLowered({&c.studentName, &c.caseTitle, &c.studentClass}, kKeySeparator));
+        _keys.push_back(SearchText::joinedLowered({&c.studentName, &c.caseTitle, &c.studentClass},
+                                                  SearchText::kFieldSeparator));
     _staleDays = CaseRules::readStaleSessionDays();
 }
 
@@ -446,7 +441,7 @@ void RibbonCasesViewState::applyFilters()
     const QString q = _searchQuery.toLower();
     // A query holding the separator could match across two fields of the joined key: it is matched field
     // by field instead.
-    const bool joinedKey = !q.contains(kKeySeparator);
+    const bool joinedKey = !q.contains(SearchText::kFieldSeparator);
     for (size_t i = 0; i < _cases.size(); ++i) {
         const auto& c = _cases[i];
         const bool text = q.isEmpty() || (joinedKey ? _keys[i].contains(q) : CaseRules::matchesSearch(c, q));

@@ -223,7 +223,8 @@ private:
 
     ApiService& _api;
     std::vector<CounselingCaseModel> _cases;
-    // Per case: name, title and class lower-cased, joined by kKeySeparator (one text to search per case).
+    // Per case: name, title and class lower-cased, joined by SearchText::kFieldSeparator (one text to search
+    // per case).
     std::vector<QString> _keys;
     std::vector<CaseRules::SessionGap> _gaps;
     std::vector<size_t> _storedAt; // per case: its place in the stored list

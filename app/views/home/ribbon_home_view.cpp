@@ -25,6 +25,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <numeric>
+
 namespace {
 
 constexpr int kRowHeight = 54;
@@ -513,15 +515,19 @@ void RibbonHomeView::refresh()
         return;
     _readFrom = std::move(readFrom);
 
-    DashboardSummary summary = _api.getDashboardSummary();
+    DashboardSummary summary = _api.dashboardFigures();
+    // The rows are the stored list itself, shared rather than copied.
+    const std::shared_ptr<const Json> atRisk = store.snapshot("at_risk");
     _students->setFigure(store.studentCount(), Theme::purple);
     _activeCases->setFigure(summary.activeCases, Theme::purple);
     _atRisk->setFigure(summary.atRiskStudents, Theme::red);
     _referrals->setFigure(summary.pendingReferrals, Theme::darkAmber);
-    const auto near = EarlyWarning::approaching(summary.atRiskList, nearPoints);
+    const auto near = EarlyWarning::approaching(*atRisk, nearPoints);
     _nearThreshold->setText(EarlyWarning::dashboardLine(qint64(near.size())));
-    _atRiskStack->setCurrentIndex(summary.atRiskList.empty() ? 1 : 0);
+    _atRiskStack->setCurrentIndex(atRisk->empty() ? 1 : 0);
     _casesStack->setCurrentIndex(summary.recentCases.empty() ? 1 : 0);
-    _atRiskModel->setRecords(std::move(summary.atRiskList));
+    std::vector<size_t> rows(atRisk->size());
+    std::iota(rows.begin(), rows.end(), size_t(0));
+    _atRiskModel->setRows(atRisk, std::move(rows));
     _casesModel->setCases(std::move(summary.recentCases));
 }

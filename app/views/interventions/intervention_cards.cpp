@@ -219,11 +219,11 @@ CardSpec InterventionCardDelegate::spec(const QModelIndex& index)
     case State::Referrals:
         return referralCard(s.visibleReferral(index.row()));
     case State::Appointments:
-        return row < s.appointments().size() ? appointmentCard(s.appointments()[row]) : CardSpec{};
+        return row < s.recordCount(State::Appointments) ? appointmentCard(s.appointment(row)) : CardSpec{};
     case State::ParentCalls:
-        return row < s.parentCalls().size() ? parentCallCard(s.parentCalls()[row]) : CardSpec{};
+        return row < s.recordCount(State::ParentCalls) ? parentCallCard(s.parentCall(row)) : CardSpec{};
     case State::HomeVisits:
-        return row < s.homeVisits().size() ? homeVisitCard(s.homeVisits()[row]) : CardSpec{};
+        return row < s.recordCount(State::HomeVisits) ? homeVisitCard(s.homeVisit(row)) : CardSpec{};
     }
     return {};
 }
@@ -296,11 +296,9 @@ QSize InterventionCardDelegate::sizeHint(const QStyleOptionViewItem& option, con
     // Only appointments with a counselor reply are taller; the other lists need no record to size a row.
     int height = kPadding + 22 + 4 + kLine + 6 + kBodyLines * kLine + kPadding;
     const auto* model = qobject_cast<const InterventionListModel*>(index.model());
-    if (model && model->list() == State::Appointments) {
-        const auto& list = model->state().appointments();
-        if (size_t(index.row()) < list.size() && !list[size_t(index.row())].counselorReply.isEmpty())
-            height += 24;
-    }
+    if (model && model->list() == State::Appointments &&
+        model->state().appointmentReplied(size_t(index.row())))
+        height += 24;
     return {std::max(option.rect.width(), 200), height + kGap};
 }
 

@@ -347,12 +347,12 @@ void RibbonInterventionsView::openNewHomeVisitDialog(const StudentRef& student)
 
 void RibbonInterventionsView::openAppointmentResponseDialog(int row)
 {
-    const auto& list = _state->appointments();
-    if (row < 0 || size_t(row) >= list.size())
+    if (row < 0 || size_t(row) >= _state->recordCount(State::Appointments))
         return;
-    const Json id = list[size_t(row)].storedId;
+    const AppointmentModel appointment = _state->appointment(size_t(row));
+    const Json id = appointment.storedId;
     auto* dialog = new AppointmentResponseDialog(
-        list[size_t(row)],
+        appointment,
         [this, id](const InterventionForms::AppointmentReply& r) { saveResponse(id, r.status, r.reply); },
         this);
     dialog->open();
@@ -365,8 +365,8 @@ bool RibbonInterventionsView::hasProfile(int subTab, int row) const
 {
     if (subTab != State::Appointments)
         return true;
-    const auto& appointments = _state->appointments();
-    return row >= 0 && size_t(row) < appointments.size() && !appointments[size_t(row)].isAnonymous;
+    return row >= 0 && size_t(row) < _state->recordCount(State::Appointments) &&
+           !_state->appointment(size_t(row)).isAnonymous;
 }
 
 void RibbonInterventionsView::openProfile(int subTab, int row)
@@ -386,7 +386,7 @@ void RibbonInterventionsView::onCardButton(int subTab, int row, const QString& i
     }
     switch (subTab) {
     case State::Referrals: {
-        const ReferralModel& r = _state->visibleReferral(row);
+        const ReferralModel r = _state->visibleReferral(row);
         if (id == QLatin1String("accept"))
             acceptReferral(r.storedId);
         else if (id == QLatin1String("openCase") && _newCase)
@@ -394,10 +394,10 @@ void RibbonInterventionsView::onCardButton(int subTab, int row, const QString& i
         break;
     }
     case State::Appointments: {
-        if (size_t(row) >= _state->appointments().size())
+        if (size_t(row) >= _state->recordCount(State::Appointments))
             break;
         // The actual name goes to the new case, also for an anonymous appointment.
-        const AppointmentModel& a = _state->appointments()[size_t(row)];
+        const AppointmentModel a = _state->appointment(size_t(row));
         if (id == QLatin1String("respond"))
             openAppointmentResponseDialog(row);
         else if (id == QLatin1String("openCase") && _newCase)
@@ -405,8 +405,8 @@ void RibbonInterventionsView::onCardButton(int subTab, int row, const QString& i
         break;
     }
     case State::ParentCalls:
-        if (id == QLatin1String("attended") && size_t(row) < _state->parentCalls().size())
-            markAttended(_state->parentCalls()[size_t(row)].storedId);
+        if (id == QLatin1String("attended") && size_t(row) < _state->recordCount(State::ParentCalls))
+            markAttended(_state->parentCall(size_t(row)).storedId);
         break;
     default:
         break;

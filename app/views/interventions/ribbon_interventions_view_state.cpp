@@ -33,8 +33,8 @@ void RibbonInterventionsViewState::filterReferralRole(const QString& role)
 
 void RibbonInterventionsViewState::refreshReferrals()
 {
-    // A list is read again only when its collection changed since the last read. The typed lists hold one
-    // model per stored element, so a card's row finds its record by position.
+    // A list is read again only when its collection changed since the last read. A card's row is its
+    // record's place in the list.
     const OfflineStore& store = _api.store();
     const auto readAgain = [&](SubTab list, const char* key) {
         const quint64 revision = store.revision(key);
@@ -44,37 +44,76 @@ void RibbonInterventionsViewState::refreshReferrals()
         _records[list] = store.snapshot(key);
         return true;
     };
-    if (readAgain(Referrals, "referrals"))
-        _referrals = _api.getReferrals();
-    if (readAgain(Appointments, "appointments"))
-        _appointments = _api.getAppointments();
-    if (readAgain(ParentCalls, "parent_calls"))
-        _parentCalls = _api.getParentCalls();
-    if (readAgain(HomeVisits, "home_visits"))
-        _homeVisits = _api.getHomeVisits();
+    readAgain(Referrals, "referrals");
+    if (readAgain(Appointments, "appointments")) {
+        _appointmentReplied.assign(recordCount(Appointments), false);
+        for (size_t i = 0; i < _appointmentReplied.size(); ++i)
+            _appointmentReplied[i] = !appointment(i).counselorReply.isEmpty();
+    }
+    readAgain(ParentCalls, "parent_calls");
+    readAgain(HomeVisits, "home_visits");
     applyFilter();
     emit changed();
 }
 
 void RibbonInterventionsViewState::applyFilter()
 {
+    const size_t count = recordCount(Referrals);
     _visibleReferrals.clear();
-    _visibleReferrals.reserve(_referrals.size());
-    for (size_t i = 0; i < _referrals.size(); ++i)
-        if (referralPasses(_roleFilter, _referrals[i]))
+    _visibleReferrals.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        if (_roleFilter == kAllRoles || referralPasses(_roleFilter, referral(i)))
             _visibleReferrals.push_back(int(i));
 }
 
+const Json& RibbonInterventionsViewState::stored(SubTab list, size_t place) const
+{
+    static const Json none = Json::object();
+    const auto& records = _records[size_t(list)];
+    return records && records->is_array() && place < records->size() ? (*records)[place] : none;
+}
+
+size_t RibbonInterventionsViewState::recordCount(SubTab list) const
+{
+    const auto& records = _records[size_t(list)];
+    return records && records->is_array() ? records->size() : 0;
+}
+
+ReferralModel RibbonInterventionsViewState::referral(size_t place) const
+{
+    return ReferralModel::fromJson(stored(Referrals, place));
+}
+
+AppointmentModel RibbonInterventionsViewState::appointment(size_t place) const
+{
+    return AppointmentModel::fromJson(stored(Appointments, place));
+}
+
+ParentCallModel RibbonInterventionsViewState::parentCall(size_t place) const
+{
+    return ParentCallModel::fromJson(stored(ParentCalls, place));
+}
+
+HomeVisitModel RibbonInterventionsViewState::homeVisit(size_t place) const
+{
+    return HomeVisitModel::fromJson(stored(HomeVisits, place));
+}
+
+bool RibbonInterventionsViewState::appointmentReplied(size_t place) const
+{
+    return place < _appointmentReplied.size() && _appointmentReplied[place];
+}
+
 namespace {
-template <typename Model>
-int placeOf(const std::vector<Model>& list, int ordinal, const Json& id)
+// `idAt(place)`: the id of the record at a place of a list of `count` records, as its model reads it.
+template <typename IdAt> int placeOf(size_t count, int ordinal, const Json& id, IdAt&& idAt)
 {
     const std::optional<qint64> wanted = json::wholeNumber(id);
-    if (ordinal >= 0 && size_t(ordinal) < list.size() && (!wanted || list[size_t(ordinal)].id == *wanted))
+    if (ordinal >= 0 && size_t(ordinal) < count && (!wanted || idAt(size_t(ordinal)) == *wanted))
         return ordinal;
     if (wanted)
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i].id == *wanted)
+        for (size_t i = 0; i < count; ++i)
+            if (idAt(i) == *wanted)
                 return int(i);
     return -1;
 }
@@ -82,29 +121,33 @@ int placeOf(const std::vector<Model>& list, int ordinal, const Json& id)
 
 int RibbonInterventionsViewState::rowOfRecord(int subTab, int ordinal, const Json& id) const
 {
-    switch (subTab) {
-    case Referrals: {
-        const int place = placeOf(_referrals, ordinal, id);
-        const auto it = std::find(_visibleReferrals.begin(), _visibleReferrals.end(), place);
-        return place >= 0 && it != _visibleReferrals.end() ? int(it - _visibleReferrals.begin()) : -1;
-    }
-    case Appointments:
-        return placeOf(_appointments, ordinal, id);
-    case ParentCalls:
-        return placeOf(_parentCalls, ordinal, id);
-    case HomeVisits:
-        return placeOf(_homeVisits, ordinal, id);
-    default:
+    if (subTab < 0 || subTab >= kSubTabCount)
         return -1;
-    }
+    const SubTab list = SubTab(subTab);
+    const int place = placeOf(recordCount(list), ordinal, id, [&](size_t at) {
+        switch (list) {
+        case Referrals:
+            return referral(at).id;
+        case Appointments:
+            return appointment(at).id;
+        case ParentCalls:
+            return parentCall(at).id;
+        case HomeVisits:
+            return homeVisit(at).id;
+        }
+        return qint64(0);
+    });
+    if (list != Referrals)
+        return place;
+    const auto it = std::find(_visibleReferrals.begin(), _visibleReferrals.end(), place);
+    return place >= 0 && it != _visibleReferrals.end() ? int(it - _visibleReferrals.begin()) : -1;
 }
 
-const ReferralModel& RibbonInterventionsViewState::visibleReferral(int row) const
+ReferralModel RibbonInterventionsViewState::visibleReferral(int row) const
 {
-    static const ReferralModel none;
     if (row < 0 || size_t(row) >= _visibleReferrals.size())
-        return none;
-    return _referrals[size_t(_visibleReferrals[size_t(row)])];
+        return {};
+    return referral(size_t(_visibleReferrals[size_t(row)]));
 }
 
 const Json& RibbonInterventionsViewState::recordAt(SubTab list, int row) const
@@ -118,16 +161,13 @@ const Json& RibbonInterventionsViewState::recordAt(SubTab list, int row) const
             return none;
         at = size_t(_visibleReferrals[at]);
     }
-    if (!_records[size_t(list)])
-        return none;
-    const Json& records = *_records[size_t(list)];
-    return records.is_array() && at < records.size() ? records[at] : none;
+    return stored(list, at);
 }
 
 QString RibbonInterventionsViewState::referralsEmptyText() const
 {
-    return _referrals.empty() ? QStringLiteral("Tidak ada rujukan siswa masuk saat ini.")
-                              : QStringLiteral("Tidak ada rujukan sesuai filter.");
+    return recordCount(Referrals) == 0 ? QStringLiteral("Tidak ada rujukan siswa masuk saat ini.")
+                                       : QStringLiteral("Tidak ada rujukan sesuai filter.");
 }
 
 // The view may be closed while a write is stored; the state goes with it, so each step re-checks.
@@ -264,13 +304,9 @@ void InterventionListModel::reload()
         _rows = int(_state.visibleReferrals().size());
         break;
     case RibbonInterventionsViewState::Appointments:
-        _rows = int(_state.appointments().size());
-        break;
     case RibbonInterventionsViewState::ParentCalls:
-        _rows = int(_state.parentCalls().size());
-        break;
     case RibbonInterventionsViewState::HomeVisits:
-        _rows = int(_state.homeVisits().size());
+        _rows = int(_state.recordCount(_list));
         break;
     }
     endResetModel();
@@ -292,16 +328,16 @@ QVariant InterventionListModel::data(const QModelIndex& index, int role) const
     case RibbonInterventionsViewState::Referrals:
         return _state.visibleReferral(index.row()).studentName;
     case RibbonInterventionsViewState::Appointments:
-        if (row < _state.appointments().size())
-            return RibbonInterventionsViewState::appointmentDisplayName(_state.appointments()[row]);
+        if (row < _state.recordCount(_list))
+            return RibbonInterventionsViewState::appointmentDisplayName(_state.appointment(row));
         break;
     case RibbonInterventionsViewState::ParentCalls:
-        if (row < _state.parentCalls().size())
-            return _state.parentCalls()[row].studentName;
+        if (row < _state.recordCount(_list))
+            return _state.parentCall(row).studentName;
         break;
     case RibbonInterventionsViewState::HomeVisits:
-        if (row < _state.homeVisits().size())
-            return _state.homeVisits()[row].studentName;
+        if (row < _state.recordCount(_list))
+            return _state.homeVisit(row).studentName;
         break;
     }
     return {};

@@ -50,13 +50,19 @@ public:
     // Reads all four lists again from the service.
     void refreshReferrals();
 
-    const std::vector<ReferralModel>& referrals() const { return _referrals; }
-    // Positions in referrals() of the referrals that pass the filter, in stored order.
+    // The records of a list as last read (the referrals before the filter): their number, and each one as
+    // its model, read from the stored record when asked (a default model outside the list). The lists keep
+    // the stored records, not models, so a list of thousands costs no copy of each.
+    size_t recordCount(SubTab list) const;
+    ReferralModel referral(size_t place) const;
+    AppointmentModel appointment(size_t place) const;
+    ParentCallModel parentCall(size_t place) const;
+    HomeVisitModel homeVisit(size_t place) const;
+    // Whether the appointment at this place has a counselor's reply (its card is taller).
+    bool appointmentReplied(size_t place) const;
+    // Places among the referrals of those that pass the filter, in stored order.
     const std::vector<int>& visibleReferrals() const { return _visibleReferrals; }
-    const ReferralModel& visibleReferral(int row) const;
-    const std::vector<AppointmentModel>& appointments() const { return _appointments; }
-    const std::vector<ParentCallModel>& parentCalls() const { return _parentCalls; }
-    const std::vector<HomeVisitModel>& homeVisits() const { return _homeVisits; }
+    ReferralModel visibleReferral(int row) const;
     // The row of a list that shows a record: the one at this place among the stored records of the list
     // when its id agrees (ids that are no whole number are not compared), else the first row with the id.
     // -1 when no row shows it (a referral hidden by the role filter included).
@@ -103,17 +109,16 @@ signals:
 
 private:
     void applyFilter();
+    // The record at a place of a list as read; an empty object outside it.
+    const Json& stored(SubTab list, size_t place) const;
 
     ApiService& _api;
     int _subTab = Referrals;
     QString _roleFilter = kAllRoles;
-    std::vector<ReferralModel> _referrals;
     std::vector<int> _visibleReferrals;
-    std::vector<AppointmentModel> _appointments;
-    std::vector<ParentCallModel> _parentCalls;
-    std::vector<HomeVisitModel> _homeVisits;
-    // The collections the typed lists were read from, element for element (the store's shared snapshots),
-    // and the store's revision of each when it was read.
+    std::vector<bool> _appointmentReplied;
+    // The collections as read (the store's shared snapshots, which hold only records) and the store's
+    // revision of each when it was read.
     std::array<std::shared_ptr<const Json>, kSubTabCount> _records;
     std::array<quint64, kSubTabCount> _readAt{};
 };

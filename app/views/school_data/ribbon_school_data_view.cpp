@@ -451,7 +451,7 @@ QWidget* RibbonSchoolDataView::buildStudentsPage()
     // A double click on a row (away from its buttons), Enter or Ctrl+Return opens the student's profile; the
     // row menu offers the row's three buttons and the profile.
     const auto openProfile = [this](const QModelIndex& index) {
-        if (const SchoolData::StudentRow* row = _studentModel->row(index.row()))
+        if (const auto row = _studentModel->row(index.row()))
             ProfileRequests::openStudent(*row->record);
     };
     RowActions::attach(_studentList,
@@ -466,11 +466,13 @@ QWidget* RibbonSchoolDataView::buildStudentsPage()
                         .run = [this](const QModelIndex& index,
                                       const QString& id) { studentAction(index.row(), id.toInt()); },
                         .activate = openProfile,
-                        .describe = [this](const QModelIndex& index) {
-                            const SchoolData::StudentRow* row = _studentModel->row(index.row());
-                            return row ? QStringLiteral("%1, %2, NIS %3").arg(row->name, row->className, row->nis)
-                                       : QString();
-                        }});
+                        .describe =
+                            [this](const QModelIndex& index) {
+                                const auto row = _studentModel->row(index.row());
+                                return row ? QStringLiteral("%1, %2, NIS %3")
+                                                 .arg(row->name, row->className, row->nis)
+                                           : QString();
+                            }});
     ProfileGestures::attach(
         _studentList, openProfile,
         {.doubleClickAt = [this](const QModelIndex& index, const QPoint& pos) {
@@ -648,7 +650,7 @@ void RibbonSchoolDataView::showSchedules()
 
 void RibbonSchoolDataView::studentAction(int listRow, int action)
 {
-    const SchoolData::StudentRow* row = _studentModel->row(listRow);
+    const auto row = _studentModel->row(listRow);
     if (!row)
         return;
     switch (StudentRowDelegate::Action(action)) {

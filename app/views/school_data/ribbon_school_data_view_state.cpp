@@ -136,19 +136,43 @@ StudentRow StudentRow::read(const Json& s, RowReading* shared)
     return r;
 }
 
-bool StudentFilter::matches(const StudentRow& row) const
+StudentKey StudentKey::read(const Json& s, RowReading* shared)
+{
+    StudentKey k;
+    k.record = &s;
+    auto name = textAt(s, "full_name");
+    if (!name)
+        name = textAt(s, "name");
+    const QString nameText = name.value_or(QString());
+    const QString nis = textAt(s, "nis").value_or(QString());
+    const QString nisn = textAt(s, "nisn").value_or(QString());
+    k.search = SearchText::joinedLowered({&nameText, &nis, &nisn}, SearchText::kFieldSeparator);
+    k.classText = textAt(s, "class_name", shared);
+    k.gender = readGender(s.is_object() ? textAt(s, "gender", shared) : std::nullopt);
+    return k;
+}
+
+bool StudentFilter::matches(const StudentKey& key) const
 {
     if (!search.isEmpty()) {
         const QString q = search.toLower();
-        if (!row.nameKey.contains(q) && !row.nisKey.contains(q) && !row.nisnKey.contains(q))
-            return false;
+        if (!q.contains(SearchText::kFieldSeparator)) {
+            if (!key.search.contains(q))
+                return false;
+        } else {
+            // A query holding the separator could match across two fields of the joined text: it is
+            // matched field by field.
+            const StudentRow row = key.record ? StudentRow::read(*key.record) : StudentRow();
+            if (!row.nameKey.contains(q) && !row.nisKey.contains(q) && !row.nisnKey.contains(q))
+                return false;
+        }
     }
-    if (className != kAll && row.classText != className)
+    if (className != kAll && key.classText != className)
         return false;
     if (gender == kAll)
         return true;
-    return (gender == QLatin1String("L") && row.gender == Gender::Male) ||
-           (gender == QLatin1String("P") && row.gender == Gender::Female);
+    return (gender == QLatin1String("L") && key.gender == Gender::Male) ||
+           (gender == QLatin1String("P") && key.gender == Gender::Female);
 }
 
 ScheduleRow ScheduleRow::read(const Json& s, RowReading* shared)
@@ -218,22 +242,22 @@ void RibbonSchoolDataViewState::reload(std::shared_ptr<const Json> studentsIn, s
     if (_loaded && sameList(students, _studentsSource)) {
         // Equal, perhaps a new copy: the rows move over to it so the old one can go.
         size_t i = 0;
-        json::forEachObject(*students, [&](const Json& s) { _studentRows[i++].record = &s; });
+        json::forEachObject(*students, [&](const Json& s) { _studentKeys[i++].record = &s; });
         _studentsSource = std::move(students);
     } else {
         emit studentsAboutToChange();
         _studentsSource = std::move(students);
-        _studentRows.clear();
+        _studentKeys.clear();
         _male = _female = 0;
         std::set<QString> classes; // QString's ordering compares character codes
         const Json& list = *_studentsSource;
         if (list.is_array()) {
-            _studentRows.reserve(list.size());
+            _studentKeys.reserve(list.size());
             RowReading shared;
             for (const Json& s : list) {
                 if (!s.is_object())
                     continue;
-                const StudentRow& row = _studentRows.emplace_back(StudentRow::read(s, &shared));
+                const StudentKey& row = _studentKeys.emplace_back(StudentKey::read(s, &shared));
                 _male += row.gender == Gender::Male;
                 _female += row.gender == Gender::Female;
                 if (row.classText && !row.classText->isEmpty() && *row.classText != QLatin1String("-") &&
@@ -340,11 +364,16 @@ void RibbonSchoolDataViewState::setScheduleSearch(const QString& text)
     emit schedulesChanged();
 }
 
+SchoolData::StudentRow RibbonSchoolDataViewState::studentRow(int position) const
+{
+    return SchoolData::StudentRow::read(*_studentKeys.at(size_t(position)).record);
+}
+
 void RibbonSchoolDataViewState::applyStudentFilter()
 {
     _shownStudents.clear();
-    for (size_t i = 0; i < _studentRows.size(); ++i)
-        if (_students.matches(_studentRows[i]))
+    for (size_t i = 0; i < _studentKeys.size(); ++i)
+        if (_students.matches(_studentKeys[i]))
             _shownStudents.push_back(int(i));
 }
 
@@ -373,12 +402,12 @@ QString RibbonSchoolDataViewState::femalePercentLine() const
 
 QString RibbonSchoolDataViewState::shownCountText() const
 {
-    return QStringLiteral("Menampilkan %1 dari %2 siswa").arg(_shownStudents.size()).arg(_studentRows.size());
+    return QStringLiteral("Menampilkan %1 dari %2 siswa").arg(_shownStudents.size()).arg(_studentKeys.size());
 }
 
 QStringList RibbonSchoolDataViewState::studentsEmptyText() const
 {
-    if (!_studentRows.empty())
+    if (!_studentKeys.empty())
         return {QStringLiteral("Tidak ada siswa yang sesuai dengan filter pencarian."), QString()};
     return {QStringLiteral("Belum ada data siswa tersinkron dari server."),
             QStringLiteral("Silakan tekan tombol \"Sinkronisasi Dua Arah API\" pada toolbar.")};
@@ -406,20 +435,19 @@ int SchoolStudentListModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(_state.shownStudents().size());
 }
 
-const SchoolData::StudentRow* SchoolStudentListModel::row(int listRow) const
+std::optional<SchoolData::StudentRow> SchoolStudentListModel::row(int listRow) const
 {
     const auto& shown = _state.shownStudents();
     if (listRow < 0 || size_t(listRow) >= shown.size())
-        return nullptr;
-    return &_state.studentRow(shown[size_t(listRow)]);
+        return std::nullopt;
+    return _state.studentRow(shown[size_t(listRow)]);
 }
 
 QVariant SchoolStudentListModel::data(const QModelIndex& index, int role) const
 {
-    const auto* r = index.isValid() ? row(index.row()) : nullptr;
-    if (!r)
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    if (const auto r = row(index.row()))
         return r->name;
     return {};
 }

@@ -48,8 +48,7 @@ struct RowReading {
     SearchText::LowerCache lower;
 };
 
-// One student as the list shows and filters it, read once per reload so a keystroke costs only
-// substring tests.
+// One student as the list shows it, read from the record when the row is painted or asked for.
 struct StudentRow {
     QString name;      // full_name, else name, else "Siswa"
     QString className; // class_name, else "-"
@@ -65,11 +64,22 @@ struct StudentRow {
     bool female() const { return gender == Gender::Female; }
 };
 
+// What the filters read of one student, kept for every student of a read so that a keystroke costs only
+// substring tests; the rest of the row is read when it is shown.
+struct StudentKey {
+    const Json* record = nullptr; // the student record in the state's snapshot
+    QString search;               // name, NIS and NISN lower-cased, joined by SearchText::kFieldSeparator
+    std::optional<QString> classText;
+    Gender gender = Gender::Neither;
+
+    static StudentKey read(const Json& student, RowReading* shared = nullptr);
+};
+
 struct StudentFilter {
     QString search;
     QString className = kAll;
     QString gender = kAll; // "Semua", "L" or "P"
-    bool matches(const StudentRow& row) const;
+    bool matches(const StudentKey& key) const;
 };
 
 // One schedule row as the list shows and filters it.
@@ -132,12 +142,13 @@ public:
     const QString& scheduleSearch() const { return _schedules.search; }
 
     // --- students ---
-    int studentCount() const { return int(_studentRows.size()); }
+    int studentCount() const { return int(_studentKeys.size()); }
     int maleCount() const { return _male; }
     int femaleCount() const { return _female; }
     const QStringList& classList() const { return _classList; }
     const std::vector<int>& shownStudents() const { return _shownStudents; }
-    const SchoolData::StudentRow& studentRow(int position) const { return _studentRows.at(size_t(position)); }
+    // The student at this place of the read list, read from its record.
+    SchoolData::StudentRow studentRow(int position) const;
 
     QString totalCardLine() const;  // "<n> Rombongan Belajar"
     QString malePercentLine() const;   // "<p>% dari total siswa"
@@ -175,7 +186,7 @@ private:
     std::shared_ptr<const Json> _studentsSource;
     std::shared_ptr<const Json> _schedulesSource;
 
-    std::vector<SchoolData::StudentRow> _studentRows;
+    std::vector<SchoolData::StudentKey> _studentKeys;
     std::vector<SchoolData::ScheduleRow> _scheduleRows;
     std::vector<int> _shownStudents;
     std::vector<int> _shownSchedules;
@@ -192,8 +203,8 @@ public:
     explicit SchoolStudentListModel(const RibbonSchoolDataViewState& state, QObject* parent = nullptr);
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // The student of a list row; null outside the list.
-    const SchoolData::StudentRow* row(int listRow) const;
+    // The student of a list row; none outside the list.
+    std::optional<SchoolData::StudentRow> row(int listRow) const;
 
 private:
     const RibbonSchoolDataViewState& _state;

@@ -128,7 +128,7 @@ std::optional<StudentRowDelegate::Action> StudentRowDelegate::actionAt(const QRe
 void StudentRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const auto* model = qobject_cast<const SchoolStudentListModel*>(index.model());
-    const SchoolData::StudentRow* row = model ? model->row(index.row()) : nullptr;
+    const auto row = model ? model->row(index.row()) : std::nullopt;
     if (!row)
         return;
     const QRect rect = option.rect;

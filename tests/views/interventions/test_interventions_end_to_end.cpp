@@ -104,7 +104,8 @@ private slots:
         MainCounselorWindow* window = root->mainWindow();
         auto* view = qobject_cast<RibbonInterventionsView*>(window->viewAt(4));
         QVERIFY(view);
-        QVERIFY(!view->state().referrals().empty()); // the first sync pulled the school's referrals
+        QVERIFY(!view->state().recordCount(RibbonInterventionsViewState::Referrals) ==
+                0); // the first sync pulled the school's referrals
 
         // A violation, recorded as the discipline view does.
         const Json student = api.studentsList()[7];
@@ -177,7 +178,7 @@ private slots:
         QCOMPARE(totalOf(data["at_risk"], sid), before + 15);
 
         // The view shows what the sync pulled back; a second sync counts nothing again.
-        QCOMPARE(view->state().parentCalls().front().status, QString("Selesai"));
+        QCOMPARE(view->state().parentCall(0).status, QString("Selesai"));
         QVERIFY(await(api.syncData()).success);
         QCOMPARE(totalOf(backendData(api)["at_risk"], sid), before + 15);
         QCOMPARE(totalOf(api.atRiskList(), sid), before + 15);

@@ -393,10 +393,10 @@ private slots:
         makeService();
 
         State state(*api);
-        QCOMPARE(state.referrals().size(), size_t(3));
-        QCOMPARE(state.appointments().front().id, qint64(11));
-        QCOMPARE(state.parentCalls().front().status, QString("selesai"));
-        QCOMPARE(state.homeVisits().front().studentName, QString("Eka"));
+        QCOMPARE(state.recordCount(state.Referrals), size_t(3));
+        QCOMPARE(state.appointment(0).id, qint64(11));
+        QCOMPARE(state.parentCall(0).status, QString("selesai"));
+        QCOMPARE(state.homeVisit(0).studentName, QString("Eka"));
         InterventionListModel model(state, State::Referrals);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
@@ -417,17 +417,17 @@ private slots:
 
         // Actions write through the service and reload the lists.
         await(state.acceptReferral(2));
-        QCOMPARE(state.referrals()[1].status, QString("accepted"));
+        QCOMPARE(state.referral(1).status, QString("accepted"));
         QCOMPARE(statusOf(store->referrals(), 2), QString("accepted"));
         await(state.markParentCallAttended(21));
-        QCOMPARE(state.parentCalls().front().status, QString("Selesai"));
+        QCOMPARE(state.parentCall(0).status, QString("Selesai"));
         await(state.respondToAppointment(11, "disetujui", "Baru"));
-        QCOMPARE(state.appointments().front().counselorReply, QString("Baru"));
+        QCOMPARE(state.appointment(0).counselorReply, QString("Baru"));
         await(state.issueParentCall("Senin", "Pak Hasan", "Poin 30", "7A", "Ani"));
-        QCOMPARE(state.parentCalls().size(), size_t(2));
-        QCOMPARE(state.parentCalls().front().status, QString("Dijadwalkan"));
+        QCOMPARE(state.recordCount(state.ParentCalls), size_t(2));
+        QCOMPARE(state.parentCall(0).status, QString("Dijadwalkan"));
         await(state.recordHomeVisit("Rumah rapi.", "-", "Budi", "kemarin"));
-        QCOMPARE(state.homeVisits().front().className, QString("-"));
+        QCOMPARE(state.homeVisit(0).className, QString("-"));
         QCOMPARE(api->pendingCount(), 5);
         QStringList types;
         for (const auto& item : store->pendingQueue())
@@ -440,7 +440,7 @@ private slots:
     {
         makeService();
         State state(*api);
-        QVERIFY(state.referrals().empty() && state.appointments().empty());
+        QVERIFY(state.recordCount(state.Referrals) == 0 && state.recordCount(state.Appointments) == 0);
         QCOMPARE(state.referralsEmptyText(), QString("Tidak ada rujukan siswa masuk saat ini."));
         state.filterReferralRole("Guru Mapel");
         QCOMPARE(state.referralsEmptyText(), QString("Tidak ada rujukan siswa masuk saat ini."));

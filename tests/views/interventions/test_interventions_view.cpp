@@ -441,6 +441,10 @@ private slots:
         showSubTab("subTabAppointments");
         CardListView* list = view()->list(1);
         QCOMPARE(list->model()->index(0, 0).data().toString(), QString("Anonim (Siswa Rahasia)"));
+        // A card with the counselor's reply is taller by the reply's line.
+        QCOMPARE(list->visualRect(list->model()->index(1, 0)).height() -
+                     list->visualRect(list->model()->index(0, 0)).height(),
+                 24);
         saveScreenshot(host.get(), "interventions_appointments");
 
         // "disetujui" is none of the three choices: no choice shown, saving keeps it and stores the reply.
@@ -460,7 +464,7 @@ private slots:
         const Json saved = *findById(savedFile("appointments"), 12);
         QCOMPARE(text(saved, "status"), QString("disetujui"));
         QCOMPARE(text(saved, "counselor_reply"), QString("Silakan datang ke Ruang BK hari Kamis jam 10."));
-        QCOMPARE(view()->state().appointments()[1].counselorReply, text(saved, "counselor_reply"));
+        QCOMPARE(view()->state().appointment(1).counselorReply, text(saved, "counselor_reply"));
 
         // The anonymous student's actual name is shown in the dialog; a pending one starts at "confirmed".
         QTRY_VERIFY(!dialog<QDialog>("appointmentResponseDialog"));

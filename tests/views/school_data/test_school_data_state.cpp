@@ -132,6 +132,16 @@ private slots:
         QTest::newRow("NISN as a number") << "7788" << "Semua" << "Semua" << QList<int>{5};
         QTest::newRow("placeholder name is no name") << "siswa" << "Semua" << "Semua" << QList<int>{};
         QTest::newRow("blank is searched as typed") << "lestari " << "Semua" << "Semua" << QList<int>{5};
+        QTest::newRow("a missing NIS is not its placeholder") << "-"
+                                                              << "Semua"
+                                                              << "Semua" << QList<int>{};
+        // Name, NIS and NISN are searched as one text with a separator no keyboard types; a query that
+        // holds the separator must still not match across two fields.
+        QTest::newRow("separator across name and NIS")
+            << QString("santoso") + QChar(0xFFFF) + QString("2025") << "Semua"
+            << "Semua" << QList<int>{};
+        QTest::newRow("separator alone") << QString(QChar(0xFFFF)) << "Semua"
+                                         << "Semua" << QList<int>{};
         QTest::newRow("class exactly") << "" << "7A" << "Semua" << QList<int>{0, 1};
         QTest::newRow("class not lower-cased") << "" << "7a" << "Semua" << QList<int>{};
         QTest::newRow("class given as a number") << "" << "9" << "Semua" << QList<int>{6};
