@@ -102,12 +102,11 @@ bool CasesListModel::sync(quint64 generation)
     return true;
 }
 
-const CounselingCaseModel* CasesListModel::caseAt(int row) const
+std::optional<CounselingCaseModel> CasesListModel::caseAt(int row) const
 {
     if (row < 0 || size_t(row) >= _rows.size())
-        return nullptr;
-    const size_t i = size_t(_rows[size_t(row)]);
-    return i < _state.cases().size() ? &_state.cases()[i] : nullptr;
+        return std::nullopt;
+    return _state.caseAt(_rows[size_t(row)]);
 }
 
 bool CasesListModel::isSelected(int row) const
@@ -122,7 +121,10 @@ int CasesListModel::rowCount(const QModelIndex& parent) const
 
 QVariant CasesListModel::data(const QModelIndex& index, int role) const
 {
-    const CounselingCaseModel* c = index.isValid() ? caseAt(index.row()) : nullptr;
+    if (!index.isValid() ||
+        (role != Qt::DisplayRole && role != StaleMarkRole && role != Qt::AccessibleTextRole))
+        return {};
+    const auto c = caseAt(index.row());
     if (!c)
         return {};
     if (role == Qt::DisplayRole)
@@ -153,7 +155,7 @@ QSize CaseRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
 void CaseRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const auto* model = static_cast<const CasesListModel*>(index.model());
-    const CounselingCaseModel* c = model->caseAt(index.row());
+    const auto c = model->caseAt(index.row());
     if (!c)
         return;
     const QRect r = shownRect(option);

@@ -16,7 +16,8 @@ public:
 
     // Takes over the state's rows; false (and no reset) when they are the rows already shown.
     bool sync(quint64 generation);
-    const CounselingCaseModel* caseAt(int row) const;
+    // The case of a list row as stored; none outside the list or once the case is gone from the store.
+    std::optional<CounselingCaseModel> caseAt(int row) const;
     bool isSelected(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;

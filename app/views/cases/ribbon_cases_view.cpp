@@ -41,6 +41,12 @@ RibbonCasesView::RibbonCasesView(ApiService& api, QWidget* parent)
     row->addWidget(_detail, 2);
 
     connect(_state, &RibbonCasesViewState::changed, this, &RibbonCasesView::render);
+    // The rows read their texts from the store when painted: a change to the cases while the tab is shown
+    // is read at once (a hidden tab reads when shown again).
+    connect(&api, &ApiService::changed, this, [this] {
+        if (isVisible())
+            _state->reloadIfChanged();
+    });
     connect(_state, &RibbonCasesViewState::newCaseDialogRequested, this, &RibbonCasesView::showNewCaseDialog);
     connect(_state, &RibbonCasesViewState::newSessionDialogRequested, this, &RibbonCasesView::showNewSessionDialog);
 
@@ -196,7 +202,7 @@ QWidget* RibbonCasesView::buildListPane()
     connect(delegate, &CaseRowDelegate::addSessionClicked, this, [this](int row) {
         if (justSaved())
             return;
-        if (const CounselingCaseModel* c = _model->caseAt(row))
+        if (const auto c = _model->caseAt(row))
             openNewSessionDialog(*c);
     });
     // Enter opens the current row's case; the row menu offers "Tambah Sesi Konseling" and the profile.
@@ -207,18 +213,20 @@ QWidget* RibbonCasesView::buildListPane()
                                    },
                                .run =
                                    [this](const QModelIndex& index, const QString&) {
-                                       if (const CounselingCaseModel* c = _model->caseAt(index.row()))
+                                       if (const auto c = _model->caseAt(index.row()))
                                            openNewSessionDialog(*c);
                                    },
-                               .activate = [this](const QModelIndex& index) { _state->selectRow(index.row()); },
-                               .describe = [this](const QModelIndex& index) {
-                                   const CounselingCaseModel* c = _model->caseAt(index.row());
-                                   return c ? QStringLiteral("%1, %2, %3, %4, %5 Sesi Layanan")
-                                                  .arg(c->studentName, c->studentClass, c->caseTitle,
-                                                       CaseRules::statusBadge(c->status).text,
-                                                       QString::number(c->sessionsCount))
-                                            : QString();
-                               }});
+                               .activate =
+                                   [this](const QModelIndex& index) { _state->selectRow(index.row()); },
+                               .describe =
+                                   [this](const QModelIndex& index) {
+                                       const auto c = _model->caseAt(index.row());
+                                       return c ? QStringLiteral("%1, %2, %3, %4, %5 Sesi Layanan")
+                                                      .arg(c->studentName, c->studentClass, c->caseTitle,
+                                                           CaseRules::statusBadge(c->status).text,
+                                                           QString::number(c->sessionsCount))
+                                                : QString();
+                                   }});
     RowActions::addProfileEntry(
         _list,
         [this](const QModelIndex& index) {
@@ -235,7 +243,7 @@ void RibbonCasesView::render()
     if (!rowsChanged)
         _list->viewport()->update();
 
-    const bool noCases = _state->cases().empty();
+    const bool noCases = _state->caseCount() == 0;
     const bool noneVisible = _state->visibleRows().empty();
     _listStack->setCurrentIndex(noneVisible ? 1 : 0);
     if (noCases) {

@@ -152,14 +152,15 @@ bool matchesSearch(const CounselingCaseModel& c, const QString& query)
            c.studentClass.toLower().contains(q);
 }
 
-bool matchesCategory(const CounselingCaseModel& c, const QString& categoryFilter)
+bool matchesCategory(const QString& category, const QString& categoryFilter)
 {
-    return categoryFilter == QLatin1String("Semua") || categoryFilter == c.category;
+    return categoryFilter == QLatin1String("Semua") || categoryFilter == category;
 }
 
-bool matchesStatus(const CounselingCaseModel& c, const QString& statusFilter)
+bool matchesStatus(const QString& status, const QString& statusFilter)
 {
-    return statusFilter == QLatin1String("Semua") || (!statusFilter.isEmpty() && statusGroup(c.status) == statusFilter);
+    return statusFilter == QLatin1String("Semua") ||
+           (!statusFilter.isEmpty() && statusGroup(status) == statusFilter);
 }
 
 QString formulationSummary(const QString& studentName, const AiCounselorRecommendation& formulation)
@@ -363,18 +364,19 @@ RibbonCasesViewState::RibbonCasesViewState(ApiService& api, QObject* parent) : Q
 void RibbonCasesViewState::readCases()
 {
     // The same list as ApiService::getCases, read in place: copying the whole collection first would
-    // double the cost of every refresh with a thousand cases. The rows leave the session maps in the
-    // store; the selected case is read whole (select()).
-    _cases.clear();
-    _storedAt.clear();
+    // double the cost of every refresh with a thousand cases. Each case is read whole once, for its search
+    // text and the days without a session; a row keeps only what the filters and the selection compare.
+    // The selected case is read with its sessions (select()).
+    _rows.clear();
+    _keys.clear();
     _gaps.clear();
     _readRevision = _api.store().revision("cases");
     _readDay = Clock::todayIso();
     // The days without a session are worked out here, once per read: the rows paint and sort from them.
     const QDate today = QDate::fromString(_readDay, Qt::ISODate);
     if (const Json* it = &_api.store().value("cases"); it->is_array()) {
-        _cases.reserve(it->size());
-        _storedAt.reserve(it->size());
+        _rows.reserve(it->size());
+        _keys.reserve(it->size());
         _gaps.reserve(it->size());
         static const Json noSessions = Json::array();
         json::TextPool pool;
@@ -382,19 +384,22 @@ void RibbonCasesViewState::readCases()
             const Json& record = (*it)[i];
             if (!record.is_object())
                 continue;
-            _cases.push_back(CounselingCaseModel::summaryFromJson(record, &pool));
+            CounselingCaseModel c = CounselingCaseModel::summaryFromJson(record, &pool);
             const Json* sessions = json::lookup(record, "sessions");
-            _gaps.push_back(CaseRules::sessionGap(_cases.back(), sessions ? *sessions : noSessions, today));
-            _storedAt.push_back(i);
+            _gaps.push_back(CaseRules::sessionGap(c, sessions ? *sessions : noSessions, today));
+            _keys.push_back(SearchText::joinedLowered({&c.studentName, &c.caseTitle, &c.studentClass},
+                                                      SearchText::kFieldSeparator));
+            _rows.push_back({i, std::move(c.storedId), c.id, std::move(c.category), std::move(c.status)});
         }
     }
     ++_generation;
-    _keys.clear();
-    _keys.reserve(_cases.size());
-    for (const auto& c : _cases)
-        _keys.push_back(SearchText::joinedLowered({&c.studentName, &c.caseTitle, &c.studentClass},
-                                                  SearchText::kFieldSeparator));
     _staleDays = CaseRules::readStaleSessionDays();
+}
+
+void RibbonCasesViewState::reloadIfChanged()
+{
+    if (_readRevision != _api.store().revision("cases") || _readDay != Clock::todayIso())
+        reloadCases();
 }
 
 void RibbonCasesViewState::readCasesIfChanged()
@@ -414,16 +419,40 @@ QString RibbonCasesViewState::staleMarkAt(int position) const
 
 const Json* RibbonCasesViewState::storedRecordAt(int position) const
 {
-    if (position < 0 || size_t(position) >= _storedAt.size())
+    if (position < 0 || size_t(position) >= _rows.size())
         return nullptr;
     const Json* it = &_api.store().value("cases");
-    const size_t at = _storedAt[size_t(position)];
+    const size_t at = _rows[size_t(position)].storedAt;
     if (!it->is_array() || at >= it->size())
         return nullptr;
     const Json& record = (*it)[at];
     const auto id = record.is_object() ? record.find("id") : record.end();
     const Json storedId = record.is_object() && id != record.end() ? *id : Json();
-    return storedId == _cases[size_t(position)].storedId ? &record : nullptr;
+    return storedId == _rows[size_t(position)].storedId ? &record : nullptr;
+}
+
+const Json* RibbonCasesViewState::currentRecordAt(int position) const
+{
+    // The stored record the row was read from; when the store has changed since the read and moved it,
+    // the first stored case with its id.
+    const Json* record = storedRecordAt(position);
+    if (record || position < 0 || size_t(position) >= _rows.size())
+        return record;
+    const Json& id = _rows[size_t(position)].storedId;
+    if (!id.is_null() && _readRevision != _api.store().revision("cases")) {
+        if (const Json& cases = _api.store().value("cases"); cases.is_array())
+            for (const Json& stored : cases)
+                if (stored.is_object() && stored.contains("id") && stored["id"] == id)
+                    return &stored;
+    }
+    return nullptr;
+}
+
+std::optional<CounselingCaseModel> RibbonCasesViewState::caseAt(int position) const
+{
+    if (const Json* record = currentRecordAt(position))
+        return CounselingCaseModel::summaryFromJson(*record);
+    return std::nullopt;
 }
 
 void RibbonCasesViewState::setOrder(CaseRules::CaseOrder order)
@@ -442,10 +471,17 @@ void RibbonCasesViewState::applyFilters()
     // A query holding the separator could match across two fields of the joined key: it is matched field
     // by field instead.
     const bool joinedKey = !q.contains(SearchText::kFieldSeparator);
-    for (size_t i = 0; i < _cases.size(); ++i) {
-        const auto& c = _cases[i];
-        const bool text = q.isEmpty() || (joinedKey ? _keys[i].contains(q) : CaseRules::matchesSearch(c, q));
-        if (text && CaseRules::matchesCategory(c, _categoryFilter) && CaseRules::matchesStatus(c, _statusFilter))
+    for (size_t i = 0; i < _rows.size(); ++i) {
+        const CaseRow& row = _rows[i];
+        if (!CaseRules::matchesCategory(row.category, _categoryFilter) ||
+            !CaseRules::matchesStatus(row.status, _statusFilter))
+            continue;
+        bool text = q.isEmpty() || (joinedKey && _keys[i].contains(q));
+        if (!text && !joinedKey) {
+            const auto c = caseAt(int(i));
+            text = c && CaseRules::matchesSearch(*c, q);
+        }
+        if (text)
             _visible.push_back(int(i));
     }
     if (_order == CaseRules::CaseOrder::LongestWithoutSession)
@@ -475,28 +511,19 @@ void RibbonCasesViewState::filterByCategory(const QString& category)
     emit changed();
 }
 
-CounselingCaseModel RibbonCasesViewState::wholeCaseAt(int position) const
+std::optional<CounselingCaseModel> RibbonCasesViewState::wholeCaseAt(int position) const
 {
-    // The stored record the row was read from; when the store has changed since the read and moved it,
-    // the first stored case with its id. Without either (the case is gone), the row as read.
-    const Json* record = storedRecordAt(position);
-    const Json& id = _cases[size_t(position)].storedId;
-    if (!record && !id.is_null() && _readRevision != _api.store().revision("cases")) {
-        if (const Json& cases = _api.store().value("cases"); cases.is_array())
-            for (const Json& stored : cases)
-                if (stored.is_object() && stored.contains("id") && stored["id"] == id) {
-                    record = &stored;
-                    break;
-                }
-    }
-    return record ? CounselingCaseModel::fromJson(*record) : _cases[size_t(position)];
+    if (const Json* record = currentRecordAt(position))
+        return CounselingCaseModel::fromJson(*record);
+    return std::nullopt;
 }
 
 void RibbonCasesViewState::select(std::optional<int> position)
 {
-    if (position && *position >= 0 && size_t(*position) < _cases.size()) {
+    std::optional<CounselingCaseModel> whole = position ? wholeCaseAt(*position) : std::nullopt;
+    if (whole) {
         _selectedPos = position;
-        _selected = wholeCaseAt(*position);
+        _selected = std::move(whole);
     } else {
         _selectedPos.reset();
         _selected.reset();
@@ -507,15 +534,18 @@ std::optional<int> RibbonCasesViewState::findAgain(const Json& storedId, int pos
 {
     std::optional<int> first;
     std::optional<int> unchanged;
-    for (size_t i = 0; i < _cases.size(); ++i) {
-        if (_cases[i].storedId != storedId)
+    for (size_t i = 0; i < _rows.size(); ++i) {
+        if (_rows[i].storedId != storedId)
             continue;
         if (int(i) == position)
             return position;
         if (!first)
             first = int(i);
-        if (!unchanged && !record.is_null() && wholeCaseAt(int(i)).toJson() == record)
-            unchanged = int(i);
+        if (!unchanged && !record.is_null()) {
+            const auto whole = wholeCaseAt(int(i));
+            if (whole && whole->toJson() == record)
+                unchanged = int(i);
+        }
     }
     return unchanged ? unchanged : first;
 }
@@ -549,8 +579,8 @@ void RibbonCasesViewState::selectCaseById(qint64 id)
     const std::optional<CounselingCaseModel> was = _selected;
     const int wasAt = _selectedPos.value_or(-1);
     std::optional<int> found;
-    for (size_t i = 0; i < _cases.size() && !found; ++i)
-        if (_cases[i].id == id)
+    for (size_t i = 0; i < _rows.size() && !found; ++i)
+        if (_rows[i].id == id)
             found = int(i);
     // Not found: the selection stays on the case it was on, wherever the re-read put it.
     select(found ? found : was ? findAgain(was->storedId, wasAt, was->toJson()) : std::nullopt);

@@ -58,8 +58,8 @@ QString breakAnywhere(const QString& text);
 QString caseNumber(qint64 id);
 
 bool matchesSearch(const CounselingCaseModel& c, const QString& query);
-bool matchesCategory(const CounselingCaseModel& c, const QString& categoryFilter);
-bool matchesStatus(const CounselingCaseModel& c, const QString& statusFilter);
+bool matchesCategory(const QString& category, const QString& categoryFilter);
+bool matchesStatus(const QString& status, const QString& statusFilter);
 
 // What "Salin Semua Ringkasan" puts on the clipboard: every line ends with a line feed.
 QString formulationSummary(const QString& studentName, const AiCounselorRecommendation& formulation);
@@ -150,27 +150,30 @@ class RibbonCasesViewState : public QObject {
 public:
     explicit RibbonCasesViewState(ApiService& api, QObject* parent = nullptr);
 
-    // The read case list. Its cases carry no session maps (`sessions` is empty, `sessionsCount` is read);
-    // selectedCase() has them.
-    const std::vector<CounselingCaseModel>& cases() const { return _cases; }
+    // The number of cases in the read list.
+    size_t caseCount() const { return _rows.size(); }
+    // The case at this place of the read list as the list shows it, read from the stored record when asked:
+    // without its session maps (`sessions` is empty, `sessionsCount` is read; selectedCase() has them).
+    // Should the store have changed since the read, the case as stored now; none once it is gone.
+    std::optional<CounselingCaseModel> caseAt(int position) const;
     // Counts the reads of the case list, so that a widget can tell fresh data from a new filter.
     quint64 generation() const { return _generation; }
-    // Positions in cases() of the rows that pass the filters, in list order.
+    // Positions in the read list of the rows that pass the filters, in list order.
     const std::vector<int>& visibleRows() const { return _visible; }
     const QString& searchQuery() const { return _searchQuery; }
     const QString& categoryFilter() const { return _categoryFilter; }
     const QString& statusFilter() const { return _statusFilter; }
     CaseRules::CaseOrder order() const { return _order; }
-    // Per case of cases(): closed or not and the days without a session, as of the last read.
+    // Per case of the read list: closed or not and the days without a session, as of the last read.
     const std::vector<CaseRules::SessionGap>& sessionGaps() const { return _gaps; }
-    // The red mark of the case at this place of cases() ("21 hari tanpa sesi"), empty for none.
+    // The red mark of the case at this place of the read list ("21 hari tanpa sesi"), empty for none.
     QString staleMarkAt(int position) const;
-    // The stored record of the case at this place of cases(), as the store holds it now; null when the
+    // The stored record of the case at this place of the read list, as the store holds it now; null when the
     // store no longer holds it there.
     const Json* storedRecordAt(int position) const;
     const std::optional<CounselingCaseModel>& selectedCase() const { return _selected; }
     // The selection is a row of the list, not an id: cases whose ids read alike (two text ids, or a
-    // text and a number) are still told apart. `position` is a place in cases().
+    // text and a number) are still told apart. `position` is a place in the read list.
     bool isSelectedAt(int position) const { return _selectedPos && *_selectedPos == position; }
     std::optional<int> selectedPosition() const { return _selectedPos; }
 
@@ -183,6 +186,8 @@ public:
     // Reads the list again and keeps the selected case selected when it is still there (the tab coming
     // back into view, or a change made elsewhere).
     void reloadCases();
+    // reloadCases() when the stored cases or the day have changed since the last read, else nothing.
+    void reloadIfChanged();
     // Reads the list again and selects the first case with this id; id 0 (a case without a usable id)
     // and unknown ids change nothing.
     void selectCaseById(qint64 id);
@@ -215,19 +220,30 @@ private:
     void readCasesIfChanged();
     void applyFilters();
     void select(std::optional<int> position);
-    // The case at this place of cases() with its sessions, read from the store (as it is now).
-    CounselingCaseModel wholeCaseAt(int position) const;
+    // The stored record of the case at this place of the read list: at its place, or (the store having
+    // changed since) the first with its id; null once it is gone.
+    const Json* currentRecordAt(int position) const;
+    // The case at this place of the read list with its sessions, read from the store (as it is now).
+    std::optional<CounselingCaseModel> wholeCaseAt(int position) const;
     // After a re-read: the place of the case that was at `position` with this stored id, preferring the
     // same place, then an unchanged record, then the first case with that id.
     std::optional<int> findAgain(const Json& storedId, int position, const Json& record) const;
 
     ApiService& _api;
-    std::vector<CounselingCaseModel> _cases;
+    // What the list keeps of each case it read: where it is stored and what the filters and the selection
+    // compare. The texts are read from the store when a row is shown.
+    struct CaseRow {
+        size_t storedAt = 0; // its place in the stored list
+        Json storedId;       // `id` exactly as stored
+        qint64 id = 0;
+        QString category;
+        QString status;
+    };
+    std::vector<CaseRow> _rows;
     // Per case: name, title and class lower-cased, joined by SearchText::kFieldSeparator (one text to search
     // per case).
     std::vector<QString> _keys;
     std::vector<CaseRules::SessionGap> _gaps;
-    std::vector<size_t> _storedAt; // per case: its place in the stored list
     int _staleDays = CaseRules::kDefaultStaleSessionDays;
     CaseRules::CaseOrder _order = CaseRules::CaseOrder::Newest;
     std::vector<int> _visible;

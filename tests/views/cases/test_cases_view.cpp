@@ -1144,7 +1144,7 @@ private slots:
         const QString title = find<QLabel>(view->detailPane(), "detailTitle")->text();
         QVERIFY(view->state().selectedCase());
         const Json id = view->state().selectedCase()->storedId;
-        await(api->updateCaseStatus(id, "resolved")); // a change the view is not told about
+        await(api->updateCaseStatus(id, "resolved")); // a change made elsewhere
         for (int tab : {0, 3}) {
             QTest::mouseClick(find<QToolButton>(workspace(), QString("ribbonTab%1").arg(tab)), Qt::LeftButton);
             QCOMPARE(workspace()->selectedTab(), tab);
@@ -1160,15 +1160,22 @@ private slots:
         }
     }
 
-    // "Segarkan" and a sync reload the list and close the detail pane.
+    // A change made elsewhere while the tab is shown is read at once and keeps the chosen case; "Segarkan"
+    // and a sync reload the list and close the detail pane.
     void refreshAndSyncReloadTheList()
     {
         seed();
         start();
         auto* view = openCases();
         clickRow(view, 0);
+        const Json chosen = view->state().selectedCase()->storedId;
+        const QString firstRow = rowTitle(view, 0);
         await(api->createCase("Karir", "", "9A", 9, "Gita", "Minat seni"));
-        QCOMPARE(rows(view), 6); // no re-read on its own
+        QCOMPARE(rows(view), 7);
+        QCOMPARE(rowTitle(view, 0), QString("Gita — Minat seni"));
+        QCOMPARE(rowTitle(view, 1), firstRow);
+        QCOMPARE(view->state().selectedCase()->storedId, chosen);
+        QVERIFY(view->detailPane()->isVisible());
         workspace()->ribbon()->setSelectedTab(0);
         QTest::mouseClick(find<QToolButton>(workspace(), "ribbonRefresh"), Qt::LeftButton);
         QCOMPARE(rows(view), 7);

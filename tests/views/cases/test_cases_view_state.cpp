@@ -45,7 +45,7 @@ class TestCasesViewState : public ServiceTestBase {
     {
         std::vector<qint64> ids;
         for (int i : state->visibleRows())
-            ids.push_back(state->cases()[size_t(i)].id);
+            ids.push_back(state->caseAt(i)->id);
         return ids;
     }
 
@@ -123,10 +123,11 @@ private slots:
         CounselingCaseModel c;
         c.status = status;
         for (const QString& filter : {QString("Open"), QString("Berjalan"), QString("Selesai")})
-            QCOMPARE(CaseRules::matchesStatus(c, filter), filter == group);
-        QVERIFY(CaseRules::matchesStatus(c, "Semua"));
-        QVERIFY(!CaseRules::matchesStatus(c, "Apa saja")); // a value outside the drop-down matches nothing
-        QVERIFY(!CaseRules::matchesStatus(c, ""));
+            QCOMPARE(CaseRules::matchesStatus(c.status, filter), filter == group);
+        QVERIFY(CaseRules::matchesStatus(c.status, "Semua"));
+        QVERIFY(
+            !CaseRules::matchesStatus(c.status, "Apa saja")); // a value outside the drop-down matches nothing
+        QVERIFY(!CaseRules::matchesStatus(c.status, ""));
     }
 
     void caseNumber_data()
@@ -380,7 +381,7 @@ private slots:
         QCOMPARE(visibleIds(), std::vector<qint64>(ids.begin(), ids.end()));
         // The marks: 40 and 70 days; 5 days, closed and undated cases have none.
         QStringList marks;
-        for (size_t i = 0; i < state->cases().size(); ++i)
+        for (size_t i = 0; i < state->caseCount(); ++i)
             marks << state->staleMarkAt(int(i));
         QCOMPARE(marks, (QStringList{"", "40 hari tanpa sesi", "", "70 hari tanpa sesi", "", ""}));
         state->setOrder(CaseRules::CaseOrder::Newest);
@@ -503,8 +504,8 @@ private slots:
         seed(R"([{"id":40,"case_title":"A","case_date":"2025-01-01","sessions":[
                     {"counseling_date":"2025-02-10","notes":"x"},7,{"counseling_date":"2025-02-20"}]}])");
         state = std::make_unique<RibbonCasesViewState>(*api);
-        QVERIFY(state->cases()[0].sessions.empty());
-        QCOMPARE(state->cases()[0].sessionsCount, qint64(2));
+        QVERIFY(state->caseAt(0)->sessions.empty());
+        QCOMPARE(state->caseAt(0)->sessionsCount, qint64(2));
         const QDate today = QDate::fromString(Clock::todayIso(), Qt::ISODate);
         QCOMPARE(state->sessionGaps()[0].days, std::optional<qint64>(QDate(2025, 2, 20).daysTo(today)));
         state->toggleRow(0);
@@ -518,6 +519,14 @@ private slots:
         state->toggleRow(0);
         QCOMPARE(state->selectedCase()->id, qint64(40));
         QCOMPARE(state->selectedCase()->sessions.size(), size_t(2));
+        QCOMPARE(state->caseAt(0)->caseTitle, QString("A"));
+
+        // The case deleted, still unseen: its row shows nothing and selects nothing.
+        QVERIFY(await(api->deleteCase(Json(40))));
+        QVERIFY(!state->caseAt(0));
+        state->clearSelection();
+        state->toggleRow(0);
+        QVERIFY(!state->selectedCase());
     }
 
     void statusActionKeepsTheSameCaseSelected()
@@ -544,7 +553,7 @@ private slots:
         state->selectCaseById(30);
         await(state->deleteCase(30));
         QVERIFY(!state->selectedCase());
-        QCOMPARE(state->cases().size(), size_t(1));
+        QCOMPARE(state->caseCount(), size_t(1));
         QCOMPARE(api->casesList().size(), size_t(1));
         QCOMPARE(api->casesList()[0]["id"], Json(31));
         QCOMPARE(store->pendingCount(), 0); // a deletion is not queued
