@@ -46,11 +46,23 @@ QStringList sortedDistinct(const Json& list, std::initializer_list<QString> excl
     return QStringList(names.begin(), names.end());
 }
 
+// A student's name: full_name, else name; none when neither holds a text.
+std::optional<QString> nameAt(const Json& student)
+{
+    auto name = textAt(student, "full_name");
+    return name ? name : textAt(student, "name");
+}
+
+Gender genderAt(const Json& student, RowReading* shared)
+{
+    return readGender(student.is_object() ? textAt(student, "gender", shared) : std::nullopt);
+}
+
 } // namespace
 
 Gender readGender(const Json& student)
 {
-    return readGender(student.is_object() ? textAt(student, "gender") : std::nullopt);
+    return genderAt(student, nullptr);
 }
 
 Gender readGender(const std::optional<QString>& g)
@@ -116,9 +128,7 @@ StudentRow StudentRow::read(const Json& s, RowReading* shared)
 {
     StudentRow r;
     r.record = &s;
-    auto name = textAt(s, "full_name");
-    if (!name)
-        name = textAt(s, "name");
+    const auto name = nameAt(s);
     r.name = name.value_or(QStringLiteral("Siswa"));
     r.nameKey = SearchText::lowered(name.value_or(QString()));
     r.classText = textAt(s, "class_name", shared);
@@ -132,7 +142,7 @@ StudentRow StudentRow::read(const Json& s, RowReading* shared)
     r.phone = textOr(s, "parent_phone", QString());
     if (r.phone == QLatin1String("-"))
         r.phone.clear();
-    r.gender = readGender(s.is_object() ? textAt(s, "gender", shared) : std::nullopt);
+    r.gender = genderAt(s, shared);
     return r;
 }
 
@@ -140,15 +150,12 @@ StudentKey StudentKey::read(const Json& s, RowReading* shared)
 {
     StudentKey k;
     k.record = &s;
-    auto name = textAt(s, "full_name");
-    if (!name)
-        name = textAt(s, "name");
-    const QString nameText = name.value_or(QString());
+    const QString nameText = nameAt(s).value_or(QString());
     const QString nis = textAt(s, "nis").value_or(QString());
     const QString nisn = textAt(s, "nisn").value_or(QString());
     k.search = SearchText::joinedLowered({&nameText, &nis, &nisn}, SearchText::kFieldSeparator);
     k.classText = textAt(s, "class_name", shared);
-    k.gender = readGender(s.is_object() ? textAt(s, "gender", shared) : std::nullopt);
+    k.gender = genderAt(s, shared);
     return k;
 }
 
