@@ -1,6 +1,7 @@
 #include "services/sync/offline_store.h"
 #include "test_support.h"
 #include "utils/clock.h"
+#include "utils/next_emission.h"
 
 #include <QtTest>
 
@@ -53,6 +54,39 @@ private slots:
     {
         store.reset();
         Clock::reset();
+    }
+
+    // Notices of writes can queue up before a waiting change runs again: each reaches a live waiter once or
+    // nothing (under AddressSanitizer, a notice that reached a waiter already gone is a use after free).
+    void writeNoticesQueuedTogetherReachAWaiterOnce()
+    {
+        await(store->init());
+        int resumed = 0;
+        const auto waiter = [&]() -> QCoro::Task<void> {
+            co_await nextEmission(store.get(), &OfflineStore::writeAttempted);
+            ++resumed;
+        };
+        waiter();
+        emit store->writeAttempted();
+        emit store->writeAttempted();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(resumed, 1);
+
+        // A change waiting for its own write, woken first by notices of others.
+        bool done = false;
+        const auto change = [&]() -> QCoro::Task<void> {
+            // Named: gcc 12 mishandles temporaries that live across a co_await.
+            Json point = Json{{"student_id", 5}, {"type", "violation"}, {"points", 10}};
+            auto adding = store->addLocalPoint(std::move(point));
+            co_await adding;
+            done = true;
+        };
+        change();
+        emit store->writeAttempted();
+        emit store->writeAttempted();
+        QTRY_VERIFY(done);
+        QCOMPARE(onDisk()["at_risk"].size(), size_t(1));
     }
 
     void firstRunCreatesFolderButWritesNothing()

@@ -3,6 +3,7 @@
 #include "models/letter_register_entry.h"
 #include "utils/checked_math.h"
 #include "utils/clock.h"
+#include "utils/next_emission.h"
 #include "utils/storage_paths.h"
 #include "platform/token_protector.h"
 
@@ -14,7 +15,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
 
 #include <algorithm>
 #include <memory>
@@ -167,7 +167,7 @@ QCoro::Task<void> OfflineStore::init()
     QPointer<OfflineStore> self(this);
     if (_initRunning) {
         while (self && !_isInitialized)
-            co_await qCoro(this, &OfflineStore::writeAttempted);
+            co_await nextEmission(this, &OfflineStore::writeAttempted);
         co_return;
     }
     _initRunning = true;
@@ -237,7 +237,7 @@ QCoro::Task<void> OfflineStore::_persistDb()
     if (_initRunning) {
         // A write now would replace the file before it was read.
         while (self && _initRunning)
-            co_await qCoro(this, &OfflineStore::writeAttempted);
+            co_await nextEmission(this, &OfflineStore::writeAttempted);
         if (!self)
             co_return;
     }
@@ -245,7 +245,7 @@ QCoro::Task<void> OfflineStore::_persistDb()
     if (!_writerActive)
         runWriter();
     while (self && _attempted < ticket)
-        co_await qCoro(this, &OfflineStore::writeAttempted);
+        co_await nextEmission(this, &OfflineStore::writeAttempted);
 }
 
 QCoro::Task<void> OfflineStore::runWriter()
