@@ -22,9 +22,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
-
 
 using bench::median;
 using bench::ms;
@@ -116,7 +116,21 @@ int main(int argc, char** argv)
     });
     report("dashboard redraw after a case was added", median(changedRedraws), 16);
 
+    std::printf("%-58s %8.1f MB   (scale %d)\n", "resident memory, workspace as opened (only the dashboard)",
+                bench::residentMb(), LargeDataset::scale());
+    // The first time a tab is shown its view is made; later switches show the view already made.
     std::vector<double> switches;
+    for (int tab = 1; tab < 7; ++tab) {
+        QElapsedTimer t;
+        t.start();
+        main->viewAt(tab);
+        const double made = ms(t);
+        main->_onTabChanged(tab);
+        main->repaint();
+        const std::string what = "tab " + std::to_string(tab) + " shown for the first time (its view made)";
+        report(what.c_str(), ms(t), 50);
+        std::printf("%-58s %8.2f ms\n", "  of which making the view", made);
+    }
     for (int i = 0; i < 28; ++i) {
         QElapsedTimer t;
         t.start();
@@ -132,7 +146,7 @@ int main(int argc, char** argv)
         QTimer::singleShot(1000, &settle, &QEventLoop::quit);
         settle.exec();
     }
-    std::printf("%-58s %8.1f MB   (scale %d)\n", "resident memory after settling (workspace open)",
+    std::printf("%-58s %8.1f MB   (scale %d)\n", "resident memory after settling (every tab shown)",
                 bench::residentMb(), LargeDataset::scale());
 #ifdef TARVO_PROGRAM
     // The program itself on the same folder, as a counselor starts it with a saved session, beside a bare Qt

@@ -23,15 +23,16 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
-#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QToolButton>
-#include <QSemaphore>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -776,6 +777,8 @@ private slots:
             void refreshCases() override {}
         } cases;
         start(true);
+        workspace()->viewAt(
+            2); // the tab's own view registers its handle when made: make it before replacing it
         workspace()->setCasesView(&cases);
         PulledData p;
         p.cases = j(R"([{"id":"abc","case_title":"Teks","status":"open"},{"case_title":"Tanpa id","status":"open"},)"
@@ -809,6 +812,37 @@ private slots:
         emit api->changed();
         QTest::mouseClick(find<QToolButton>(workspace(), "ribbonTab2"), Qt::LeftButton);
         QCOMPARE(list->model()->rowCount(), 2);
+    }
+
+    void aTabsViewIsMadeWhenFirstShownAndTabStillReachesTheStatusBar()
+    {
+        start(true);
+        auto page = [this](int tab) {
+            return find<QScrollArea>(workspace(), QString("workAreaPage%1").arg(tab));
+        };
+        for (int tab = 1; tab < 7; ++tab)
+            QVERIFY2(!page(tab)->widget(), qPrintable(QString("tab %1 made before it was shown").arg(tab)));
+        auto* link = find<QPushButton>(workspace(), "statusSettingsLink");
+        // Shown in another order than the tabs': each view is made behind the status bar in the focus chain.
+        for (int tab : {6, 2, 1, 4}) {
+            QTest::mouseClick(find<QToolButton>(workspace(), QString("ribbonTab%1").arg(tab)),
+                              Qt::LeftButton);
+            QWidget* view = page(tab)->widget();
+            QVERIFY(view && view->isVisible());
+            link->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(link, Qt::Key_Tab, Qt::ShiftModifier);
+            QWidget* last = QApplication::focusWidget();
+            QVERIFY2(
+                last && view->isAncestorOf(last),
+                qPrintable(QString("tab %1: Shift+Tab from the status bar went to %2")
+                               .arg(tab)
+                               .arg(last ? last->metaObject()->className() + QString(" ") + last->objectName()
+                                         : QString("nothing"))));
+            QTest::keyClick(last, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), link);
+        }
+        QVERIFY(!page(3)->widget());
+        QVERIFY(!page(5)->widget());
     }
 
     void screenshotsOfEveryTab()

@@ -10,24 +10,30 @@ qint64 integer(const Json& record, std::string_view key)
 
 } // namespace
 
-CounselingCaseModel CounselingCaseModel::summaryFromJson(const Json& record, json::TextPool* pool)
+CounselingCaseModel CounselingCaseModel::listingKeyFromJson(const Json& record, json::TextPool* pool)
 {
     CounselingCaseModel m;
     if (record.is_object())
         if (const auto it = record.find("id"); it != record.end())
             m.storedId = *it;
     m.id = integer(record, "id");
-    m.studentId = integer(record, "student_id");
     m.studentName = json::firstQText(record, {"student_name", "student.name", "student.full_name"}, "Siswa");
     m.studentClass = json::firstQText(record, {"student_class", "student.class_name"}, "-", pool);
     m.caseTitle = json::firstQText(record, {"case_title"}, "Kasus Bimbingan");
     m.category = json::firstQText(record, {"category"}, "Pribadi", pool);
-    m.caseDescription = json::firstQText(record, {"case_description", "description"}, "");
     m.status = json::firstQText(record, {"status"}, "open", pool);
     if (auto d = json::firstQTextOpt(record, {"case_date"}, pool))
         m.caseDate = *d;
     else if (auto created = json::firstQTextOpt(record, {"created_at"}))
         m.caseDate = created->left(10);
+    return m;
+}
+
+CounselingCaseModel CounselingCaseModel::summaryFromJson(const Json& record, json::TextPool* pool)
+{
+    CounselingCaseModel m = listingKeyFromJson(record, pool);
+    m.studentId = integer(record, "student_id");
+    m.caseDescription = json::firstQText(record, {"case_description", "description"}, "");
     m.counselorName = json::firstQText(record, {"counselor_name", "counselor.name"}, "Guru BK", pool);
 
     const Json* count = json::lookup(record, "sessions_count");

@@ -29,5 +29,9 @@ public:
     // fromJson() gives. For lists that show many cases and read the sessions only of the one opened.
     // With a pool, the texts that repeat across cases (class, category, status, date, counselor) are shared.
     static CounselingCaseModel summaryFromJson(const Json& record, json::TextPool* pool = nullptr);
+    // Only what a list row filters, searches and sorts on, read as summaryFromJson() reads it: the ids, the
+    // student's name and class, the title, category, status and the case's date. The description, the
+    // counselor, the student id and the session count are left as a default model has them.
+    static CounselingCaseModel listingKeyFromJson(const Json& record, json::TextPool* pool = nullptr);
     Json toJson() const;
 };

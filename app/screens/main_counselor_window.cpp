@@ -73,56 +73,13 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
 
     _views = new QStackedWidget(this);
     _views->setObjectName(QStringLiteral("workArea"));
+    // One page per ribbon tab, in tab order. The dashboard is made now; the view of another tab is made the
+    // first time the tab is shown (ensureView): a counselor who opens one or two tabs does not pay for the
+    // widgets and rows of the other five, at start or in memory.
+    for (int tab = 0; tab < kTabCount; ++tab)
+        addPage();
     _home = new RibbonHomeView(api, this);
-    addView(_home);
-    // One view per ribbon tab, in tab order; each view registers its handle with the window.
-    // Tab 1: Data Sekolah.
-    auto* schoolData = new RibbonSchoolDataView(api, _views);
-    addView(schoolData);
-    setSchoolDataView(schoolData);
-    connect(schoolData, &RibbonSchoolDataView::newCaseRequested, this,
-            [this](const QString& name, const QString& cls) { _handleNewCase({name, cls, std::nullopt}); });
-    connect(schoolData, &RibbonSchoolDataView::newViolationRequested, this,
-            [this](const QString& name, const QString& cls) { _handleNewViolation({name, cls, std::nullopt}); });
-    connect(schoolData, &RibbonSchoolDataView::newParentCallRequested, this,
-            [this](const QString& name, const QString& cls) { _handleNewParentCall({name, cls, std::nullopt}); });
-
-    // Tab 2: Kasus & Sesi.
-    auto* cases = new RibbonCasesView(api, _views);
-    addView(cases);
-    setCasesView(cases);
-    connect(cases, &RibbonCasesView::noticeRequested, this,
-            [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
-
-    // Tab 3: Kedisiplinan & Poin.
-    auto* discipline = new RibbonDisciplineView(api, this);
-    addView(discipline);
-    setDisciplineView(discipline);
-    connect(discipline, &RibbonDisciplineView::newParentCallRequested, this,
-            [this](const StudentRef& s) { _handleNewParentCall(s); });
-    connect(discipline, &RibbonDisciplineView::newCaseRequested, this, [this](const StudentRef& s) { _handleNewCase(s); });
-    connect(discipline, &RibbonDisciplineView::noticeRequested, this,
-            [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
-
-    // Tab 4: Rujukan & SP.
-    auto* interventions = new RibbonInterventionsView(api, this);
-    addView(interventions);
-    setInterventionsView(interventions);
-    interventions->setNewCaseHandler([this](const StudentRef& student) { _handleNewCase(student); });
-    connect(interventions, &RibbonInterventionsView::notice, this,
-            [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
-
-    // Tab 5: Asesmen & Karir.
-    auto* career = new RibbonCareerAssessmentView(api, this);
-    addView(career);
-    setCareerAssessmentView(career);
-    connect(career, &RibbonCareerAssessmentView::noticeRequested, this,
-            [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
-
-    // Tab 6: Laporan & Cetak.
-    auto* reports = new RibbonReportsView(api, _views);
-    addView(reports);
-    setReportsView(reports);
+    setPageView(0, _home);
 
     layout->addWidget(_views, 1);
     layout->addWidget(buildStatusBar());
@@ -229,13 +186,84 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
     redraw();
 }
 
-QWidget* MainCounselorWindow::viewAt(int index) const
+QWidget* MainCounselorWindow::viewAt(int index)
 {
-    auto* page = qobject_cast<QScrollArea*>(_views->widget(index));
-    return page ? page->widget() : nullptr;
+    return ensureView(index);
 }
 
-void MainCounselorWindow::addView(QWidget* view)
+QWidget* MainCounselorWindow::ensureView(int index)
+{
+    auto* page = qobject_cast<QScrollArea*>(_views->widget(index));
+    if (!page)
+        return nullptr;
+    if (!page->widget())
+        setPageView(index, makeView(index));
+    return page->widget();
+}
+
+QWidget* MainCounselorWindow::makeView(int index)
+{
+    ApiService& api = _api;
+    switch (index) {
+    case 1: {
+        auto* schoolData = new RibbonSchoolDataView(api, _views);
+        setSchoolDataView(schoolData);
+        connect(schoolData, &RibbonSchoolDataView::newCaseRequested, this,
+                [this](const QString& name, const QString& cls) {
+                    _handleNewCase({name, cls, std::nullopt});
+                });
+        connect(schoolData, &RibbonSchoolDataView::newViolationRequested, this,
+                [this](const QString& name, const QString& cls) {
+                    _handleNewViolation({name, cls, std::nullopt});
+                });
+        connect(schoolData, &RibbonSchoolDataView::newParentCallRequested, this,
+                [this](const QString& name, const QString& cls) {
+                    _handleNewParentCall({name, cls, std::nullopt});
+                });
+        return schoolData;
+    }
+    case 2: {
+        auto* cases = new RibbonCasesView(api, _views);
+        setCasesView(cases);
+        connect(cases, &RibbonCasesView::noticeRequested, this,
+                [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
+        return cases;
+    }
+    case 3: {
+        auto* discipline = new RibbonDisciplineView(api, this);
+        setDisciplineView(discipline);
+        connect(discipline, &RibbonDisciplineView::newParentCallRequested, this,
+                [this](const StudentRef& s) { _handleNewParentCall(s); });
+        connect(discipline, &RibbonDisciplineView::newCaseRequested, this,
+                [this](const StudentRef& s) { _handleNewCase(s); });
+        connect(discipline, &RibbonDisciplineView::noticeRequested, this,
+                [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
+        return discipline;
+    }
+    case 4: {
+        auto* interventions = new RibbonInterventionsView(api, this);
+        setInterventionsView(interventions);
+        interventions->setNewCaseHandler([this](const StudentRef& student) { _handleNewCase(student); });
+        connect(interventions, &RibbonInterventionsView::notice, this,
+                [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
+        return interventions;
+    }
+    case 5: {
+        auto* career = new RibbonCareerAssessmentView(api, this);
+        setCareerAssessmentView(career);
+        connect(career, &RibbonCareerAssessmentView::noticeRequested, this,
+                [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
+        return career;
+    }
+    default: {
+        auto* reports = new RibbonReportsView(api, _views);
+        setReportsView(reports);
+        return reports;
+    }
+    }
+}
+
+void MainCounselorWindow::addPage()
 {
     // A view gets the whole work area; where the screen is smaller than the view can shrink to (a laptop
     // at 125%), the view keeps its least size and the work area scrolls, so no button is out of reach
@@ -247,8 +275,25 @@ void MainCounselorWindow::addView(QWidget* view)
     page->setWidgetResizable(true);
     page->setStyleSheet(QStringLiteral("QScrollArea#%1 { background: transparent; }").arg(page->objectName()));
     page->viewport()->setAutoFillBackground(false);
-    page->setWidget(view);
     _views->addWidget(page);
+}
+
+void MainCounselorWindow::setPageView(int index, QWidget* view)
+{
+    auto* page = static_cast<QScrollArea*>(_views->widget(index));
+    page->setWidget(view);
+    page->viewport()->setAutoFillBackground(false);
+    // A widget made after the start joins the window's focus chain at its end, behind the status bar; the
+    // status bar's buttons go back behind the view, so Tab still runs ribbon, view, status bar.
+    if (!_statusLink)
+        return;
+    QWidget* last = previousInFocusChain();
+    while (last != this && !(last->focusPolicy() & Qt::TabFocus))
+        last = last->previousInFocusChain();
+    if (last == this || !view->isAncestorOf(last))
+        return;
+    QWidget::setTabOrder(last, _statusLink);
+    QWidget::setTabOrder(_statusLink, _profileReturn);
 }
 
 QWidget* MainCounselorWindow::buildStatusBar()
@@ -285,6 +330,7 @@ QWidget* MainCounselorWindow::buildStatusBar()
     row->addWidget(statusRule(bar));
     auto* link = new QPushButton(Icons::icon(QStringLiteral("settings"), Theme::purple, 14),
                                  QStringLiteral("Status Sinkronisasi && Server"), bar);
+    _statusLink = link;
     link->setObjectName(QStringLiteral("statusSettingsLink"));
     link->setCursor(Qt::PointingHandCursor);
     link->setFlat(true);
@@ -354,6 +400,7 @@ void MainCounselorWindow::_onTabChanged(int index)
 {
     if (index < 0 || index >= _views->count())
         return;
+    ensureView(index);
     parkProfile();
     _selectedTab = index;
     _views->setCurrentIndex(index);

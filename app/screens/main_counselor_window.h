@@ -33,7 +33,8 @@ public:
     int selectedTab() const { return _selectedTab; }
     NoticeBar* noticeBar() const { return _notice; }
     OfficeRibbonBar* ribbon() const { return _ribbon; }
-    QWidget* viewAt(int index) const;
+    // The view of a tab; one whose tab has not been shown yet is made now.
+    QWidget* viewAt(int index);
 
     // Commands of the ribbon, the shortcuts and the views.
     void _onTabChanged(int index);
@@ -71,7 +72,7 @@ public:
     // Transient notice at the bottom of the window.
     void showNotice(const QString& text, NoticeBar::Kind kind, int durationMs, bool spinner = false);
 
-    // The views of tabs 1-6 register their handles as they are built.
+    // The views of tabs 1-6 register their handles as they are built, the first time their tab is shown.
     void setSchoolDataView(SchoolDataViewHandle* view) { _schoolDataView = view; }
     void setCasesView(CasesViewHandle* view) { _casesView = view; }
     void setDisciplineView(DisciplineViewHandle* view) { _disciplineView = view; }
@@ -87,8 +88,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static constexpr int kTabCount = 7;
     QWidget* buildStatusBar();
-    void addView(QWidget* view);
+    QWidget* ensureView(int index);
+    QWidget* makeView(int index);
+    void addPage();
+    void setPageView(int index, QWidget* view);
     void redraw();
     // Selects a tab, then after the next frame calls the operation on the tab's view (when it exists).
     template <typename Handle> void showTabThen(int tab, Handle* const& handle, std::function<void(Handle&)> op);
@@ -110,6 +115,7 @@ private:
     // Made on first use: most sessions never open them, and the start stays quick.
     StudentProfilePanel* _profile = nullptr;
     QuickOpenBox* _quickOpen = nullptr;
+    QPushButton* _statusLink = nullptr;
     QPushButton* _profileReturn = nullptr;
     QWidget* _profileReturnSeparator = nullptr;
 

@@ -364,9 +364,9 @@ RibbonCasesViewState::RibbonCasesViewState(ApiService& api, QObject* parent) : Q
 void RibbonCasesViewState::readCases()
 {
     // The same list as ApiService::getCases, read in place: copying the whole collection first would
-    // double the cost of every refresh with a thousand cases. Each case is read whole once, for its search
-    // text and the days without a session; a row keeps only what the filters and the selection compare.
-    // The selected case is read with its sessions (select()).
+    // double the cost of every refresh with a thousand cases. Each case is read once, only the fields of its
+    // search text and the days without a session; a row keeps only what the filters and the selection
+    // compare. The selected case is read with its sessions (select()).
     _rows.clear();
     _keys.clear();
     _gaps.clear();
@@ -384,7 +384,7 @@ void RibbonCasesViewState::readCases()
             const Json& record = (*it)[i];
             if (!record.is_object())
                 continue;
-            CounselingCaseModel c = CounselingCaseModel::summaryFromJson(record, &pool);
+            CounselingCaseModel c = CounselingCaseModel::listingKeyFromJson(record, &pool);
             const Json* sessions = json::lookup(record, "sessions");
             _gaps.push_back(CaseRules::sessionGap(c, sessions ? *sessions : noSessions, today));
             _keys.push_back(SearchText::joinedLowered({&c.studentName, &c.caseTitle, &c.studentClass},

@@ -265,8 +265,19 @@ const Entry* LetterRegisterPanel::selected() const
     return &_shown[size_t(row)];
 }
 
+void LetterRegisterPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (_unread)
+        refresh();
+}
+
 void LetterRegisterPanel::refresh()
 {
+    // Every row is a set of table items: a register that nobody sees is not rebuilt on each change.
+    _unread = !isVisible();
+    if (_unread)
+        return;
     const Entry* before = selected();
     const QString keep = before ? before->id : QString();
     _shown = LetterRegister::listed(_api.store().letterRegister(), _search->text());

@@ -41,11 +41,15 @@ class LetterRegisterPanel : public QWidget {
 public:
     explicit LetterRegisterPanel(ApiService& api, QWidget* parent = nullptr);
 
-    // Re-reads the stored entries; the selected entry stays selected.
+    // Re-reads the stored entries; the selected entry stays selected. While the panel is hidden the read
+    // waits until it is shown.
     void refresh();
     const std::vector<LetterRegister::Entry>& shownEntries() const { return _shown; }
 
     void exportCsv();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 signals:
     // A notice for the window's bar; `folder` is offered to open when not empty.
@@ -70,4 +74,5 @@ private:
     QPushButton* _attach = nullptr;
     QPushButton* _openPdf = nullptr;
     QPushButton* _openCopy = nullptr;
+    bool _unread = true;
 };

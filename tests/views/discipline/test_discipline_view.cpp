@@ -963,6 +963,9 @@ private slots:
         startWithSchool();
         RecordingInterventions interventions;
         RecordingCases cases;
+        // A tab's own view registers its handle when it is made: made first, then replaced by the fakes.
+        window->viewAt(2);
+        window->viewAt(4);
         window->setInterventionsView(&interventions);
         window->setCasesView(&cases);
         click(find<QToolButton>(window, "ribbonTab3"));

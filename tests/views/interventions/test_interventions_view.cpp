@@ -127,6 +127,8 @@ class TestInterventionsView : public ServiceTestBase {
         await(api->whenRestored());
         QCoreApplication::processEvents();
         cases.opened.clear();
+        window()->viewAt(
+            2); // the tab's own view registers its handle when made: made before the fake replaces it
         window()->setCasesView(&cases);
     }
 

@@ -112,6 +112,10 @@ class TestSchoolDataView : public ServiceTestBase {
     }
     void registerFakes()
     {
+        // A tab's own view registers its handle when it is made: the views are made before the fakes replace
+        // them.
+        for (int tab : {2, 3, 4})
+            window()->viewAt(tab);
         window()->setCasesView(&cases);
         window()->setDisciplineView(&discipline);
         window()->setInterventionsView(&interventions);
