@@ -225,8 +225,7 @@ QWidget* MainCounselorWindow::makeView(int index)
     case 2: {
         auto* cases = new RibbonCasesView(api, _views);
         setCasesView(cases);
-        connect(cases, &RibbonCasesView::noticeRequested, this,
-                [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
+        forwardNotices(cases, &RibbonCasesView::noticeRequested);
         return cases;
     }
     case 3: {
@@ -236,23 +235,20 @@ QWidget* MainCounselorWindow::makeView(int index)
                 [this](const StudentRef& s) { _handleNewParentCall(s); });
         connect(discipline, &RibbonDisciplineView::newCaseRequested, this,
                 [this](const StudentRef& s) { _handleNewCase(s); });
-        connect(discipline, &RibbonDisciplineView::noticeRequested, this,
-                [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
+        forwardNotices(discipline, &RibbonDisciplineView::noticeRequested);
         return discipline;
     }
     case 4: {
         auto* interventions = new RibbonInterventionsView(api, this);
         setInterventionsView(interventions);
         interventions->setNewCaseHandler([this](const StudentRef& student) { _handleNewCase(student); });
-        connect(interventions, &RibbonInterventionsView::notice, this,
-                [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
+        forwardNotices(interventions, &RibbonInterventionsView::notice);
         return interventions;
     }
     case 5: {
         auto* career = new RibbonCareerAssessmentView(api, this);
         setCareerAssessmentView(career);
-        connect(career, &RibbonCareerAssessmentView::noticeRequested, this,
-                [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
+        forwardNotices(career, &RibbonCareerAssessmentView::noticeRequested);
         return career;
     }
     default: {

@@ -94,6 +94,13 @@ private:
     QWidget* makeView(int index);
     void addPage();
     void setPageView(int index, QWidget* view);
+    // A view's notices are shown in the window's bar.
+    template <typename View>
+    void forwardNotices(View* view, void (View::*signal)(const QString&, NoticeBar::Kind, int))
+    {
+        connect(view, signal, this,
+                [this](const QString& text, NoticeBar::Kind kind, int ms) { showNotice(text, kind, ms); });
+    }
     void redraw();
     // Selects a tab, then after the next frame calls the operation on the tab's view (when it exists).
     template <typename Handle> void showTabThen(int tab, Handle* const& handle, std::function<void(Handle&)> op);
