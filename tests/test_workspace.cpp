@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -829,6 +830,9 @@ private slots:
                               Qt::LeftButton);
             QWidget* view = page(tab)->widget();
             QVERIFY(view && view->isVisible());
+            // Made into a page that had not been laid out yet, the view still fits the work area at once.
+            QVERIFY(!page(tab)->horizontalScrollBar()->isVisible());
+            QVERIFY(!page(tab)->verticalScrollBar()->isVisible());
             link->setFocus(Qt::TabFocusReason);
             QTest::keyClick(link, Qt::Key_Tab, Qt::ShiftModifier);
             QWidget* last = QApplication::focusWidget();

@@ -277,6 +277,9 @@ void MainCounselorWindow::addPage()
 void MainCounselorWindow::setPageView(int index, QWidget* view)
 {
     auto* page = static_cast<QScrollArea*>(_views->widget(index));
+    // A page not shown yet has not been laid out: given the work area's size first, it does not take the
+    // new view for larger than the room it has and show scroll bars for a frame.
+    page->resize(_views->size());
     page->setWidget(view);
     page->viewport()->setAutoFillBackground(false);
     // A widget made after the start joins the window's focus chain at its end, behind the status bar; the
