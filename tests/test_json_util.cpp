@@ -42,6 +42,29 @@ QString disagreement(std::string_view text)
              QString::fromStdString(fast.is_discarded() ? "refused" : json::dump(fast)).left(200),
              QString::fromStdString(strict.is_discarded() ? "refused" : json::dump(strict)).left(200));
 }
+// What parseKeepingTexts() gives must be what the reference parser gives, with the values under "k" and
+// "nested" as the very text dump() writes for them.
+QString keptDisagreement(std::string_view text)
+{
+    const Json strict = json::parseStrict(text);
+    const json::ObjectWithTexts kept = json::parseKeepingTexts(text, {"k", "nested"});
+    Json rebuilt = kept.object;
+    for (const auto& [key, compact] : kept.texts) {
+        if (!strict.is_object() || !strict.contains(key) || !rebuilt[key].is_null())
+            return QStringLiteral("%1: kept \"%2\" as text where the reference has no such value")
+                .arg(QString::fromUtf8(text.data(), qsizetype(text.size())).left(200), QString::fromStdString(key));
+        if (compact != json::dump(strict[key]))
+            return QStringLiteral("%1: kept %2, reference writes %3")
+                .arg(QString::fromUtf8(text.data(), qsizetype(text.size())).left(200),
+                     QString::fromStdString(compact).left(200), QString::fromStdString(json::dump(strict[key])).left(200));
+        rebuilt[key] = strict[key];
+    }
+    const size_t keys = strict.is_object() ? size_t(strict.contains("k")) + size_t(strict.contains("nested")) : 0;
+    if (kept.texts.size() == keys && sameTree(rebuilt, strict))
+        return {};
+    return QStringLiteral("%1: kept-text reading differs from the reference")
+        .arg(QString::fromUtf8(text.data(), qsizetype(text.size())).left(200));
+}
 } // namespace
 
 class TestJsonUtil : public QObject {
@@ -189,7 +212,8 @@ private slots:
               "[.5]", "[\"a\x01\"]", "[\"\\ud800\"]", "[\"\\ud83d\\ude00\"]", "[\"\\u0000\"]",
               "[\"\xc3\xa9\"]", "[\"\xc0\xaf\"]", "[\"\xff\"]", "\xef\xbb\xbf[1]", "[1] x", " [1]\n",
               "{\"a\":1,\"b\":2,\"a\":3}", "{\"z\":{},\"a\":[]}", "[true,false,null]", "[tru]", "{\"a\" 1}",
-              "{}", "[]", "", " ", "\"text\"", "[1,]", "{\"a\":1,}"})
+              "{}", "[]", "", " ", "\"text\"", "[1,]", "{\"a\":1,}",
+              "[\"\\t\\\" \\\\ \\/ \\u001f \\u007f\x7f \\b\\f\\n\\r\"]", "[0.1,1e300,-2.5,{\"b\":{\"b\":1,\"b\":2}}]"})
             QTest::newRow(t) << QByteArray(t);
         QTest::newRow("256 levels") << QByteArray(256, '[') + QByteArray(256, ']');
         QTest::newRow("257 levels") << QByteArray(257, '[') + QByteArray(257, ']');
@@ -198,8 +222,15 @@ private slots:
     void fastParseAgreesWithReference()
     {
         QFETCH(QByteArray, text);
-        const QString diff = disagreement(std::string_view(text.constData(), size_t(text.size())));
+        const std::string_view view(text.constData(), size_t(text.size()));
+        const QString diff = disagreement(view);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        // The same value kept as text inside an object, and the text itself read keeping "k".
+        const std::string inObject = R"({"a":1,"k":)" + std::string(view) + R"(,"z":[2]})";
+        for (std::string_view whole : {std::string_view(inObject), view}) {
+            const QString kept = keptDisagreement(whole);
+            QVERIFY2(kept.isEmpty(), qPrintable(kept));
+        }
     }
 
     // Random damage to a record-shaped text: whatever the bytes, both parsers decide the same.
@@ -225,6 +256,8 @@ private slots:
             }
             const QString diff = disagreement(text);
             QVERIFY2(diff.isEmpty(), qPrintable(diff));
+            const QString kept = keptDisagreement(text);
+            QVERIFY2(kept.isEmpty(), qPrintable(kept));
             refusedBoth += json::parseStrict(text).is_discarded() ? 1 : 0;
         }
         // The damage must reach both outcomes for the comparison to mean anything.

@@ -4,6 +4,7 @@
 #include <simdjson.h>
 #endif
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -100,8 +101,166 @@ Json fromElement(simdjson::dom::element e)
     return Json(nullptr);
 }
 
+// Appends a string as dump() writes it (the text is valid UTF-8: simdjson checked it). Only the quote, the
+// backslash and the control characters are escaped, the five with a short form in it, the rest as \u00xx.
+void appendQuoted(std::string_view s, std::string& out)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    size_t plain = 0; // start of the bytes not yet copied
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(s.data() + plain, i - plain);
+        plain = i + 1;
+        out += '\\';
+        switch (c) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '\b': out += 'b'; break;
+        case '\t': out += 't'; break;
+        case '\n': out += 'n'; break;
+        case '\f': out += 'f'; break;
+        case '\r': out += 'r'; break;
+        default:
+            out += "u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+    }
+    out.append(s.data() + plain, s.size() - plain);
+    out += '"';
+}
+
+template <typename Int> void appendInteger(Int v, std::string& out)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    out.append(digits, size_t(end - digits));
+}
+
+// Appends what dump(fromElement(e)) gives, without building the value; false (out then holds part of it)
+// when an object repeats a key, which only fromElement() resolves. keys: room for the keys of the objects
+// being written, shared down the levels.
+bool appendCompact(simdjson::dom::element e, std::string& out, std::vector<std::string_view>& keys)
+{
+    using simdjson::dom::element_type;
+    switch (e.type()) {
+    case element_type::ARRAY: {
+        out += '[';
+        bool first = true;
+        for (simdjson::dom::element item : simdjson::dom::array(e)) {
+            if (!first)
+                out += ',';
+            first = false;
+            if (!appendCompact(item, out, keys))
+                return false;
+        }
+        out += ']';
+        return true;
+    }
+    case element_type::OBJECT: {
+        const simdjson::dom::object object(e);
+        const size_t start = keys.size();
+        for (simdjson::dom::key_value_pair field : object) {
+            if (std::find(keys.begin() + long(start), keys.end(), field.key) != keys.end())
+                return false;
+            keys.push_back(field.key);
+        }
+        keys.resize(start);
+        out += '{';
+        bool first = true;
+        for (simdjson::dom::key_value_pair field : object) {
+            if (!first)
+                out += ',';
+            first = false;
+            appendQuoted(field.key, out);
+            out += ':';
+            if (!appendCompact(field.value, out, keys))
+                return false;
+        }
+        out += '}';
+        return true;
+    }
+    case element_type::INT64:
+        appendInteger(std::int64_t(e), out);
+        return true;
+    case element_type::UINT64:
+        appendInteger(std::uint64_t(e), out);
+        return true;
+    case element_type::DOUBLE:
+        // Rare in our records; the number's own writer keeps its exact form.
+        out += dump(Json(double(e)));
+        return true;
+    case element_type::STRING:
+        appendQuoted(std::string_view(e), out);
+        return true;
+    case element_type::BOOL:
+        out += bool(e) ? "true" : "false";
+        return true;
+    case element_type::NULL_VALUE:
+        break;
+    }
+    out += "null";
+    return true;
+}
+
 } // namespace
 #endif
+
+namespace {
+bool named(std::initializer_list<std::string_view> keys, std::string_view key)
+{
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+} // namespace
+
+ObjectWithTexts parseKeepingTexts(std::string_view text, std::initializer_list<std::string_view> asText)
+{
+    ObjectWithTexts out;
+#ifdef TARVO_HAVE_SIMDJSON
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (parser.allocate(text.size(), size_t(kMaxDepth)) == simdjson::SUCCESS &&
+        parser.parse(text.data(), text.size(), true).get(root) == simdjson::SUCCESS) {
+        if (!root.is_object()) {
+            out.object = fromElement(root);
+            return out;
+        }
+        out.object = Json::object();
+        std::vector<std::string_view> keys;
+        for (simdjson::dom::key_value_pair field : simdjson::dom::object(root)) {
+            const std::string key(field.key);
+            if (!named(asText, key)) {
+                out.object[key] = fromElement(field.value);
+                continue;
+            }
+            std::string compact;
+            keys.clear();
+            if (!appendCompact(field.value, compact, keys))
+                compact = dump(fromElement(field.value));
+            out.object[key] = nullptr;
+            // A repeated key keeps its first place with the last value, as in parse().
+            const auto kept = std::find_if(out.texts.begin(), out.texts.end(),
+                                           [&](const auto& t) { return t.first == key; });
+            if (kept != out.texts.end())
+                kept->second = std::move(compact);
+            else
+                out.texts.emplace_back(key, std::move(compact));
+        }
+        return out;
+    }
+#endif
+    out.object = parseStrict(text);
+    if (out.object.is_object())
+        for (auto it = out.object.begin(); it != out.object.end(); ++it)
+            if (named(asText, it.key())) {
+                out.texts.emplace_back(it.key(), dump(it.value()));
+                it.value() = nullptr;
+            }
+    return out;
+}
 
 Json parse(std::string_view text)
 {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Every record, the database and every request body is an insertion-ordered JSON value.
 using Json = nlohmann::ordered_json;
@@ -29,6 +31,15 @@ std::string dump(const Json& value);
 // Parses text; a value of type discarded when the text is not JSON or nests deeper than kMaxDepth.
 // Never throws. Every text from outside the program (answers, files) goes through here.
 Json parse(std::string_view text);
+// A JSON object's text read as parse() reads it, except that the values under the keys in `asText` are not
+// built: each is kept as its compact text, exactly what dump() writes for the value parse() would have built,
+// and the object holds null in its place. Keeping a large collection as text takes a fraction of the memory
+// its values take. When the text is not an object, `object` is what parse() gives and there are no texts.
+struct ObjectWithTexts {
+    Json object;
+    std::vector<std::pair<std::string, std::string>> texts; // key, compact text; in the object's order
+};
+ObjectWithTexts parseKeepingTexts(std::string_view text, std::initializer_list<std::string_view> asText);
 // parse() on nlohmann's parser alone: slower on large texts, the reference the fast path must agree with.
 Json parseStrict(std::string_view text);
 // Whether the lists and objects of a text nest at most maxDepth levels; brackets inside strings do not

@@ -24,8 +24,9 @@ bool writeAll(const QString& path, const std::string& text)
     return f.open(QIODevice::WriteOnly) && f.write(text.data(), qint64(text.size())) == qint64(text.size());
 }
 
-// The changes a counselor makes in a day, in the same order and at the same instant on either store.
-void changeBoth(OfflineStore& store)
+// The changes a counselor makes in a day, in the same order and at the same instant on either store. The
+// first leaves the point records as they were read; the last two add a point and reverse an old one.
+void changeCases(OfflineStore& store)
 {
     const Json firstCase = store.value("cases")[0]["id"];
     const Json lastCase = store.value("cases").back()["id"];
@@ -33,7 +34,17 @@ void changeBoth(OfflineStore& store)
     QVERIFY(QCoro::waitFor(store.addLocalSession(lastCase, Json{{"session_notes", "Sesi lanjutan — “kutip”"},
                                                                   {"counseling_date", "2026-12-17"}}))
                 .has_value());
+}
+
+void changePoints(OfflineStore& store, const Json& corrected)
+{
     QVERIFY(QCoro::waitFor(store.addLocalPoint(Json{{"student_id", 19999}, {"type", "violation"}, {"points", 15}},
+                                               "Guru BK"))
+                .has_value());
+    QVERIFY(QCoro::waitFor(store.addLocalPoint(Json{{"student_id", corrected["student_id"]},
+                                                    {"type", "violation"},
+                                                    {"points", -15},
+                                                    {"corrects", corrected["pending_id"]}},
                                                "Guru BK"))
                 .has_value());
 }
@@ -45,7 +56,13 @@ private slots:
     void tenTimesTheSchoolWritesTheSameBytesAsTheReferenceReader()
     {
         qputenv("TARVO_BENCH_SCALE", "10");
-        const std::string text = json::dump(LargeDataset::database());
+        Json db = LargeDataset::database();
+        db["point_records"] = LargeDataset::pointRecords(db["at_risk"], 20000);
+        const Json corrected = db["point_records"][100];
+        const size_t pointCount = db["point_records"].size();
+        QVERIFY(!corrected.contains("corrects"));
+        const std::string text = json::dump(db);
+        db = Json();
         QVERIFY(text.size() > 20'000'000);
         Clock::fixAt(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
 
@@ -67,14 +84,19 @@ private slots:
         QVERIFY(restored.saved);
         // Read and written back without a change, the file is what it was.
         QVERIFY(readAll(strictDir.path() + "/local_database.json") == QByteArray::fromStdString(text));
-        QVERIFY(fast.whole() == strict.whole());
 
-        changeBoth(fast);
-        changeBoth(strict);
-        const QByteArray fastBytes = readAll(fastDir.path() + "/local_database.json");
-        const QByteArray strictBytes = readAll(strictDir.path() + "/local_database.json");
-        QVERIFY(fastBytes.size() > qsizetype(text.size()));
-        QVERIFY2(fastBytes == strictBytes, "the two files differ after the same changes");
+        const auto sameFiles = [&] {
+            return readAll(fastDir.path() + "/local_database.json") == readAll(strictDir.path() + "/local_database.json");
+        };
+        changeCases(fast);
+        changeCases(strict);
+        QVERIFY(readAll(fastDir.path() + "/local_database.json").size() > qsizetype(text.size()));
+        QVERIFY2(sameFiles(), "the two files differ after the same changes to cases");
+        changePoints(fast, corrected);
+        changePoints(strict, corrected);
+        QVERIFY2(sameFiles(), "the two files differ after the same points");
+        QCOMPARE(fast.pointRecords().size(), pointCount + 2);
+        QVERIFY(fast.whole() == strict.whole());
         QCOMPARE(json::dump(fast.pendingQueue()), json::dump(strict.pendingQueue()));
         Clock::reset();
     }

@@ -519,6 +519,36 @@ private slots:
         }
     }
 
+    // Point records read from the file are held as their text until first asked for: a change to other data
+    // writes them back as they were, and every way of reading them gives the records, a snapshot taken
+    // before a new point included.
+    void pointRecordsFromTheFileReachEveryReader()
+    {
+        // Escapes, a non-ASCII letter and a real number, as the file may hold them.
+        const QByteArray records = "[{\"pending_id\":\"off_1_point\",\"student_id\":1,\"points\":15,"
+                                   "\"notes\":\"Koreksi: \\\"salah\\\"\\nsiswa \xc3\xa9\"},"
+                                   "{\"pending_id\":\"off_2_point\",\"student_id\":2,\"points\":1.5e1,"
+                                   "\"corrects\":null}]";
+        QVERIFY(QDir().mkpath(dir()));
+        QVERIFY(writeBytes(dbPath(), R"({"cases":[{"id":7,"status":"active"}],"point_records": )" + records + "}"));
+        await(store->init());
+        QVERIFY(await(store->updateLocalCaseStatus(Json(7), "closed")).has_value());
+        QVERIFY2(readBytes(dbPath()).contains(QByteArray::fromStdString(json::dump(json::parse(records.toStdString())))),
+                 readBytes(dbPath()).constData());
+        QCOMPARE(store->value("point_records"), json::parse(records.toStdString()));
+
+        reopen();
+        const quint64 before = store->revision("point_records");
+        const std::shared_ptr<const Json> held = store->snapshot("point_records");
+        QCOMPARE(held->size(), size_t(2));
+        QVERIFY(await(store->addLocalPoint(j(R"({"student_id":1,"points":-15,"corrects":"off_1_point"})"))));
+        QCOMPARE(held->size(), size_t(2));
+        QVERIFY(store->revision("point_records") != before);
+        QCOMPARE(store->pointRecords().size(), size_t(3));
+        QCOMPARE(onDisk()["point_records"], store->pointRecords());
+        QCOMPARE(store->whole()["point_records"], store->pointRecords());
+    }
+
     void wipeEmptiesPointRecords()
     {
         await(store->init());

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -26,6 +28,8 @@
 #ifndef TARVO_SCHOOL_WEBSITE
 #define TARVO_SCHOOL_WEBSITE "https://smpn3sorenda.example/"
 #endif
+
+Q_LOGGING_CATEGORY(lcStore, "tarvo.store", QtWarningMsg)
 
 namespace {
 
@@ -65,9 +69,15 @@ std::string idText(const Json& id)
     return json::dump(id);
 }
 
+// The collections the workspace does not read when it opens. Each is kept as its text, a quarter to a third
+// of the memory it takes read, until something first asks for it: the tab that shows it, a change to it, a
+// profile. Reading one then takes a few milliseconds per megabyte of text.
+const std::initializer_list<std::string_view> kReadWhenAsked = {kPointRecords, "parent_calls", "home_visits",
+                                                                "assessments", "schedules"};
+
 struct LoadOutcome {
     enum Kind { Missing, Loaded, Unreadable } kind = Missing;
-    Json db;
+    json::ObjectWithTexts db;
 };
 
 // Shared, so that handing the result from the loading thread does not copy the whole database.
@@ -84,8 +94,9 @@ std::shared_ptr<LoadOutcome> loadFile(const QString& path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return result;
-    Json parsed = json::parse(std::string_view(bytes.constData(), size_t(bytes.size())));
-    if (!parsed.is_object())
+    json::ObjectWithTexts parsed =
+        json::parseKeepingTexts(std::string_view(bytes.constData(), size_t(bytes.size())), kReadWhenAsked);
+    if (!parsed.object.is_object())
         return result;
     out.kind = LoadOutcome::Loaded;
     out.db = std::move(parsed);
@@ -178,15 +189,19 @@ QCoro::Task<void> OfflineStore::init()
     if (!self)
         co_return;
 
+    forgetDerived();
     if (loaded.kind == LoadOutcome::Loaded) {
-        completeDatabase(loaded.db);
-        adopt(std::move(loaded.db));
+        completeDatabase(loaded.db.object);
+        adopt(std::move(loaded.db.object));
+        for (auto& [key, text] : loaded.db.texts) {
+            entry(key)->json.reset();
+            _dumpCache[key] = std::move(text);
+        }
     } else if (loaded.kind == LoadOutcome::Unreadable) {
         // Kept as it is until the first write, which first moves it aside.
         _corruptSource = path;
     }
     _lastItemMillis = std::max(_lastItemMillis, largestQueuedMillis());
-    forgetDerived();
     _isInitialized = true;
     _initRunning = false;
     // Wakes callers of init() that arrived while loading.
@@ -307,10 +322,24 @@ OfflineStore::Value* OfflineStore::entry(std::string_view key)
     return entryIn(_values, key);
 }
 
+const std::shared_ptr<Json>& OfflineStore::decoded(const Value& v) const
+{
+    if (!v.json) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto text = _dumpCache.find(v.key);
+        Q_ASSERT_X(text != _dumpCache.end(), "OfflineStore::decoded", "a value held as text lost its text");
+        v.json = std::make_shared<Json>(text != _dumpCache.end() ? json::parse(text->second) : Json());
+        qCDebug(lcStore, "%s read from its text when first asked for: %.1f ms", v.key.c_str(),
+                double(timer.nsecsElapsed()) / 1e6);
+    }
+    return v.json;
+}
+
 const Json* OfflineStore::find(std::string_view key) const
 {
     const auto* v = entryIn(_values, key);
-    return v ? v->json.get() : nullptr;
+    return v ? decoded(*v).get() : nullptr;
 }
 
 const Json& OfflineStore::value(std::string_view key) const
@@ -323,24 +352,26 @@ const Json& OfflineStore::value(std::string_view key) const
 std::shared_ptr<const Json> OfflineStore::stored(const char* key) const
 {
     const auto* v = entryIn(_values, key);
-    return v ? v->json : std::make_shared<const Json>();
+    return v ? decoded(*v) : std::make_shared<const Json>();
 }
 
 Json OfflineStore::whole() const
 {
     Json db = Json::object();
     for (const Value& v : _values)
-        db[v.key] = *v.json;
+        db[v.key] = *decoded(v);
     return db;
 }
 
 Json& OfflineStore::slot(const char* key)
 {
+    Value* v = entry(key);
+    if (v)
+        decoded(*v); // before its text is dropped
     _dumpCache.erase(key);
     _snapshots.erase(key);
     _onlyObjects.erase(key);
     _changedAt[key] = ++_changes;
-    Value* v = entry(key);
     if (!v) {
         _values.push_back({key, std::make_shared<Json>()});
         v = &_values.back();
@@ -381,7 +412,7 @@ std::string OfflineStore::serialise()
         auto cached = _dumpCache.find(v.key);
         if (cached == _dumpCache.end())
             cached = _dumpCache.emplace(v.key, json::dump(*v.json)).first;
-        Q_ASSERT_X(cached->second == json::dump(*v.json), "OfflineStore::serialise",
+        Q_ASSERT_X(!v.json || cached->second == json::dump(*v.json), "OfflineStore::serialise",
                    "a change bypassed slot()");
         text += cached->second;
     }
@@ -419,15 +450,15 @@ std::shared_ptr<const Json> OfflineStore::snapshot(const char* key) const
 {
     const std::string_view name(key);
     if (const auto* v = entryIn(_values, name)) {
+        const std::shared_ptr<Json>& json = decoded(*v);
         bool onlyObjects = _onlyObjects.contains(name);
-        if (!onlyObjects && v->json->is_array()) {
-            onlyObjects =
-                std::all_of(v->json->begin(), v->json->end(), [](const Json& e) { return e.is_object(); });
+        if (!onlyObjects && json->is_array()) {
+            onlyObjects = std::all_of(json->begin(), json->end(), [](const Json& e) { return e.is_object(); });
             if (onlyObjects)
                 _onlyObjects.emplace(name);
         }
         if (onlyObjects)
-            return v->json;
+            return json;
     }
     auto it = _snapshots.find(name);
     if (it == _snapshots.end())

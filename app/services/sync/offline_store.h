@@ -220,12 +220,16 @@ private:
     QString _dir;
     // The database by top-level key, in the file's order. Each value is owned jointly with the snapshots
     // handed out for it.
+    // A value read from the file may be held as its text alone (in _dumpCache, json null) until it is first
+    // asked for.
     struct Value {
         std::string key;
-        std::shared_ptr<Json> json;
+        mutable std::shared_ptr<Json> json;
     };
     std::vector<Value> _values;
     Value* entry(std::string_view key);
+    // The value, read from its text first when it is held as text.
+    const std::shared_ptr<Json>& decoded(const Value& v) const;
     // Snapshots of collections holding more than objects (filtered copies), per top-level key, and the keys
     // whose stored list was found to hold only objects; both dropped whenever the value may change.
     mutable std::map<std::string, std::shared_ptr<const Json>, std::less<>> _snapshots;
