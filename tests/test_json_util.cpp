@@ -48,6 +48,13 @@ QString keptDisagreement(std::string_view text)
 {
     const Json strict = json::parseStrict(text);
     const json::ObjectWithTexts kept = json::parseKeepingTexts(text, {"k", "nested"});
+    // Read where it lies, with bytes after it that are not JSON, it must read the same.
+    const std::string padded = std::string(text) + std::string(json::kReadAhead, '}');
+    const json::ObjectWithTexts inPlace =
+        json::parseKeepingTexts(std::string_view(padded).substr(0, text.size()), {"k", "nested"}, json::kReadAhead);
+    if (!sameTree(inPlace.object, kept.object) || inPlace.texts != kept.texts)
+        return QStringLiteral("%1: read in place differs from read copied")
+            .arg(QString::fromUtf8(text.data(), qsizetype(text.size())).left(200));
     Json rebuilt = kept.object;
     for (const auto& [key, compact] : kept.texts) {
         if (!strict.is_object() || !strict.contains(key) || !rebuilt[key].is_null())

@@ -216,14 +216,17 @@ bool named(std::initializer_list<std::string_view> keys, std::string_view key)
 }
 } // namespace
 
-ObjectWithTexts parseKeepingTexts(std::string_view text, std::initializer_list<std::string_view> asText)
+ObjectWithTexts parseKeepingTexts(std::string_view text, std::initializer_list<std::string_view> asText,
+                                  size_t readableAfter)
 {
     ObjectWithTexts out;
 #ifdef TARVO_HAVE_SIMDJSON
+    static_assert(kReadAhead >= simdjson::SIMDJSON_PADDING);
     simdjson::dom::parser parser;
     simdjson::dom::element root;
+    const bool copy = readableAfter < kReadAhead;
     if (parser.allocate(text.size(), size_t(kMaxDepth)) == simdjson::SUCCESS &&
-        parser.parse(text.data(), text.size(), true).get(root) == simdjson::SUCCESS) {
+        parser.parse(text.data(), text.size(), copy).get(root) == simdjson::SUCCESS) {
         if (!root.is_object()) {
             out.object = fromElement(root);
             return out;

@@ -39,7 +39,11 @@ struct ObjectWithTexts {
     Json object;
     std::vector<std::pair<std::string, std::string>> texts; // key, compact text; in the object's order
 };
-ObjectWithTexts parseKeepingTexts(std::string_view text, std::initializer_list<std::string_view> asText);
+// readableAfter: how many bytes after the text may be read (not changed). With kReadAhead or more the fast
+// reader reads the text where it lies instead of copying it first.
+inline constexpr size_t kReadAhead = 64;
+ObjectWithTexts parseKeepingTexts(std::string_view text, std::initializer_list<std::string_view> asText,
+                                  size_t readableAfter = 0);
 // parse() on nlohmann's parser alone: slower on large texts, the reference the fast path must agree with.
 Json parseStrict(std::string_view text);
 // Whether the lists and objects of a text nest at most maxDepth levels; brackets inside strings do not

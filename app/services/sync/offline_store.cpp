@@ -91,11 +91,23 @@ std::shared_ptr<LoadOutcome> loadFile(const QString& path)
     out.kind = LoadOutcome::Unreadable;
     if (!file.open(QIODevice::ReadOnly))
         return result;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QElapsedTimer timer;
+    timer.start();
+    // Read with room after the text, so the reader need not copy it into a larger buffer first.
+    const qint64 expected = file.size();
+    QByteArray bytes(qsizetype(expected) + qsizetype(json::kReadAhead), Qt::Uninitialized);
+    const qint64 got = file.read(bytes.data(), expected);
+    bytes.resize(std::max<qint64>(got, 0));
+    if (got == expected)
+        bytes += file.readAll(); // the file grew while being read
+    if (got < 0 || file.error() != QFileDevice::NoError)
         return result;
+    const qint64 readNs = timer.nsecsElapsed();
     json::ObjectWithTexts parsed =
-        json::parseKeepingTexts(std::string_view(bytes.constData(), size_t(bytes.size())), kReadWhenAsked);
+        json::parseKeepingTexts(std::string_view(bytes.constData(), size_t(bytes.size())), kReadWhenAsked,
+                                size_t(bytes.capacity() - bytes.size()));
+    qCDebug(lcStore, "database file: %.1f MB read in %.1f ms, its records built in %.1f ms", double(bytes.size()) / 1e6,
+            double(readNs) / 1e6, double(timer.nsecsElapsed() - readNs) / 1e6);
     if (!parsed.object.is_object())
         return result;
     out.kind = LoadOutcome::Loaded;
