@@ -231,9 +231,13 @@ ObjectWithTexts parseKeepingTexts(std::string_view text, std::initializer_list<s
             out.object = fromElement(root);
             return out;
         }
+        const simdjson::dom::object fields(root);
         out.object = Json::object();
+        // Room for every key first: growing the list of an ordered object copies its values whole (a key
+        // cannot be moved), which for the collections read so far would be a copy of the database.
+        out.object.get_ref<Json::object_t&>().reserve(fields.size());
         std::vector<std::string_view> keys;
-        for (simdjson::dom::key_value_pair field : simdjson::dom::object(root)) {
+        for (simdjson::dom::key_value_pair field : fields) {
             const std::string key(field.key);
             if (!named(asText, key)) {
                 out.object[key] = fromElement(field.value);
