@@ -222,6 +222,12 @@ private slots:
               "{}", "[]", "", " ", "\"text\"", "[1,]", "{\"a\":1,}",
               "[\"\\t\\\" \\\\ \\/ \\u001f \\u007f\x7f \\b\\f\\n\\r\"]", "[0.1,1e300,-2.5,{\"b\":{\"b\":1,\"b\":2}}]"})
             QTest::newRow(t) << QByteArray(t);
+        // Objects with many keys, the last repeating an earlier one or not.
+        QByteArray manyKeys = "{";
+        for (int i = 0; i < 100; ++i)
+            manyKeys += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
+        QTest::newRow("100 keys") << manyKeys + "\"last\":0}";
+        QTest::newRow("100 keys, one repeated") << manyKeys + "\"k7\":0}";
         QTest::newRow("256 levels") << QByteArray(256, '[') + QByteArray(256, ']');
         QTest::newRow("257 levels") << QByteArray(257, '[') + QByteArray(257, ']');
         QTest::newRow("objects at the limit") << QByteArray(R"({"a":)").repeated(256) + "1" + QByteArray(256, '}');

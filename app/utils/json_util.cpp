@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 namespace json {
 
@@ -162,13 +163,24 @@ bool appendCompact(simdjson::dom::element e, std::string& out, std::vector<std::
     }
     case element_type::OBJECT: {
         const simdjson::dom::object object(e);
-        const size_t start = keys.size();
-        for (simdjson::dom::key_value_pair field : object) {
-            if (std::find(keys.begin() + long(start), keys.end(), field.key) != keys.end())
-                return false;
-            keys.push_back(field.key);
+        // A record's few keys are compared in a list; a large object's in a set, so that no file makes this
+        // quadratic.
+        constexpr size_t kFewKeys = 32;
+        if (object.size() <= kFewKeys) {
+            const size_t start = keys.size();
+            for (simdjson::dom::key_value_pair field : object) {
+                if (std::find(keys.begin() + long(start), keys.end(), field.key) != keys.end())
+                    return false;
+                keys.push_back(field.key);
+            }
+            keys.resize(start);
+        } else {
+            std::unordered_set<std::string_view> seen;
+            seen.reserve(object.size());
+            for (simdjson::dom::key_value_pair field : object)
+                if (!seen.insert(field.key).second)
+                    return false;
         }
-        keys.resize(start);
         out += '{';
         bool first = true;
         for (simdjson::dom::key_value_pair field : object) {
