@@ -5,6 +5,7 @@
 #include "utils/clock.h"
 #include "utils/next_emission.h"
 #include "utils/storage_paths.h"
+#include "platform/page_hints.h"
 #include "platform/token_protector.h"
 
 #include <QDir>
@@ -96,6 +97,7 @@ std::shared_ptr<LoadOutcome> loadFile(const QString& path)
     // Read with room after the text, so the reader need not copy it into a larger buffer first.
     const qint64 expected = file.size();
     QByteArray bytes(qsizetype(expected) + qsizetype(json::kReadAhead), Qt::Uninitialized);
+    PageHints::preferLargePages(bytes.data(), size_t(bytes.size()));
     const qint64 got = file.read(bytes.data(), expected);
     bytes.resize(std::max<qint64>(got, 0));
     if (got == expected)
