@@ -847,6 +847,24 @@ private slots:
         }
         QVERIFY(!page(3)->widget());
         QVERIFY(!page(5)->widget());
+
+        // The letter register is made when first opened; on Tab it still comes after the left panel and
+        // before the status bar.
+        QTest::mouseClick(find<QToolButton>(workspace(), "ribbonTab6"), Qt::LeftButton);
+        QVERIFY(!workspace()->findChild<QWidget*>("letterRegisterPanel"));
+        QTest::mouseClick(find<QPushButton>(workspace(), "registerButton"), Qt::LeftButton);
+        auto* registerPanel = find<QWidget>(workspace(), "letterRegisterPanel");
+        QVERIFY(registerPanel->isVisible());
+        link->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(link, Qt::Key_Tab, Qt::ShiftModifier);
+        QWidget* last = QApplication::focusWidget();
+        QVERIFY(last && registerPanel->isAncestorOf(last));
+        QTest::keyClick(last, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), link);
+        auto* search = find<QLineEdit>(registerPanel, "registerSearch");
+        search->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(search, Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(find<QWidget>(workspace(), "reportsLeftPanel")->isAncestorOf(QApplication::focusWidget()));
     }
 
     void screenshotsOfEveryTab()

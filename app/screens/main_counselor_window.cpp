@@ -78,7 +78,7 @@ MainCounselorWindow::MainCounselorWindow(ApiService& api, QWidget* parent) : QWi
     // widgets and rows of the other five, at start or in memory.
     for (int tab = 0; tab < kTabCount; ++tab)
         addPage();
-    _home = new RibbonHomeView(api, this);
+    _home = new RibbonHomeView(api, pageHost(0));
     setPageView(0, _home);
 
     layout->addWidget(_views, 1);
@@ -201,12 +201,20 @@ QWidget* MainCounselorWindow::ensureView(int index)
     return page->widget();
 }
 
+QWidget* MainCounselorWindow::pageHost(int index) const
+{
+    return static_cast<QScrollArea*>(_views->widget(index))->viewport();
+}
+
 QWidget* MainCounselorWindow::makeView(int index)
 {
     ApiService& api = _api;
+    // Made straight inside its page: a view made elsewhere and then moved there is styled a second time,
+    // every one of its widgets, which cost as much as making it.
+    QWidget* host = pageHost(index);
     switch (index) {
     case 1: {
-        auto* schoolData = new RibbonSchoolDataView(api, _views);
+        auto* schoolData = new RibbonSchoolDataView(api, host);
         setSchoolDataView(schoolData);
         connect(schoolData, &RibbonSchoolDataView::newCaseRequested, this,
                 [this](const QString& name, const QString& cls) {
@@ -223,13 +231,13 @@ QWidget* MainCounselorWindow::makeView(int index)
         return schoolData;
     }
     case 2: {
-        auto* cases = new RibbonCasesView(api, _views);
+        auto* cases = new RibbonCasesView(api, host);
         setCasesView(cases);
         forwardNotices(cases, &RibbonCasesView::noticeRequested);
         return cases;
     }
     case 3: {
-        auto* discipline = new RibbonDisciplineView(api, this);
+        auto* discipline = new RibbonDisciplineView(api, host);
         setDisciplineView(discipline);
         connect(discipline, &RibbonDisciplineView::newParentCallRequested, this,
                 [this](const StudentRef& s) { _handleNewParentCall(s); });
@@ -239,20 +247,20 @@ QWidget* MainCounselorWindow::makeView(int index)
         return discipline;
     }
     case 4: {
-        auto* interventions = new RibbonInterventionsView(api, this);
+        auto* interventions = new RibbonInterventionsView(api, host);
         setInterventionsView(interventions);
         interventions->setNewCaseHandler([this](const StudentRef& student) { _handleNewCase(student); });
         forwardNotices(interventions, &RibbonInterventionsView::notice);
         return interventions;
     }
     case 5: {
-        auto* career = new RibbonCareerAssessmentView(api, this);
+        auto* career = new RibbonCareerAssessmentView(api, host);
         setCareerAssessmentView(career);
         forwardNotices(career, &RibbonCareerAssessmentView::noticeRequested);
         return career;
     }
     default: {
-        auto* reports = new RibbonReportsView(api, _views);
+        auto* reports = new RibbonReportsView(api, host);
         setReportsView(reports);
         return reports;
     }

@@ -92,6 +92,7 @@ private:
     QWidget* buildStatusBar();
     QWidget* ensureView(int index);
     QWidget* makeView(int index);
+    QWidget* pageHost(int index) const; // where the view of a tab lives
     void addPage();
     void setPageView(int index, QWidget* view);
     // A view's notices are shown in the window's bar.

@@ -88,6 +88,28 @@ void setTabOrder(std::initializer_list<QWidget*> chain)
     }
 }
 
+void placeLatePart(QWidget* owner, QWidget* part)
+{
+    const auto inPart = [part](QWidget* w) { return w == part || part->isAncestorOf(w); };
+    QWidget* anchor = nullptr;
+    QList<QWidget*> moved;
+    // Once round the whole chain: the owner's last widget that Tab reaches, and the part's in their order.
+    for (QWidget* w = owner->nextInFocusChain(); w != owner; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !owner->isAncestorOf(w))
+            continue;
+        if (inPart(w))
+            moved << w;
+        else
+            anchor = w;
+    }
+    if (!anchor)
+        return;
+    for (QWidget* w : std::as_const(moved)) {
+        QWidget::setTabOrder(anchor, w);
+        anchor = w;
+    }
+}
+
 int availableHeight(const QWidget* dialog)
 {
     const QScreen* screen = screenOf(dialog);

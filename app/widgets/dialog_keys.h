@@ -35,6 +35,11 @@ void noFocusOnBlank(QWidget* area);
 // The tab order, in the order given (top to bottom, left to right).
 void setTabOrder(std::initializer_list<QWidget*> chain);
 
+// A part made after its window was (a page made on first use) joins the window's focus chain at its
+// end, behind everything else. Moves the part's widgets that Tab reaches, in their order, to just after
+// the last other such widget of `owner`; `part` lies inside `owner`.
+void placeLatePart(QWidget* owner, QWidget* part);
+
 // The height the dialog may take on its screen (or the screen of the window it belongs to): the screen's
 // available geometry less room for the window frame.
 int availableHeight(const QWidget* dialog);

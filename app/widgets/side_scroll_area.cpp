@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QScrollBar>
 
-SideScrollArea::SideScrollArea(QWidget* content, QWidget* parent) : QScrollArea(parent)
+SideScrollArea::SideScrollArea(QWidget* parent) : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus); // a click on the strip's blank part leaves the focus where it is
@@ -13,6 +13,10 @@ SideScrollArea::SideScrollArea(QWidget* content, QWidget* parent) : QScrollArea(
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAutoFillBackground(false);
+}
+
+void SideScrollArea::setContent(QWidget* content)
+{
     setWidget(content);
     content->installEventFilter(this);
     fitHeight();

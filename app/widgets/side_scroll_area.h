@@ -6,7 +6,10 @@
 // as tall as its content, plus the scroll bar while the scroll bar is shown.
 class SideScrollArea : public QScrollArea {
 public:
-    explicit SideScrollArea(QWidget* content, QWidget* parent = nullptr);
+    // An empty strip; give it its content with setContent(). Make the content as a child of viewport():
+    // then it is not moved when set, which would style it again, every widget in it.
+    explicit SideScrollArea(QWidget* parent);
+    void setContent(QWidget* content);
 
 protected:
     bool event(QEvent* event) override;

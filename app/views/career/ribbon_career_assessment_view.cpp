@@ -78,6 +78,7 @@ RibbonCareerAssessmentView::RibbonCareerAssessmentView(ApiService& api, QWidget*
     layout->setSpacing(10);
     layout->addWidget(buildHeader());
     layout->addWidget(buildToolRow());
+    // The pages are made inside the stack that holds them, so none is moved, and styled again, when added.
     _pages = new QStackedWidget(this);
     _pages->setObjectName(QStringLiteral("careerPages"));
     _pages->addWidget(buildVakPage());
@@ -181,10 +182,10 @@ QWidget* RibbonCareerAssessmentView::buildToolRow()
     return tools;
 }
 
-QWidget* RibbonCareerAssessmentView::buildListPanel(bool vak)
+QWidget* RibbonCareerAssessmentView::buildListPanel(bool vak, QWidget* parent)
 {
     const QString name = vak ? QStringLiteral("vakListPanel") : QStringLiteral("riasecListPanel");
-    auto* panel = panelFrame(name, this);
+    auto* panel = panelFrame(name, parent);
     auto* col = new QVBoxLayout(panel);
     col->setContentsMargins(1, 10, 1, 4);
     col->setSpacing(6);
@@ -206,9 +207,11 @@ QWidget* RibbonCareerAssessmentView::buildListPanel(bool vak)
     rule->setStyleSheet(QStringLiteral("background: #F1F5F9; border: none;"));
     col->addWidget(rule);
 
+    QStackedWidget*& stack = vak ? _vakStack : _riasecStack;
+    stack = new QStackedWidget(panel);
     JsonListModel*& model = vak ? _vakModel : _riasecModel;
     model = new JsonListModel(this);
-    auto* list = new QListView(panel);
+    auto* list = new QListView(stack);
     list->setObjectName(vak ? QStringLiteral("vakList") : QStringLiteral("riasecList"));
     list->setModel(model);
     list->setItemDelegate(new AssessmentRowDelegate(vak, list));
@@ -226,7 +229,7 @@ QWidget* RibbonCareerAssessmentView::buildListPanel(bool vak)
                               }});
     ProfileGestures::attach(list, openProfile);
 
-    auto* empty = new QWidget(panel);
+    auto* empty = new QWidget(stack);
     empty->setObjectName(vak ? QStringLiteral("vakEmpty") : QStringLiteral("riasecEmpty"));
     auto* ecol = new QVBoxLayout(empty);
     ecol->addStretch(1);
@@ -246,8 +249,6 @@ QWidget* RibbonCareerAssessmentView::buildListPanel(bool vak)
     ecol->addWidget(ebody);
     ecol->addStretch(1);
 
-    QStackedWidget*& stack = vak ? _vakStack : _riasecStack;
-    stack = new QStackedWidget(panel);
     stack->addWidget(list);
     stack->addWidget(empty);
     col->addWidget(stack, 1);
@@ -256,7 +257,7 @@ QWidget* RibbonCareerAssessmentView::buildListPanel(bool vak)
 
 QWidget* RibbonCareerAssessmentView::buildVakPage()
 {
-    auto* page = new QWidget(this);
+    auto* page = new QWidget(_pages);
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
@@ -279,13 +280,13 @@ QWidget* RibbonCareerAssessmentView::buildVakPage()
         cards->addWidget(_vakCards[i], 1);
     }
     col->addLayout(cards);
-    col->addWidget(buildListPanel(true), 1);
+    col->addWidget(buildListPanel(true, page), 1);
     return page;
 }
 
 QWidget* RibbonCareerAssessmentView::buildRiasecPage()
 {
-    auto* page = new QWidget(this);
+    auto* page = new QWidget(_pages);
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
@@ -311,13 +312,13 @@ QWidget* RibbonCareerAssessmentView::buildRiasecPage()
         cards->addWidget(card, 1);
     }
     col->addLayout(cards);
-    col->addWidget(buildListPanel(false), 1);
+    col->addWidget(buildListPanel(false, page), 1);
     return page;
 }
 
 QWidget* RibbonCareerAssessmentView::buildTrackingPage()
 {
-    auto* page = new QWidget(this);
+    auto* page = new QWidget(_pages);
     page->setObjectName(QStringLiteral("trackingPage"));
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
@@ -386,7 +387,7 @@ QWidget* RibbonCareerAssessmentView::buildTrackingPage()
 
 QWidget* RibbonCareerAssessmentView::buildCareerPage()
 {
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new QScrollArea(_pages);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

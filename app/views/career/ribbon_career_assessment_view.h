@@ -60,7 +60,7 @@ private:
     QWidget* buildRiasecPage();
     QWidget* buildTrackingPage();
     QWidget* buildCareerPage();
-    QWidget* buildListPanel(bool vak);
+    QWidget* buildListPanel(bool vak, QWidget* parent);
     void applyFilter();
     void redrawCareer();
     void _showAddAssessmentDialog();

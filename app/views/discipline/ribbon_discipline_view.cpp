@@ -83,7 +83,10 @@ RibbonDisciplineView::RibbonDisciplineView(ApiService& api, QWidget* parent) : Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     // On a narrow window the sub-tabs and their buttons scroll sideways rather than widening the view.
-    layout->addWidget(new SideScrollArea(buildHeader(), this));
+    // Each part is made in its place: a part moved under a new parent is styled again, whole.
+    auto* strip = new SideScrollArea(this);
+    layout->addWidget(strip);
+    strip->setContent(buildHeader(strip->viewport()));
     _pages = new QStackedWidget(this);
     _pages->setObjectName(QStringLiteral("disciplinePages"));
     _pages->addWidget(buildRadarPage());
@@ -101,9 +104,9 @@ RibbonDisciplineView::RibbonDisciplineView(ApiService& api, QWidget* parent) : Q
     refreshData();
 }
 
-QWidget* RibbonDisciplineView::buildHeader()
+QWidget* RibbonDisciplineView::buildHeader(QWidget* parent)
 {
-    auto* header = new QWidget(this);
+    auto* header = new QWidget(parent);
     header->setObjectName(QStringLiteral("disciplineHeader"));
     header->setAttribute(Qt::WA_StyledBackground, true);
     header->setStyleSheet(
@@ -163,7 +166,7 @@ QWidget* RibbonDisciplineView::buildHeader()
 
 QWidget* RibbonDisciplineView::buildRadarPage()
 {
-    auto* page = new QWidget(this);
+    auto* page = new QWidget(_pages);
     page->setObjectName(QStringLiteral("radarPage"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(20, 14, 20, 0);
@@ -297,7 +300,7 @@ QWidget* RibbonDisciplineView::buildRadarPage()
 
 QWidget* RibbonDisciplineView::buildCatalogPage()
 {
-    auto* page = new QWidget(this);
+    auto* page = new QWidget(_pages);
     page->setObjectName(QStringLiteral("catalogPage"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(20, 14, 20, 0);
@@ -338,7 +341,7 @@ QWidget* RibbonDisciplineView::buildCatalogPage()
 
 QWidget* RibbonDisciplineView::buildMatrixPage()
 {
-    auto* page = new QWidget(this);
+    auto* page = new QWidget(_pages);
     page->setObjectName(QStringLiteral("matrixPage"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(20, 16, 20, 16);

@@ -67,7 +67,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* buildHeader();
+    QWidget* buildHeader(QWidget* parent);
     QWidget* buildRadarPage();
     QWidget* buildCatalogPage();
     QWidget* buildMatrixPage();

@@ -67,7 +67,10 @@ RibbonInterventionsView::RibbonInterventionsView(ApiService& api, QWidget* paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     // On a narrow window the sub-tabs and their buttons scroll sideways rather than widening the view.
-    layout->addWidget(new SideScrollArea(buildHeader(), this));
+    // Made in its place: a header moved under a new parent is styled again, whole.
+    auto* strip = new SideScrollArea(this);
+    layout->addWidget(strip);
+    strip->setContent(buildHeader(strip->viewport()));
 
     _pages = new QStackedWidget(this);
     _pages->setObjectName(QStringLiteral("interventionPages"));
@@ -81,9 +84,9 @@ RibbonInterventionsView::RibbonInterventionsView(ApiService& api, QWidget* paren
     showSubTab(_state->subTab());
 }
 
-QWidget* RibbonInterventionsView::buildHeader()
+QWidget* RibbonInterventionsView::buildHeader(QWidget* parent)
 {
-    auto* header = new QWidget(this);
+    auto* header = new QWidget(parent);
     header->setObjectName(QStringLiteral("interventionsHeader"));
     header->setAttribute(Qt::WA_StyledBackground, true);
     header->setStyleSheet(

@@ -51,7 +51,7 @@ signals:
     void notice(const QString& text, NoticeBar::Kind kind, int durationMs);
 
 private:
-    QWidget* buildHeader();
+    QWidget* buildHeader(QWidget* parent);
     QWidget* buildPage(int subTab, QWidget* above);
     QWidget* buildEmptyState(int subTab);
     QWidget* buildFilterBar();

@@ -8,6 +8,7 @@
 #include "services/sync/offline_store.h"
 #include "utils/clock.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/icons.h"
 #include "widgets/print_dialog_runner.h"
 #include "widgets/side_scroll_area.h"
@@ -210,42 +211,38 @@ RibbonReportsView::RibbonReportsView(ApiService& api, QWidget* parent)
     row->setSpacing(0);
     row->addWidget(buildLeftPanel());
 
-    auto* right = new QWidget(this);
+    // Every container is put in its place before it is filled: a widget moved under a new parent is
+    // styled again with everything already inside it, which made the making of this tab twice as slow.
+    _pages = new QStackedWidget(this);
+    _pages->setObjectName(QStringLiteral("reportsPages"));
+    row->addWidget(_pages, 1);
+    // The register is a page of its own, made when it is first opened: its table and buttons would
+    // otherwise add a third to the making of this tab for a page most showings never open.
+    auto* right = new QWidget(_pages);
+    _pages->addWidget(right);
     auto* rv = new QVBoxLayout(right);
     rv->setContentsMargins(0, 0, 0, 0);
     rv->setSpacing(0);
     // On a narrow window the toolbar scrolls sideways rather than widening the view.
-    rv->addWidget(new SideScrollArea(_buildWordRibbonToolbar(), right));
-    rv->addWidget(_chips = buildChips());
+    auto* strip = new SideScrollArea(right);
+    rv->addWidget(strip);
+    strip->setContent(_buildWordRibbonToolbar(strip->viewport()));
+    rv->addWidget(_chips = buildChips(right));
     auto* scroll = _sheetScroll = new QScrollArea(right);
     scroll->setObjectName(QStringLiteral("sheetScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    rv->addWidget(scroll, 1);
     auto* desk = new QWidget(scroll);
     desk->setObjectName(QStringLiteral("sheetDesk"));
     desk->setStyleSheet(QStringLiteral("#sheetDesk { background: #EEF1F5; }"));
+    scroll->setWidget(desk);
     auto* dh = new QHBoxLayout(desk);
     dh->setContentsMargins(16, 18, 16, 24);
     _sheet = new ReportsSheet(_state, desk);
     dh->addStretch(1);
     dh->addWidget(_sheet, 0, Qt::AlignTop);
     dh->addStretch(1);
-    scroll->setWidget(desk);
-    rv->addWidget(scroll, 1);
-    _pages = new QStackedWidget(this);
-    _pages->setObjectName(QStringLiteral("reportsPages"));
-    _pages->addWidget(right);
-    _register = new LetterRegisterPanel(_api, _pages);
-    _pages->addWidget(_register);
-    row->addWidget(_pages, 1);
-    connect(_register, &LetterRegisterPanel::noticeRequested, this,
-            [this](const QString& text, bool success, const QString& folder) {
-                if (success && !folder.isEmpty())
-                    notifyWithFolder(text, folder);
-                else
-                    notify(text, success ? NoticeBar::Kind::Success : NoticeBar::Kind::Failure,
-                           success ? 3000 : 4000);
-            });
 
     _overflowCheck = new QTimer(this);
     _overflowCheck->setSingleShot(true);
@@ -343,6 +340,7 @@ QWidget* RibbonReportsView::buildLeftPanel()
     auto* column = new QWidget(scroll);
     column->setObjectName(QStringLiteral("reportsLeftColumn"));
     column->setStyleSheet(QStringLiteral("#reportsLeftColumn { background: white; }"));
+    scroll->setWidget(column); // in place before it is filled, as in the constructor
     auto* c = new QVBoxLayout(column);
     c->setContentsMargins(14, 12, 14, 14);
     c->setSpacing(6);
@@ -422,14 +420,13 @@ QWidget* RibbonReportsView::buildLeftPanel()
     iv->addWidget(_identity);
     c->addWidget(idBox);
     c->addStretch(1);
-    scroll->setWidget(column);
     v->addWidget(scroll, 1);
     return panel;
 }
 
-QWidget* RibbonReportsView::_buildWordRibbonToolbar()
+QWidget* RibbonReportsView::_buildWordRibbonToolbar(QWidget* parent)
 {
-    auto* bar = new QWidget(this);
+    auto* bar = new QWidget(parent);
     bar->setObjectName(QStringLiteral("editorToolbar"));
     bar->setAttribute(Qt::WA_StyledBackground, true);
     bar->setStyleSheet(
@@ -535,9 +532,9 @@ QWidget* RibbonReportsView::_buildWordRibbonToolbar()
     return bar;
 }
 
-QWidget* RibbonReportsView::buildChips()
+QWidget* RibbonReportsView::buildChips(QWidget* parent)
 {
-    auto* row = new QWidget(this);
+    auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("variableChips"));
     row->setAttribute(Qt::WA_StyledBackground, true);
     row->setStyleSheet(
@@ -641,10 +638,29 @@ void RibbonReportsView::setTemplate(const QString& key)
     _state.setTemplate(key);
 }
 
+LetterRegisterPanel* RibbonReportsView::letterRegister()
+{
+    if (_register)
+        return _register;
+    _register = new LetterRegisterPanel(_api, _pages);
+    _pages->addWidget(_register);
+    // Made after the window, its fields would come after the status bar on Tab.
+    DialogKeys::placeLatePart(this, _register);
+    connect(_register, &LetterRegisterPanel::noticeRequested, this,
+            [this](const QString& text, bool success, const QString& folder) {
+                if (success && !folder.isEmpty())
+                    notifyWithFolder(text, folder);
+                else
+                    notify(text, success ? NoticeBar::Kind::Success : NoticeBar::Kind::Failure,
+                           success ? 3000 : 4000);
+            });
+    return _register;
+}
+
 void RibbonReportsView::showRegister(bool shown)
 {
     if (shown)
-        _register->refresh();
+        letterRegister()->refresh();
     _pages->setCurrentIndex(shown ? 1 : 0);
     _registerButton->setChecked(shown);
 }
@@ -818,7 +834,8 @@ QCoro::Task<void> RibbonReportsView::enterInRegister(MadeDocument made, LetterRe
     const bool saved = co_await store.addLetterRegisterEntry(entry.toJson());
     if (!self)
         co_return;
-    _register->refresh();
+    if (_register)
+        _register->refresh();
     if (!saved)
         notify(QStringLiteral("Gagal menyimpan register surat: ") + store.lastWriteResult().error,
                NoticeBar::Kind::Failure, 4000);

@@ -39,7 +39,8 @@ public:
 
     RibbonReportsViewState& state() { return _state; }
     ReportsSheet* sheet() const { return _sheet; }
-    LetterRegisterPanel* letterRegister() const { return _register; }
+    // The letter register's page, made on first call.
+    LetterRegisterPanel* letterRegister();
     // The register in place of the document sheet, or the sheet again.
     void showRegister(bool shown);
     bool isRegisterShown() const;
@@ -70,8 +71,8 @@ private:
     // The width the student picker gives a label, in pixels; longer labels are shortened.
     static constexpr int kStudentTextWidth = 250;
     QWidget* buildLeftPanel();
-    QWidget* _buildWordRibbonToolbar();
-    QWidget* buildChips();
+    QWidget* _buildWordRibbonToolbar(QWidget* parent);
+    QWidget* buildChips(QWidget* parent);
     void redrawControls();
     void redrawStudents();
     // Measures the document and shows on the sheet what would be cut, tags without a value and characters

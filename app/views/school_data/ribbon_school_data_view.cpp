@@ -380,7 +380,7 @@ QWidget* RibbonSchoolDataView::buildHeader()
 
 QWidget* RibbonSchoolDataView::buildStudentsPage()
 {
-    auto* page = new QWidget(this);
+    auto* page = new QWidget(_pages); // made in its place: a page moved there is styled again, whole
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
@@ -498,7 +498,7 @@ QWidget* RibbonSchoolDataView::buildStudentsPage()
 
 QWidget* RibbonSchoolDataView::buildSchedulesPage()
 {
-    auto* page = new QWidget(this);
+    auto* page = new QWidget(_pages);
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
