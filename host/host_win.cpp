@@ -10,7 +10,7 @@
 
 namespace HostPlatform {
 
-void beginProcess()
+void beginProcess(int, char**)
 {
     // Print to the console we were started from; under a debugger without one, open a new console.
     if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent()) {

@@ -24,7 +24,7 @@ int fail()
 
 int main(int argc, char** argv)
 {
-    HostPlatform::beginProcess();
+    HostPlatform::beginProcess(argc, argv);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tarvo_counselor"));
     app.setApplicationVersion(QStringLiteral("1.0.6+7"));
