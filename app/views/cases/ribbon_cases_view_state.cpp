@@ -8,8 +8,16 @@
 #include <QPointer>
 #include <QSettings>
 #include <QTextBoundaryFinder>
+#include <QThread>
 
 #include <algorithm>
+#include <iterator>
+#include <thread>
+
+namespace {
+// From this many stored cases on, the list is read in parts side by side.
+constexpr size_t kReadInPartsFrom = 1000;
+} // namespace
 
 namespace CaseRules {
 
@@ -375,21 +383,49 @@ void RibbonCasesViewState::readCases()
     // The days without a session are worked out here, once per read: the rows paint and sort from them.
     const QDate today = QDate::fromString(_readDay, Qt::ISODate);
     if (const Json* it = &_api.store().value("cases"); it->is_array()) {
-        _rows.reserve(it->size());
-        _keys.reserve(it->size());
-        _gaps.reserve(it->size());
-        static const Json noSessions = Json::array();
-        json::TextPool pool;
-        for (size_t i = 0; i < it->size(); ++i) {
-            const Json& record = (*it)[i];
-            if (!record.is_object())
-                continue;
-            CounselingCaseModel c = CounselingCaseModel::listingKeyFromJson(record, &pool);
-            const Json* sessions = json::lookup(record, "sessions");
-            _gaps.push_back(CaseRules::sessionGap(c, sessions ? *sessions : noSessions, today));
-            _keys.push_back(SearchText::joinedLowered({&c.studentName, &c.caseTitle, &c.studentClass},
-                                                      SearchText::kFieldSeparator));
-            _rows.push_back({i, std::move(c.storedId), c.id, std::move(c.category), std::move(c.status)});
+        const Json& list = *it;
+        struct Part {
+            std::vector<CaseRow> rows;
+            std::vector<QString> keys;
+            std::vector<CaseRules::SessionGap> gaps;
+        };
+        // Only reads: the stored list is not changed while the parts are read (this thread waits for them).
+        const auto readPart = [&list, &today](size_t from, size_t to, Part& part) {
+            part.rows.reserve(to - from);
+            part.keys.reserve(to - from);
+            part.gaps.reserve(to - from);
+            static const Json noSessions = Json::array();
+            json::TextPool pool;
+            for (size_t i = from; i < to; ++i) {
+                const Json& record = list[i];
+                if (!record.is_object())
+                    continue;
+                CounselingCaseModel c = CounselingCaseModel::listingKeyFromJson(record, &pool);
+                const Json* sessions = json::lookup(record, "sessions");
+                part.gaps.push_back(CaseRules::sessionGap(c, sessions ? *sessions : noSessions, today));
+                part.keys.push_back(SearchText::joinedLowered({&c.studentName, &c.caseTitle, &c.studentClass},
+                                                              SearchText::kFieldSeparator));
+                part.rows.push_back({i, std::move(c.storedId), c.id, std::move(c.category), std::move(c.status)});
+            }
+        };
+        // A long list is read in parts side by side, one per processor (up to four), and joined in order:
+        // reading 10,000 cases takes some 20 ms on one core, which is the whole of opening the tab.
+        const size_t n = list.size();
+        const size_t threads = n < kReadInPartsFrom ? 1 : size_t(std::clamp(QThread::idealThreadCount(), 1, 4));
+        std::vector<Part> parts(threads);
+        std::vector<std::thread> helpers;
+        for (size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(readPart, n * t / threads, n * (t + 1) / threads, std::ref(parts[t]));
+        readPart(0, n / threads, parts[0]);
+        for (std::thread& helper : helpers)
+            helper.join();
+        _rows.reserve(n);
+        _keys.reserve(n);
+        _gaps.reserve(n);
+        for (Part& part : parts) {
+            std::move(part.rows.begin(), part.rows.end(), std::back_inserter(_rows));
+            std::move(part.keys.begin(), part.keys.end(), std::back_inserter(_keys));
+            _gaps.insert(_gaps.end(), part.gaps.begin(), part.gaps.end());
         }
     }
     ++_generation;

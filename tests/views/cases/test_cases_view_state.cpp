@@ -388,6 +388,49 @@ private slots:
         QCOMPARE(visibleIds(), status == "Semua" ? (std::vector<qint64>{1, 2, 3, 4, 5, 6}) : (std::vector<qint64>{2, 6}));
     }
 
+    void aLongListIsReadInPartsAndJoinedInOrder()
+    {
+        // Long enough to be read in parts side by side; entries that are not cases fall on and near the
+        // parts' edges. Every row must be the case stored at its place, with its own search text and mark.
+        Clock::fixAt(QDateTime(QDate(2026, 3, 31), QTime(9, 0)));
+        Json list = Json::array();
+        std::vector<qint64> ids;
+        for (int i = 0; i < 2501; ++i) {
+            if (i % 625 == 0 || i == 1250 || i == 1251) {
+                list.push_back(i % 2 ? Json("not a case") : Json());
+                continue;
+            }
+            Json c = {{"id", i},
+                      {"student_name", QString("Siswa-%1-x").arg(i).toStdString()},
+                      {"case_title", "Kasus"},
+                      {"status", i % 7 == 0 ? "resolved" : "open"},
+                      {"case_date", QDate(2026, 1, 1).addDays(i % 80).toString(Qt::ISODate).toStdString()}};
+            if (i % 3 == 0)
+                c["sessions"] = Json::array({{{"counseling_date", "2026-03-20"}}});
+            list.push_back(c);
+            ids.push_back(i);
+        }
+        seed(json::dump(list).c_str());
+        state = std::make_unique<RibbonCasesViewState>(*api);
+        QCOMPARE(state->caseCount(), ids.size());
+        QCOMPARE(visibleIds(), ids);
+        const QDate today(2026, 3, 31);
+        const int threshold = CaseRules::readStaleSessionDays();
+        size_t position = 0;
+        for (const Json& stored : list) {
+            if (!stored.is_object())
+                continue;
+            const QString expected =
+                CaseRules::staleMark(CaseRules::sessionGap(CounselingCaseModel::fromJson(stored), today), threshold);
+            QCOMPARE(state->staleMarkAt(int(position)), expected);
+            ++position;
+        }
+        for (qint64 id : {qint64(1), qint64(624), qint64(626), qint64(1249), qint64(1252), qint64(2499)}) {
+            state->setSearchQuery(QString("siswa-%1-x").arg(id));
+            QCOMPARE(visibleIds(), std::vector<qint64>{id});
+        }
+    }
+
     void breakAnywhere_data()
     {
         QTest::addColumn<QString>("text");
