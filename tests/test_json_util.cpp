@@ -246,6 +246,27 @@ private slots:
         }
     }
 
+    // A long list of records is built in parts side by side: joined, the parts must give every record in its
+    // place, each as the reference builds it (repeated keys, real numbers, escapes and nesting included).
+    void longListsAgreeWithReference()
+    {
+        for (int count : {1999, 2000, 4999}) {
+            std::string list = "[";
+            for (int i = 0; i < count; ++i) {
+                const std::string n = std::to_string(i);
+                list += i ? "," : "";
+                // Records with a repeated key, a real number, escapes and nesting; now and then a null.
+                list += i % 101 == 0 ? std::string("null")
+                                     : "{\"id\":" + n + ",\"name\":\"Siswa \\u00e9 \\\"" + n + "\\\"\",\"p\":-" + n +
+                                           ",\"r\":" + n + ".25,\"x\":{\"a\":[" + n + ",true]},\"id\":" + n + "1}";
+            }
+            list += "]";
+            const std::string text = "{\"cases\":" + list + ",\"k\":" + list + ",\"z\":1}";
+            const QString kept = keptDisagreement(text);
+            QVERIFY2(kept.isEmpty(), qPrintable(QString::number(count) + ": " + kept.left(300)));
+        }
+    }
+
     // Random damage to a record-shaped text: whatever the bytes, both parsers decide the same.
     void fastParseAgreesOnDamagedTexts()
     {

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <exception>
+#include <iterator>
 #include <limits>
+#include <thread>
 #include <unordered_set>
 
 namespace json {
@@ -100,6 +103,53 @@ Json fromElement(simdjson::dom::element e)
         break;
     }
     return Json(nullptr);
+}
+
+// A list this long is built in parts side by side (see fromElementInParts).
+constexpr size_t kBuildInPartsFrom = 2000;
+
+// fromElement(), except that the elements of a long list are built in parts on up to four threads and
+// joined in order: building 20,000 records is some 25 ms of allocating on one core. The parsed document is
+// only read meanwhile.
+Json fromElementInParts(simdjson::dom::element e)
+{
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    if (e.type() != simdjson::dom::element_type::ARRAY || threads < 2)
+        return fromElement(e);
+    const simdjson::dom::array list(e);
+    std::vector<simdjson::dom::element> elements;
+    for (simdjson::dom::element item : list)
+        elements.push_back(item);
+    if (elements.size() < kBuildInPartsFrom)
+        return fromElement(e);
+    const size_t n = elements.size();
+    std::vector<Json::array_t> parts(threads);
+    std::vector<std::exception_ptr> failures(threads);
+    const auto build = [&](size_t part) {
+        try {
+            const size_t from = n * part / threads, to = n * (part + 1) / threads;
+            parts[part].reserve(to - from);
+            for (size_t i = from; i < to; ++i)
+                parts[part].push_back(fromElement(elements[i]));
+        } catch (...) {
+            failures[part] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t part = 1; part < threads; ++part)
+        helpers.emplace_back(build, part);
+    build(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    Json out = Json::array();
+    auto& items = out.get_ref<Json::array_t&>();
+    items.reserve(n);
+    for (Json::array_t& part : parts)
+        std::move(part.begin(), part.end(), std::back_inserter(items));
+    return out;
 }
 
 // Appends a string as dump() writes it (the text is valid UTF-8: simdjson checked it). Only the quote, the
@@ -252,7 +302,7 @@ ObjectWithTexts parseKeepingTexts(std::string_view text, std::initializer_list<s
         for (simdjson::dom::key_value_pair field : fields) {
             const std::string key(field.key);
             if (!named(asText, key)) {
-                out.object[key] = fromElement(field.value);
+                out.object[key] = fromElementInParts(field.value);
                 continue;
             }
             std::string compact;
