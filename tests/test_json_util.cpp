@@ -228,6 +228,8 @@ private slots:
             manyKeys += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
         QTest::newRow("100 keys") << manyKeys + "\"last\":0}";
         QTest::newRow("100 keys, one repeated") << manyKeys + "\"k7\":0}";
+        // A kept key given twice: its first place, its last value (here one whose object repeats a key).
+        QTest::newRow("kept key repeated") << QByteArray(R"({"k":[1],"z":2,"nested":"n","k":{"b":1,"b":2}})");
         QTest::newRow("256 levels") << QByteArray(256, '[') + QByteArray(256, ']');
         QTest::newRow("257 levels") << QByteArray(257, '[') + QByteArray(257, ']');
         QTest::newRow("objects at the limit") << QByteArray(R"({"a":)").repeated(256) + "1" + QByteArray(256, '}');

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <thread>
@@ -298,26 +299,35 @@ ObjectWithTexts parseKeepingTexts(std::string_view text, std::initializer_list<s
         // Room for every key first: growing the list of an ordered object copies its values whole (a key
         // cannot be moved), which for the collections read so far would be a copy of the database.
         out.object.get_ref<Json::object_t&>().reserve(fields.size());
-        std::vector<std::string_view> keys;
+        // The kept values' texts are written on threads of their own while the other values are built;
+        // the parsed document is only read meanwhile.
+        std::vector<std::future<std::string>> writing;
         for (simdjson::dom::key_value_pair field : fields) {
             const std::string key(field.key);
             if (!named(asText, key)) {
                 out.object[key] = fromElementInParts(field.value);
                 continue;
             }
-            std::string compact;
-            keys.clear();
-            if (!appendCompact(field.value, compact, keys))
-                compact = dump(fromElement(field.value));
             out.object[key] = nullptr;
+            std::future<std::string> text = std::async(std::launch::async, [value = field.value] {
+                std::string compact;
+                std::vector<std::string_view> keys;
+                if (!appendCompact(value, compact, keys))
+                    compact = dump(fromElement(value));
+                return compact;
+            });
             // A repeated key keeps its first place with the last value, as in parse().
             const auto kept = std::find_if(out.texts.begin(), out.texts.end(),
                                            [&](const auto& t) { return t.first == key; });
-            if (kept != out.texts.end())
-                kept->second = std::move(compact);
-            else
-                out.texts.emplace_back(key, std::move(compact));
+            if (kept != out.texts.end()) {
+                writing[size_t(kept - out.texts.begin())] = std::move(text);
+            } else {
+                out.texts.emplace_back(key, std::string());
+                writing.push_back(std::move(text));
+            }
         }
+        for (size_t i = 0; i < writing.size(); ++i)
+            out.texts[i].second = writing[i].get();
         return out;
     }
 #endif
