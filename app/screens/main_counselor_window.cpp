@@ -210,7 +210,7 @@ QWidget* MainCounselorWindow::makeView(int index)
 {
     ApiService& api = _api;
     // Made straight inside its page: a view made elsewhere and then moved there is styled a second time,
-    // every one of its widgets, which cost as much as making it.
+    // every one of its widgets.
     QWidget* host = pageHost(index);
     switch (index) {
     case 1: {
