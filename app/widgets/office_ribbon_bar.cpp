@@ -290,7 +290,7 @@ QWidget* OfficeRibbonBar::buildTabStrip()
 QToolButton* OfficeRibbonBar::large(const QString& objectName, const QString& label, const QString& icon,
                                     const QColor& color)
 {
-    auto* b = new LargeRibbonButton(this);
+    auto* b = new LargeRibbonButton(holder());
     b->setObjectName(objectName);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setIcon(Icons::icon(icon, color, 26));
@@ -322,7 +322,7 @@ QToolButton* OfficeRibbonBar::large(const QString& objectName, const QString& la
 
 QToolButton* OfficeRibbonBar::small(const QString& objectName, const QString& label, const QString& icon)
 {
-    auto* b = new QToolButton(this);
+    auto* b = new QToolButton(holder());
     b->setObjectName(objectName);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setIcon(Icons::icon(icon, Theme::purple, 14));
@@ -342,7 +342,8 @@ QToolButton* OfficeRibbonBar::small(const QString& objectName, const QString& la
 QWidget* OfficeRibbonBar::group(const QString& caption, const QList<QWidget*>& buttons)
 {
     auto g = std::make_unique<Group>();
-    g->widget = new QWidget(this);
+    g->widget = _pageInMaking ? holder() : new QWidget(this);
+    _groupInMaking = nullptr;
     auto* col = new QVBoxLayout(g->widget);
     col->setContentsMargins(6, 4, 6, 2);
     col->setSpacing(0);
@@ -451,9 +452,28 @@ void OfficeRibbonBar::resizeEvent(QResizeEvent* event)
     fitPage(_selected);
 }
 
-QWidget* OfficeRibbonBar::page(const QList<QWidget*>& groups)
+void OfficeRibbonBar::beginPage()
 {
-    auto* p = new QWidget(this);
+    // A page and everything on it is made inside the ribbon's body, each button inside its group, where
+    // they stay: a widget moved under a new parent is styled again with all it holds, which had taken a
+    // third of making the workspace.
+    _pageInMaking = new QWidget(_body);
+    _body->addWidget(_pageInMaking);
+}
+
+QWidget* OfficeRibbonBar::holder()
+{
+    if (!_pageInMaking)
+        return this;
+    if (!_groupInMaking)
+        _groupInMaking = new QWidget(_pageInMaking); // the next group() takes it
+    return _groupInMaking;
+}
+
+void OfficeRibbonBar::page(const QList<QWidget*>& groups)
+{
+    auto* p = _pageInMaking ? _pageInMaking : new QWidget(this);
+    _pageInMaking = nullptr;
     Page entry;
     entry.widget = p;
     for (QWidget* g : groups)
@@ -477,7 +497,6 @@ QWidget* OfficeRibbonBar::page(const QList<QWidget*>& groups)
     for (Group* g : entry.groups)
         layOut(*g, Fit::Large);
     _pages.append(entry);
-    return p;
 }
 
 QWidget* OfficeRibbonBar::buildBody()
@@ -499,9 +518,10 @@ QWidget* OfficeRibbonBar::buildBody()
     };
 
     // Tab 0: Beranda
+    beginPage();
     _syncLarge = on(large(QStringLiteral("ribbonSync"), QStringLiteral("Sinkronkan"), QStringLiteral("cloud_sync"), purple),
                     &OfficeRibbonBar::sync);
-    _body->addWidget(page({
+    page({
         group(QStringLiteral("Offline Sync & Database"),
               {_syncLarge,
                on(large(QStringLiteral("ribbonRefresh"), QStringLiteral("Segarkan"), QStringLiteral("refresh"), purple),
@@ -520,10 +540,11 @@ QWidget* OfficeRibbonBar::buildBody()
         group(QStringLiteral("Dokumentasi"),
               {on(large(QStringLiteral("ribbonPrint"), QStringLiteral("Cetak Laporan"), QStringLiteral("print"), purple),
                   &OfficeRibbonBar::printDocument)}),
-    }));
+    });
 
     // Tab 1: Data Sekolah
-    _body->addWidget(page({
+    beginPage();
+    page({
         group(QStringLiteral("Master Sekolah"),
               {on(large(QStringLiteral("ribbonStudents"), QStringLiteral("Data Siswa"), QStringLiteral("groups"), purple),
                   &OfficeRibbonBar::showStudents),
@@ -546,10 +567,11 @@ QWidget* OfficeRibbonBar::buildBody()
                on(large(QStringLiteral("ribbonClearDb1"), QStringLiteral("Bersihkan DB"), QStringLiteral("cleaning_services"),
                         Theme::red),
                   &OfficeRibbonBar::clearLocalDatabase)}),
-    }));
+    });
 
     // Tab 2: Kasus & Sesi
-    _body->addWidget(page({
+    beginPage();
+    page({
         group(QStringLiteral("Kasus Baru"),
               {on(large(QStringLiteral("ribbonCasesNew"), QStringLiteral("Kasus Baru"), QStringLiteral("note_add"), purple),
                   &OfficeRibbonBar::newCase),
@@ -569,16 +591,17 @@ QWidget* OfficeRibbonBar::buildBody()
                       &OfficeRibbonBar::caseStatusFilter, QStringLiteral("Berjalan")),
                onText(small(QStringLiteral("ribbonStatusDone"), QStringLiteral("Selesai / Terbimbing"), QStringLiteral("task_alt")),
                       &OfficeRibbonBar::caseStatusFilter, QStringLiteral("Selesai"))}),
-    }));
+    });
 
     // Tab 3: Kedisiplinan & Poin
+    beginPage();
     auto* sp1 = small(QStringLiteral("ribbonSp1"), QStringLiteral("SP 1 (>=30 Poin)"), QStringLiteral("looks_one"));
     auto* sp2 = small(QStringLiteral("ribbonSp2"), QStringLiteral("SP 2 (>=50 Poin)"), QStringLiteral("looks_two"));
     auto* sp3 = small(QStringLiteral("ribbonSp3"), QStringLiteral("SP 3 / Skorsing (>=75)"), QStringLiteral("looks_3"));
     connect(sp1, &QToolButton::clicked, this, [this] { emit sanctionStageFilter(30); });
     connect(sp2, &QToolButton::clicked, this, [this] { emit sanctionStageFilter(50); });
     connect(sp3, &QToolButton::clicked, this, [this] { emit sanctionStageFilter(75); });
-    _body->addWidget(page({
+    page({
         group(QStringLiteral("Pencatatan Poin"),
               {on(large(QStringLiteral("ribbonViolation"), QStringLiteral("Pelanggaran"), QStringLiteral("gavel"), Theme::red),
                   &OfficeRibbonBar::newViolation),
@@ -594,10 +617,11 @@ QWidget* OfficeRibbonBar::buildBody()
                onText(small(QStringLiteral("ribbonRuleKerapian"), QStringLiteral("Kerapian Seragam"), QStringLiteral("checkroom")),
                       &OfficeRibbonBar::ruleCategoryFilter, QStringLiteral("Kerapian"))}),
         group(QStringLiteral("Monitoring Tahapan"), {sp1, sp2, sp3}),
-    }));
+    });
 
     // Tab 4: Rujukan & SP
-    _body->addWidget(page({
+    beginPage();
+    page({
         group(QStringLiteral("Tindakan Lanjutan"),
               {on(large(QStringLiteral("ribbonParentCall"), QStringLiteral("Surat Panggilan"), QStringLiteral("mail"),
                         Theme::darkAmber),
@@ -611,10 +635,11 @@ QWidget* OfficeRibbonBar::buildBody()
                       &OfficeRibbonBar::referralRoleFilter, QStringLiteral("Wali Kelas")),
                on(small(QStringLiteral("ribbonRefAccept"), QStringLiteral("Terima & Disposisi"), QStringLiteral("how_to_reg")),
                   &OfficeRibbonBar::acceptReferral)}),
-    }));
+    });
 
     // Tab 5: Asesmen & Karir
-    _body->addWidget(page({
+    beginPage();
+    page({
         group(QStringLiteral("Asesmen Diagnostik"),
               {on(large(QStringLiteral("ribbonAssessmentForm"), QStringLiteral("Input Asesmen\nOtomatis"),
                         QStringLiteral("assignment"), purple),
@@ -630,10 +655,11 @@ QWidget* OfficeRibbonBar::buildBody()
                on(large(QStringLiteral("ribbonCareerAi"), QStringLiteral("Konseling Karir\nAI"), QStringLiteral("psychology"),
                         purple),
                   &OfficeRibbonBar::showCareerCounseling)}),
-    }));
+    });
 
     // Tab 6: Laporan & Cetak
-    _body->addWidget(page({
+    beginPage();
+    page({
         group(QStringLiteral("Format Dokumen"),
               {onText(large(QStringLiteral("ribbonDocBukuSaku"), QStringLiteral("Buku Saku Poin"), QStringLiteral("menu_book"),
                             purple),
@@ -652,7 +678,7 @@ QWidget* OfficeRibbonBar::buildBody()
                   &OfficeRibbonBar::exportPdf),
                on(small(QStringLiteral("ribbonExportCsv"), QStringLiteral("Ekspor Excel / CSV"), QStringLiteral("table_view")),
                   &OfficeRibbonBar::exportCsv)}),
-    }));
+    });
     return _body;
 }
 

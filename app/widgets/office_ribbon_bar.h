@@ -87,7 +87,10 @@ private:
     QWidget* buildTitleStrip();
     QWidget* buildTabStrip();
     QWidget* buildBody();
-    QWidget* page(const QList<QWidget*>& groups);
+    // A tab's page: beginPage() before its buttons are made, page() once its groups are.
+    void beginPage();
+    void page(const QList<QWidget*>& groups);
+    QWidget* holder(); // what a button is made in: the group being made on the page being made
     QWidget* group(const QString& caption, const QList<QWidget*>& buttons);
     QToolButton* large(const QString& objectName, const QString& label, const QString& icon, const QColor& color);
     QToolButton* small(const QString& objectName, const QString& label, const QString& icon);
@@ -104,6 +107,8 @@ private:
     QList<Page> _pages;
     RibbonKeyTips* _keyTips = nullptr;
     QStackedWidget* _body = nullptr;
+    QWidget* _pageInMaking = nullptr; // between beginPage() and page()
+    QWidget* _groupInMaking = nullptr; // made by holder(), taken by group()
     QToolButton* _syncLarge = nullptr;
     QToolButton* _syncTitle = nullptr;
     QLabel* _syncBadge = nullptr;

@@ -317,7 +317,8 @@ RibbonHomeView::RibbonHomeView(ApiService& api, QWidget* parent) : QWidget(paren
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(20, 16, 20, 20);
     layout->setSpacing(14);
-    layout->addWidget(buildBanner());
+    // The parts are made inside the content they are laid out in: moved there, each would be styled again.
+    layout->addWidget(buildBanner(content));
 
     auto* cards = new QHBoxLayout();
     cards->setSpacing(12);
@@ -399,11 +400,11 @@ RibbonHomeView::RibbonHomeView(ApiService& api, QWidget* parent) : QWidget(paren
     auto* casesEmpty = new QLabel(QStringLiteral("Belum ada rekam kasus konseling."), content);
     auto* panels = new QHBoxLayout();
     panels->setSpacing(14);
-    panels->addWidget(buildPanel(QStringLiteral("atRiskPanel"), QStringLiteral("shield"), Theme::red,
+    panels->addWidget(buildPanel(content, QStringLiteral("atRiskPanel"), QStringLiteral("shield"), Theme::red,
                                  QStringLiteral("Siswa Pantauan Khusus (At-Risk)"), atRiskActions, atRiskList, atRiskEmpty,
                                  _atRiskStack),
                       4);
-    panels->addWidget(buildPanel(QStringLiteral("recentCasesPanel"), QStringLiteral("history"), Theme::purple,
+    panels->addWidget(buildPanel(content, QStringLiteral("recentCasesPanel"), QStringLiteral("history"), Theme::purple,
                                  QStringLiteral("Aktivitas Kasus Konseling Terbaru"), nullptr, casesList, casesEmpty,
                                  _casesStack),
                       6);
@@ -411,9 +412,9 @@ RibbonHomeView::RibbonHomeView(ApiService& api, QWidget* parent) : QWidget(paren
     refresh();
 }
 
-QWidget* RibbonHomeView::buildBanner()
+QWidget* RibbonHomeView::buildBanner(QWidget* parent)
 {
-    auto* banner = new QWidget(this);
+    auto* banner = new QWidget(parent);
     banner->setObjectName(QStringLiteral("homeBanner"));
     banner->setAttribute(Qt::WA_StyledBackground, true);
     banner->setStyleSheet(QStringLiteral("#homeBanner { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1,"
@@ -453,11 +454,11 @@ QWidget* RibbonHomeView::buildBanner()
     return banner;
 }
 
-QWidget* RibbonHomeView::buildPanel(const QString& objectName, const QString& icon, const QColor& iconColor,
-                                    const QString& title, QWidget* action, QListView* list, QLabel* empty,
-                                    QStackedWidget*& stack)
+QWidget* RibbonHomeView::buildPanel(QWidget* parent, const QString& objectName, const QString& icon,
+                                    const QColor& iconColor, const QString& title, QWidget* action, QListView* list,
+                                    QLabel* empty, QStackedWidget*& stack)
 {
-    auto* panel = new QWidget(this);
+    auto* panel = new QWidget(parent);
     panel->setObjectName(objectName);
     panel->setAttribute(Qt::WA_StyledBackground, true);
     panel->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 10px; }")

@@ -35,9 +35,9 @@ signals:
     void navigate(int tab, const QVariant& parameter);
 
 private:
-    QWidget* buildBanner();
-    QWidget* buildPanel(const QString& objectName, const QString& icon, const QColor& iconColor, const QString& title,
-                        QWidget* action, QListView* list, QLabel* empty, QStackedWidget*& stack);
+    QWidget* buildBanner(QWidget* parent);
+    QWidget* buildPanel(QWidget* parent, const QString& objectName, const QString& icon, const QColor& iconColor,
+                        const QString& title, QWidget* action, QListView* list, QLabel* empty, QStackedWidget*& stack);
 
     ApiService& _api;
     QLabel* _title = nullptr;
