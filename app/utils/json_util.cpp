@@ -1,4 +1,5 @@
 #include "json_util.h"
+#include "in_parts.h"
 
 #ifdef TARVO_HAVE_SIMDJSON
 #include <simdjson.h>
@@ -7,11 +8,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <exception>
 #include <future>
 #include <iterator>
 #include <limits>
-#include <thread>
 #include <unordered_set>
 
 namespace json {
@@ -114,41 +113,26 @@ constexpr size_t kBuildInPartsFrom = 2000;
 // only read meanwhile.
 Json fromElementInParts(simdjson::dom::element e)
 {
-    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-    if (e.type() != simdjson::dom::element_type::ARRAY || threads < 2)
+    if (e.type() != simdjson::dom::element_type::ARRAY)
         return fromElement(e);
     const simdjson::dom::array list(e);
+    const size_t parts = InParts::partsFor(list.size(), kBuildInPartsFrom);
+    if (parts < 2)
+        return fromElement(e);
     std::vector<simdjson::dom::element> elements;
+    elements.reserve(list.size());
     for (simdjson::dom::element item : list)
         elements.push_back(item);
-    if (elements.size() < kBuildInPartsFrom)
-        return fromElement(e);
-    const size_t n = elements.size();
-    std::vector<Json::array_t> parts(threads);
-    std::vector<std::exception_ptr> failures(threads);
-    const auto build = [&](size_t part) {
-        try {
-            const size_t from = n * part / threads, to = n * (part + 1) / threads;
-            parts[part].reserve(to - from);
-            for (size_t i = from; i < to; ++i)
-                parts[part].push_back(fromElement(elements[i]));
-        } catch (...) {
-            failures[part] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (size_t part = 1; part < threads; ++part)
-        helpers.emplace_back(build, part);
-    build(0);
-    for (std::thread& helper : helpers)
-        helper.join();
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+    std::vector<Json::array_t> built(parts);
+    InParts::run(elements.size(), parts, [&](size_t part, size_t first, size_t last) {
+        built[part].reserve(last - first);
+        for (size_t i = first; i < last; ++i)
+            built[part].push_back(fromElement(elements[i]));
+    });
     Json out = Json::array();
     auto& items = out.get_ref<Json::array_t&>();
-    items.reserve(n);
-    for (Json::array_t& part : parts)
+    items.reserve(elements.size());
+    for (Json::array_t& part : built)
         std::move(part.begin(), part.end(), std::back_inserter(items));
     return out;
 }

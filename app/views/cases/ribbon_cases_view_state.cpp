@@ -3,16 +3,15 @@
 #include "services/sync/api_service.h"
 #include "services/sync/offline_store.h"
 #include "utils/clock.h"
+#include "utils/in_parts.h"
 #include "utils/search_text.h"
 
 #include <QPointer>
 #include <QSettings>
 #include <QTextBoundaryFinder>
-#include <QThread>
 
 #include <algorithm>
 #include <iterator>
-#include <thread>
 
 namespace {
 // From this many stored cases on, the list is read in parts side by side.
@@ -411,14 +410,9 @@ void RibbonCasesViewState::readCases()
         // A long list is read in parts side by side, one per processor (up to four), and joined in order:
         // reading 10,000 cases takes some 20 ms on one core, which is the whole of opening the tab.
         const size_t n = list.size();
-        const size_t threads = n < kReadInPartsFrom ? 1 : size_t(std::clamp(QThread::idealThreadCount(), 1, 4));
-        std::vector<Part> parts(threads);
-        std::vector<std::thread> helpers;
-        for (size_t t = 1; t < threads; ++t)
-            helpers.emplace_back(readPart, n * t / threads, n * (t + 1) / threads, std::ref(parts[t]));
-        readPart(0, n / threads, parts[0]);
-        for (std::thread& helper : helpers)
-            helper.join();
+        std::vector<Part> parts(InParts::partsFor(n, kReadInPartsFrom));
+        InParts::run(n, parts.size(),
+                     [&](size_t part, size_t first, size_t last) { readPart(first, last, parts[part]); });
         _rows.reserve(n);
         _keys.reserve(n);
         _gaps.reserve(n);
